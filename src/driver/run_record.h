@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+#include "driver/process.h"
 
-struct ProcessRecord;  // companion programs (driver/process_*.h)
+namespace qv {
 
 // setup.ini, as read by the five readings of a run.
 struct SetupConfig {
@@ -54,6 +54,8 @@ struct SetupConfig {
   std::string exe;                  // StartMenue.Exe
   uint8_t iUpdater = 0;             // StartMenue.IUpdater
   uint8_t unistall = 0;             // StartMenue.Unistall
+  // [UserTask] (user-task reading)
+  int16_t userTaskNumber = 0;       // UserTask.Number, low 16 bits, signed
 };
 
 struct RunRecord {
@@ -99,6 +101,7 @@ struct RunRecord {
   uint8_t quit = 0;
   uint8_t cancelled = 0;
   uint8_t runningInstance = 0;
+  ProcessRecord whileSetupProgram;  // the while-setup program, from the wizard's start
 
   // Administrator login (the token is owned by the login module).
   void* impersonationToken = nullptr;
