@@ -1,0 +1,152 @@
+// Packages: the layout shared by the installer (which reads and extracts) and
+// the package builder (which writes). Everything about where a package's bytes
+// lie lives here; the packed blocks inside it are described in block_format.h.
+//
+// A package occupies the end of its file:
+//
+//   file offset 0                                                   file end S
+//   +-------------------+------------------------+-----------+---------------+
+//   | installer program | data area              | directory | trailer (16)  |
+//   | (appended only)   | stored bytes, in order | block (P) |               |
+//   +-------------------+------------------------+-----------+---------------+
+//                       ^ data start D           ^ S - 16 - P ^ S - 16
+//
+// In a package appended to the installer, D is the program's length; in a
+// stand-alone package ("setup.pck", the ".pkj" file) D is 0. The data area is
+// exactly the stored bytes of the entries, back to back, so
+// D + (sum of stored sizes) == S - 16 - P in every well-formed package. The
+// reader checks this: it is what tells a cut-short or mismatched installer from
+// a good one.
+//
+// Trailer, all fields u32 little-endian:
+//
+//   offset  size  field
+//        0     4  directory unpacked size U
+//        4     4  directory packed size P (P == U: the directory is plain bytes;
+//                 otherwise it is a packed block that unpacks to U bytes)
+//        8     4  data start D (absolute file offset of the first stored byte)
+//       12     4  magic "Pack" (50 61 63 6B)
+//
+// Directory (after unpacking), little-endian, no padding:
+//
+//   u32 entry count, then per entry:
+//   +------------------+------+----------+--------+--------+----------+----------+
+//   | name ... 00      | kind | unpacked | packed | data   | creation | last     |
+//   | single-byte text | u32  | size u32 | size   | offset | FILETIME | write    |
+//   | "\" separates    |      |          | u32    | u32    | u64      | FILETIME |
+//   +------------------+------+----------+--------+--------+----------+----------+
+//     n + 1 bytes        4      4          4        4        8          8
+//
+//   Each entry takes its name's length plus 33 bytes. Kind 0 is a folder, 1 a
+//   file; other kinds are passed over. The data offset is a record only: the
+//   entries' order and stored sizes alone decide where each entry's bytes are.
+//
+// Stored bytes of a file entry with unpacked size > 0: a packed block when the
+// packed size differs from the unpacked size, else the contents themselves.
+// Folders, empty files and unknown kinds have no stored bytes.
+//
+// Sizes and offsets are 32-bit and handled as signed numbers by the installer,
+// so a package file and each entry stay below 2 GiB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+constexpr uint8_t kPackageMagic[4] = {0x50, 0x61, 0x63, 0x6B};  // "Pack"
+constexpr size_t kTrailerSize = 16;
+constexpr size_t kTrailerMagicOffset = 12;
+constexpr size_t kEntryCountSize = 4;
+// Bytes of an entry after its name's zero byte.
+constexpr size_t kEntryFieldsSize = 32;
+// The smallest entry: an empty name, its zero byte and the fields.
+constexpr size_t kMinEntrySize = 1 + kEntryFieldsSize;
+// Every size and offset in a package stays below 2 GiB.
+constexpr uint32_t kMaxPackageSize = 0x7FFFFFFF;
+
+enum EntryKind : uint32_t {
+  kEntryFolder = 0,
+  kEntryFile = 1,
+};
+
+// The trailer as it lies in the file (all fields little-endian on disk; read
+// and write it with DecodeTrailer / EncodeTrailer, never by casting bytes).
+struct PackageTrailer {
+  uint32_t directoryUnpackedSize = 0;
+  uint32_t directoryPackedSize = 0;
+  uint32_t dataStart = 0;
+  uint8_t magic[4] = {kPackageMagic[0], kPackageMagic[1], kPackageMagic[2], kPackageMagic[3]};
+};
+static_assert(sizeof(PackageTrailer) == kTrailerSize, "the trailer is 16 bytes");
+
+// The fixed fields that follow an entry's name, in file order.
+struct EntryFields {
+  uint32_t kind;
+  uint32_t unpackedSize;
+  uint32_t packedSize;
+  uint32_t dataOffset;
+  uint64_t creationTime;   // FILETIME: 100 ns units since 1601-01-01 UTC
+  uint64_t lastWriteTime;  // FILETIME
+};
+static_assert(sizeof(EntryFields) == kEntryFieldsSize, "an entry's fields take 32 bytes");
+
+// One directory entry as the installer and the builder use it.
+struct PackageEntry {
+  std::string name;  // relative to the target folder, single-byte, "\" between folders
+  uint32_t kind = kEntryFile;
+  uint32_t unpackedSize = 0;
+  uint32_t packedSize = 0;
+  uint32_t dataOffset = 0;
+  uint64_t creationTime = 0;
+  uint64_t lastWriteTime = 0;
+};
+
+// True for an entry whose bytes are in the data area: a file with contents.
+inline bool HasStoredBytes(const PackageEntry& entry) {
+  return entry.kind == kEntryFile && entry.unpackedSize > 0;
+}
+// True for a file entry whose stored bytes are a packed block.
+inline bool IsStoredPacked(const PackageEntry& entry) {
+  return HasStoredBytes(entry) && entry.packedSize != entry.unpackedSize;
+}
+// Bytes the entry takes in the data area.
+inline uint32_t StoredSize(const PackageEntry& entry) {
+  return HasStoredBytes(entry) ? entry.packedSize : 0;
+}
+
+inline uint32_t LoadLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint64_t LoadLe64(const uint8_t* p) { return uint64_t(LoadLe32(p)) | uint64_t(LoadLe32(p + 4)) << 32; }
+inline void StoreLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline void StoreLe64(uint8_t* p, uint64_t v) {
+  StoreLe32(p, uint32_t(v));
+  StoreLe32(p + 4, uint32_t(v >> 32));
+}
+
+inline void EncodeTrailer(const PackageTrailer& trailer, uint8_t out[kTrailerSize]) {
+  StoreLe32(out + 0, trailer.directoryUnpackedSize);
+  StoreLe32(out + 4, trailer.directoryPackedSize);
+  StoreLe32(out + 8, trailer.dataStart);
+  for (size_t i = 0; i < 4; ++i) out[kTrailerMagicOffset + i] = kPackageMagic[i];
+}
+
+// False when the bytes do not end with the "Pack" magic.
+inline bool DecodeTrailer(const uint8_t in[kTrailerSize], PackageTrailer* trailer) {
+  for (size_t i = 0; i < 4; ++i) {
+    if (in[kTrailerMagicOffset + i] != kPackageMagic[i]) return false;
+  }
+  trailer->directoryUnpackedSize = LoadLe32(in + 0);
+  trailer->directoryPackedSize = LoadLe32(in + 4);
+  trailer->dataStart = LoadLe32(in + 8);
+  return true;
+}
+
+}  // namespace qv
