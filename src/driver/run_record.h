@@ -8,6 +8,7 @@
 // value. 8-bit flags keep the low 8 bits of what was read (256 counts as 0).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/process.h"
 
@@ -106,6 +107,10 @@ struct RunRecord {
   // Administrator login (the token is owned by the login module).
   void* impersonationToken = nullptr;
   uint8_t administratorLogin = 0;
+
+  // Uninstall records of the user tasks (filled by RunUserTasks, written
+  // into uninstall.dat by WriteUninstallData).
+  std::vector<std::string> uninstallRecords;
 };
 
 }  // namespace qv

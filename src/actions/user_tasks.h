@@ -1,0 +1,73 @@
+#pragma once
+// User tasks: the extra actions a setup author lists in the group "UserTask"
+// of setup.ini (links, copied files, registry values, preference-file
+// entries, registered components, file associations). RunUserTasks performs
+// them in key order and collects one uninstall record per undoable action.
+//
+// The task logic is portable; everything it does to the machine goes through
+// UserTaskSystem, which user_tasks_win.cpp implements with the real shell,
+// registry and file system, and which the native tests replace with a fake.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class PreferenceFile;
+
+// A link as user tasks make it: show command 1, no description, no hotkey.
+struct ShellLinkRequest {
+  std::string target;
+  std::string linkFile;
+  std::string workingFolder;
+  std::string arguments;
+  std::string iconFile;  // "|" stands for the target's own icon
+  int32_t iconIndex = 0;
+};
+
+// Registry roots by their predefined handle values, as task lines write them.
+constexpr uint32_t kRootClassesRoot = 0x80000000u;
+constexpr uint32_t kRootCurrentUser = 0x80000001u;
+constexpr uint32_t kRootLocalMachine = 0x80000002u;
+
+class UserTaskSystem {
+ public:
+  virtual ~UserTaskSystem() = default;
+  virtual std::string SpecialFolder(int32_t code) = 0;
+  virtual std::string ExpandFolderMacros(const std::string& path, bool relativeToProgramFiles) = 0;
+  virtual bool CreateFolderPath(const std::string& path) = 0;
+  virtual bool FileExists(const std::string& path) = 0;  // a file, not a folder
+  virtual int CreateShellLink(const ShellLinkRequest& link) = 0;
+  // Copies, with the replace question when the target exists (ReplaceFileCheck).
+  virtual int ReplaceFileCheck(const std::string& source, const std::string& target) = 0;
+  // `root` is a predefined key's handle value (kRoot...).
+  virtual int WriteRegistryString(uint32_t root, const std::string& keyPath, const std::string& valueName,
+                                  const std::string& text) = 0;
+  // Starts the program and returns when it has ended; the exit code is not used.
+  virtual void StartProgramAndWait(const std::string& program, const std::string& parameters,
+                                   const std::string& folder) = 0;
+  // A message box; returns the button pressed (6 for Yes).
+  virtual int ShowMessage(const std::string& title, const std::string& text, uint32_t flags) = 0;
+  virtual void AssociateExtension(const std::string& extension, const std::string& description,
+                                  const std::string& program, const std::string& icon) = 0;
+};
+
+struct UserTaskSettings {
+  std::string setupIniPath;     // the setup folder's setup.ini
+  std::string setupFolder;      // ends with "\"
+  std::string installFolder;    // I, ends with "\"
+  std::string startMenuFolder;  // S, ends with "\"
+  int32_t languageId = 0;       // the user's default language AND 1FF hex
+  std::string associateTitle;   // Requester.RQ5_Titel
+  std::string associateMessage; // Requester.RQ5_Msg, with its "$Extension"
+};
+
+// Empties `records`, then runs every task of the group "UserTask" of
+// setup.ini and appends the uninstall records in the order the tasks made
+// them. `ini` is the run's one preference-file object: setup.ini is open in
+// it for the whole run except while a preference-file task has its own file
+// open, and it is closed at the end.
+void RunUserTasks(PreferenceFile& ini, const UserTaskSettings& settings, UserTaskSystem& system,
+                  std::vector<std::string>& records);
+
+}  // namespace qv
