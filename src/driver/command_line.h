@@ -1,0 +1,31 @@
+#pragma once
+// The installer's command line: four switches, read from the text that
+// Windows hands the process (GetCommandLineA). Portable, so that the parsing
+// rules are tested on the host too.
+//
+//   /Q        silent installation (no wizard)
+//   /P<c>dir  preset installation folder   (<c>: any one character, e.g. ":")
+//   /S<c>name preset start-menu folder name
+//   /R<c>n    run mode, decimal, low 8 bits kept
+//
+// An argument that begins with a double quote runs to the next double quote;
+// there is no escape character. Only the first two characters of an argument
+// select a switch (case-insensitively), the third is skipped, and the value is
+// the rest. The first empty argument ends the parsing.
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+struct RunRecord;
+
+// The next argument of `line` starting at `pos` (blanks before it skipped).
+// `pos` moves past the argument. The end of the line gives the empty argument.
+std::string NextCommandLineArgument(std::string_view line, size_t& pos);
+
+// Sets the silent flag, the presets and the run mode of `record` from the
+// whole command line (the program's own path first, which is skipped). Fields
+// of switches that are not given keep their values.
+void ParseCommandLine(std::string_view commandLine, RunRecord& record);
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+// The installer's run from entry to exit: the start-up in its fixed order,
+// then the silent installation or the wizard, and the orderly exit that every
+// path of the program ends with.
+#include <windows.h>
+
+#include <vector>
+
+#include "driver/ini_file.h"
+#include "driver/run_record.h"
+#include "platform/unique_handle_win.h"
+
+namespace qv {
+
+// Everything the run owns. One object lives on WinMain's stack for the whole
+// run and is passed to the code that needs it.
+struct Installer {
+  HINSTANCE instance = nullptr;
+  RunRecord record;
+  PreferenceFile preferences;  // the one open preference file
+  // Image 1: the header icon stored in the program (32 x 32). The window
+  // services show it in the wizard's header; it is kept until the exit.
+  UniqueIcon headerImage;
+  // Libraries loaded by full path at start-up (the theme library and its like).
+  std::vector<UniqueModule> libraries;
+};
+
+// The process exit code of the orderly exit.
+constexpr int kExitCodeNormal = 0;
+
+// Runs the installer; returns only through the orderly exit.
+[[noreturn]] void RunInstaller(HINSTANCE instance);
+
+// Start-up steps that tests can run on their own.
+// The command-line defaults, then the switches of `commandLine`.
+void ReadCommandLine(RunRecord& record, const char* commandLine);
+// The installer file and folder, the setup.ini path and "SetupExeDir".
+// `setupFolder` is the temporary folder + GUID + "\".
+void NoteRunPaths(RunRecord& record, const std::string& installerFile, const std::string& setupFolder);
+// Image 1 from the icon resource of `module` (32 x 32); null when missing.
+UniqueIcon LoadHeaderImage(HMODULE module);
+
+// The end routines of the orderly exit, in their order: script engine and COM,
+// the open preference file (written back when changed), the libraries loaded
+// by name, the images, the windows, the fonts, the open files.
+void RunEndRoutines(Installer& installer);
+// Every path that ends the program ends here: the end routines, then the end
+// of the process with `exitCode`.
+[[noreturn]] void OrderlyExit(Installer& installer, int exitCode = kExitCodeNormal);
+
+}  // namespace qv
