@@ -115,7 +115,8 @@ size_t TextCount();
 TextName TextNameAt(size_t index);          // index < TextCount()
 const std::string& TextAt(const TextTable& texts, size_t index);
 std::string& TextAt(TextTable& texts, size_t index);
-// The default of a text for the given program title and version.
+// The default of a text for the given program title and version, as read
+// (before "|" becomes a line break).
 std::string TextDefaultAt(size_t index, const std::string& title, const std::string& version);
 // The text named group.key, or nullptr; names compare without regard to ASCII case.
 const std::string* FindText(const TextTable& texts, const std::string& group, const std::string& key);
