@@ -20,6 +20,9 @@ struct RegistryStringWrite {
   std::string keyPath;
   std::string valueName;  // empty: the key's default value
   std::string data;
+  friend bool operator==(const RegistryStringWrite& a, const RegistryStringWrite& b) {
+    return a.root == b.root && a.keyPath == b.keyPath && a.valueName == b.valueName && a.data == b.data;
+  }
 };
 
 // The program's file name: the text after its last "\" or "/".

@@ -70,4 +70,13 @@ struct UserTaskSettings {
 void RunUserTasks(PreferenceFile& ini, const UserTaskSettings& settings, UserTaskSystem& system,
                   std::vector<std::string>& records);
 
+// The kind of a task line: its first field read as a decimal number, of
+// which the low byte counts, signed (256 is 0, 255 is -1).
+int8_t UserTaskKind(const std::string& line);
+// Performs one non-empty task line, appending its records. Kinds outside 0
+// to 10, and kind 7, do nothing. A preference-file task (kind 8) closes `ini`
+// and reopens setup.ini with the group "UserTask" selected afterwards.
+void RunUserTaskLine(const std::string& line, PreferenceFile& ini, const UserTaskSettings& settings,
+                     UserTaskSystem& system, std::vector<std::string>& records);
+
 }  // namespace qv

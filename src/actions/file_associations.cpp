@@ -1,0 +1,45 @@
+#include "actions/file_associations.h"
+
+#include "actions/user_task_line.h"
+
+namespace qv {
+namespace {
+constexpr uint32_t kClassesRoot = 0x80000000u;
+constexpr uint32_t kCurrentUser = 0x80000001u;
+constexpr uint32_t kLocalMachine = 0x80000002u;
+}  // namespace
+
+std::string ProgramFileName(const std::string& program) { return FileNamePart(program); }
+
+std::string OpenCommand(const std::string& program) { return "\"" + program + "\" \"%1\""; }
+
+std::vector<RegistryStringWrite> AssociationWrites(AssociationLayout layout, const std::string& extension,
+                                                   const std::string& description, const std::string& program,
+                                                   const std::string& icon) {
+  const std::string application = ProgramFileName(program);
+  const std::string typeName = description.empty() ? application : description;
+  const std::string command = OpenCommand(program);
+  std::vector<RegistryStringWrite> writes;
+  if (layout == AssociationLayout::Application) {
+    // The open command lives under the application's own key; the class
+    // carries only the type name and the icon, and the per-user choice
+    // under FileExts names the application.
+    const std::string className = extension + "_auto_file";
+    writes.push_back({kClassesRoot, "Applications\\" + application + "\\shell\\open\\command", "", command});
+    writes.push_back({kClassesRoot, "." + extension, "", className});
+    writes.push_back({kClassesRoot, className, "", typeName});
+    if (!icon.empty()) writes.push_back({kClassesRoot, className + "\\DefaultIcon", "", icon});
+    writes.push_back({kCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\." + extension,
+                      "Application", application});
+  } else {
+    // The application's file name itself is the class.
+    const std::string classKey = "Software\\Classes\\" + application;
+    writes.push_back({kLocalMachine, "Software\\Classes\\." + extension, "", application});
+    writes.push_back({kLocalMachine, classKey, "", typeName});
+    if (!icon.empty()) writes.push_back({kLocalMachine, classKey + "\\DefaultIcon", "", icon});
+    writes.push_back({kLocalMachine, classKey + "\\shell\\open\\command", "", command});
+  }
+  return writes;
+}
+
+}  // namespace qv

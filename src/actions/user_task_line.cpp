@@ -1,0 +1,93 @@
+#include "actions/user_task_line.h"
+
+namespace qv {
+
+TaskFields::TaskFields(const std::string& line) {
+  size_t start = 0;
+  for (;;) {
+    const size_t bar = line.find('|', start);
+    if (bar == std::string::npos) {
+      fields_.push_back(line.substr(start));
+      break;
+    }
+    fields_.push_back(line.substr(start, bar - start));
+    start = bar + 1;
+  }
+}
+
+const std::string& TaskFields::operator[](size_t number) const {
+  static const std::string kEmpty;
+  if (number == 0 || number > fields_.size()) return kEmpty;
+  return fields_[number - 1];
+}
+
+int32_t ReadTaskDecimal(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+std::string ReplaceAll(const std::string& text, const std::string& what, const std::string& with) {
+  if (what.empty()) return text;
+  std::string out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (;;) {
+    const size_t hit = text.find(what, start);
+    if (hit == std::string::npos) break;
+    out.append(text, start, hit - start);
+    out += with;
+    start = hit + what.size();
+  }
+  out.append(text, start, std::string::npos);
+  return out;
+}
+
+size_t CountChar(const std::string& text, char c) {
+  size_t n = 0;
+  for (char t : text) n += t == c ? 1 : 0;
+  return n;
+}
+
+std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder) {
+  return ReplaceAll(ReplaceAll(text, "%InstallDir%", installFolder), "%ProgDir%", installFolder);
+}
+
+std::string ReplacePreferencePlaceholders(const std::string& text, const std::string& installFolder,
+                                          const std::string& startMenuFolder, int32_t languageId) {
+  std::string out = ReplaceAll(text, "%StartMenuDir%", startMenuFolder);
+  out = ReplaceInstallDir(out, installFolder);
+  return ReplaceAll(out, "%LanguageID%", std::to_string(languageId));
+}
+
+std::string LinkFileName(const std::string& name) {
+  static const std::string kSuffix = ".lnk";
+  if (name.size() >= kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+    return name;
+  }
+  return name + kSuffix;
+}
+
+std::string FolderPart(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string QuoteForCommandLine(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace qv

@@ -1,0 +1,81 @@
+#include "package/replace_check.h"
+
+#include <gtest/gtest.h>
+
+#include "package/admin_login.h"
+
+namespace qv {
+namespace {
+
+TEST(VersionText, SplitsIntoThreeFields) {
+  struct Case {
+    const char* text;
+    VersionFields fields;
+  } cases[] = {
+      {"1.2.3.4|My tool|English (United States)", {"1.2.3.4", "My tool", "English (United States)"}},
+      {"||", {"", "", ""}},
+      {"", {"", "", ""}},
+      {"1.0||Deutsch", {"1.0", "", "Deutsch"}},
+      {"1.0|x", {"1.0", "x", ""}},
+      {"a|b|c|d", {"a", "b", "c|d"}},
+  };
+  for (const Case& c : cases) {
+    const VersionFields f = SplitVersionText(c.text);
+    EXPECT_EQ(f.version, c.fields.version) << c.text;
+    EXPECT_EQ(f.description, c.fields.description) << c.text;
+    EXPECT_EQ(f.language, c.fields.language) << c.text;
+  }
+  EXPECT_EQ(JoinVersionText({"1", "d", "l"}), "1|d|l");
+  EXPECT_EQ(JoinVersionText({}), "||");
+}
+
+TEST(VersionText, TranslationKeyIsEightUpperCaseHexDigits) {
+  EXPECT_EQ(TranslationKey(0x0409, 0x04B0), "040904B0");
+  EXPECT_EQ(TranslationKey(0x0407, 0x04E4), "040704E4");
+  EXPECT_EQ(TranslationKey(0, 0), "00000000");
+  EXPECT_EQ(TranslationKey(0xFFFF, 0xabcd), "FFFFABCD");
+}
+
+TEST(VersionText, CreationTimeFormat) {
+  EXPECT_EQ(FormatCreationTime(2024, 3, 7, 9, 5), "2024-03-07  09:05");
+  EXPECT_EQ(FormatCreationTime(1999, 12, 31, 23, 59), "1999-12-31  23:59");
+}
+
+// TryWithLogin: the retry pattern every fallback follows.
+struct CountingLogin : LoginFallback {
+  int admin = 0, logins = 0, askedAdmin = 0;
+  int IsAdministrator() override {
+    ++askedAdmin;
+    return admin;
+  }
+  int AdministratorLogin() override {
+    ++logins;
+    return 0;
+  }
+};
+
+TEST(TryWithLogin, RetriesOnceAfterTheLoginForNonAdministrators) {
+  struct Case {
+    int admin;
+    std::vector<bool> outcomes;  // of the successive attempts
+    bool result;
+    int attempts, logins;
+  } cases[] = {
+      {0, {true}, true, 1, 0},
+      {0, {false, true}, true, 2, 1},
+      {0, {false, false}, false, 2, 1},
+      {1, {false}, false, 1, 0},  // an administrator is never shown the login
+  };
+  for (const Case& c : cases) {
+    CountingLogin login;
+    login.admin = c.admin;
+    int attempts = 0;
+    const bool ok = TryWithLogin(login, [&] { return c.outcomes.at(attempts++); });
+    EXPECT_EQ(ok, c.result);
+    EXPECT_EQ(attempts, c.attempts);
+    EXPECT_EQ(login.logins, c.logins);
+  }
+}
+
+}  // namespace
+}  // namespace qv
