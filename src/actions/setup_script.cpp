@@ -1,0 +1,77 @@
+#include "actions/setup_script.h"
+
+namespace qv {
+namespace {
+
+struct ConstantLine {
+  const char* vbStart;
+  const char* jsStart;
+  std::string ScriptValues::*value;
+};
+
+// Names and order are what scripts in the field rely on; qvProgDir's two
+// blanks before "=" are kept as they always were.
+const ConstantLine kConstantLines[] = {
+    {"Const qvProgDir = ", "var qvProgDir  = ", &ScriptValues::installFolder},
+    {"Const qvSetupDir = ", "var qvSetupDir = ", &ScriptValues::setupFolder},
+    {"Const qvStartMenuDir = ", "var qvStartMenuDir = ", &ScriptValues::startMenuFolder},
+    {"Const qvGUID = ", "var qvGUID = ", &ScriptValues::guid},
+};
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+ScriptLanguage ScriptLanguageOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) return ScriptLanguage::Unknown;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = LowerAscii(c);
+  if (extension == "vbs") return ScriptLanguage::VBScript;
+  if (extension == "js") return ScriptLanguage::JScript;
+  return ScriptLanguage::Unknown;
+}
+
+std::string EscapeJScriptString(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string ScriptConstantLines(ScriptLanguage language, const ScriptValues& values) {
+  std::string lines;
+  if (language == ScriptLanguage::Unknown) return lines;
+  for (const ConstantLine& line : kConstantLines) {
+    const std::string& value = values.*line.value;
+    if (language == ScriptLanguage::VBScript) {
+      lines += line.vbStart;
+      lines += '"' + value + '"';
+    } else {
+      lines += line.jsStart;
+      lines += '"' + EscapeJScriptString(value) + "\";";
+    }
+    lines += "\r\n";
+  }
+  return lines;
+}
+
+void AppendScriptLines(const std::string& text, std::string& code) {
+  size_t start = 0;
+  const size_t size = text.size();
+  while (start < size) {
+    size_t end = start;
+    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    code.append(text, start, end - start);
+    code += "\r\n";
+    if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+}
+
+}  // namespace qv

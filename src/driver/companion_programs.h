@@ -1,0 +1,99 @@
+#pragma once
+// Companion programs and the running-instance check: the rules that decide
+// what runs, and the steps that the start-up, the wizard, the end sequence
+// and the silent installation call. The decisions are portable; the steps
+// themselves (companion_programs_win.cpp, running_instance_win.cpp) start
+// processes and ask the system.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qv {
+
+struct RunRecord;
+struct RequesterTexts;
+
+// Shows a message box (title, text, Windows message-box flags) and returns the
+// pressed button. The installer passes the window services' ShowMessage.
+using MessageFunction =
+    std::function<int(const std::string& title, const std::string& text, uint32_t flags)>;
+
+// What the start-up checks need besides the run-time record and the texts.
+struct StartupServices {
+  MessageFunction showMessage;
+  // Removes the setup folder (files directly inside, then the folder).
+  std::function<void(const std::string& setupFolder)> removeSetupFolder;
+};
+
+// The outcome of the running-instance check and the before-setup program.
+// Every outcome but Continue ends the program by the orderly exit; the start-up
+// acts on it, so that each way out can later carry an exit code of its own.
+enum class StartupCheckResult {
+  Continue,
+  CancelledAtWarning,     // Cancel on the running-instance warning; setup folder removed
+  BeforeSetupMissing,     // no before-setup file: damaged-installation message shown
+  BeforeSetupNotStarted,  // the before-setup file could not be started: same message
+  BeforeSetupVeto,        // the before-setup program ended with exit code 1
+};
+
+// Message-box flags: OK and Cancel, warning icon, Cancel as default (0x131).
+constexpr uint32_t kRunningInstanceWarningFlags = 305;
+// Message-box flags: OK button, error icon.
+constexpr uint32_t kDamagedInstallationFlags = 16;
+constexpr int kButtonOk = 1;
+constexpr int kButtonCancel = 2;
+// The damaged-installation message. It cannot come from the text table: it is
+// shown when the setup files themselves are incomplete.
+extern const char kDamagedInstallationTitle[];  // " Quorvel  -  Error"
+extern const char kDamagedInstallationText[];   // "The installation is damaged or some files are missing.   "
+// The before-setup program's exit code that vetoes the installation.
+constexpr uint32_t kBeforeSetupVetoCode = 1;
+// The program whose presence in the setup folder lets the close request stop
+// the while-setup program.
+extern const char kWhileSetupStopMarker[];  // "StartQV.exe"
+// How long the wizard waits after stopping the while-setup program.
+constexpr uint32_t kWhileSetupStopPauseMs = 500;
+
+// The run-mode rules, together with Info.PrgFlag.
+bool BeforeSetupRuns(int runMode, int32_t prgFlag);
+bool AfterSetupRuns(int runMode);
+
+// Every "$Titel" (exact letter case) of `text` replaced by `titel`.
+std::string ReplaceTitel(const std::string& text, const std::string& titel);
+// The running-instance warning's text: `msg` with "$Titel" replaced, a line
+// feed, then `msg2`.
+std::string RunningInstanceWarningText(const std::string& msg, const std::string& titel,
+                                       const std::string& msg2);
+
+// Running-instance check (after the language texts are loaded). Sets
+// record.runningInstance; a running copy is found by Task.MutexString when it
+// is set, else by the process name Settings.ProgExe. On Cancel the setup folder
+// is removed.
+StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts& texts,
+                                        const StartupServices& services);
+
+// Before-setup program: a missing file is a damaged installation whatever the
+// run mode; otherwise it runs, under the run-mode rules, and the start-up
+// waits for it. The setup folder is left in place on every way out.
+StartupCheckResult RunBeforeSetupProgram(const RunRecord& record, const MessageFunction& show);
+
+// Both start-up checks in order; the first outcome that is not Continue wins.
+StartupCheckResult RunStartupChecks(RunRecord& record, const RequesterTexts& texts,
+                                    const StartupServices& services);
+
+// While-setup program (wizard only): started before the event loop and kept in
+// record.whileSetupProgram.
+void StartWhileSetupProgram(RunRecord& record);
+// Cancel and Finish: a running while-setup program is stopped and released.
+void StopWhileSetupProgram(RunRecord& record);
+// Close request of the wizard window: stopped, but not released, and only
+// when the setup folder holds "StartQV.exe".
+void StopWhileSetupProgramAtClose(RunRecord& record);
+
+// After-setup program (end sequence and silent installation): runs when it is
+// named, its file exists, the installation was not cancelled and the run mode
+// allows it; the installer waits for it. A program that cannot be started is
+// skipped like a missing one.
+void RunAfterSetupProgram(const RunRecord& record);
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+// The running-instance check: is the program that is about to be installed
+// running? A named mutex that the program holds answers it best; without one
+// the process list is searched for the program's file name.
+#include <windows.h>
+
+#include "driver/companion_programs.h"
+#include "driver/process.h"
+#include "driver/run_record.h"
+#include "platform/unique_handle_win.h"
+#include "ui/text_table.h"
+
+namespace qv {
+namespace {
+
+// Creates the mutex for a moment only: the installer must not keep it, or the
+// program could not start while the wizard is open.
+bool MutexExists(const std::string& name) {
+  UniqueKernelHandle mutex(CreateMutexA(nullptr, FALSE, name.c_str()));
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts& texts,
+                                        const StartupServices& services) {
+  record.runningInstance = 0;
+  const SetupConfig& config = record.config;
+  if (!config.mutexString.empty()) {
+    record.runningInstance = MutexExists(config.mutexString) ? 1 : 0;
+  } else {
+    record.runningInstance = ProcessRunning(config.progExe) ? 1 : 0;
+  }
+  if (!record.runningInstance) return StartupCheckResult::Continue;
+
+  const int answer = services.showMessage(
+      texts.rq4Titel, RunningInstanceWarningText(texts.rq4Msg, config.titel, texts.rq4Msg2),
+      kRunningInstanceWarningFlags);
+  if (answer != kButtonCancel) return StartupCheckResult::Continue;
+  if (services.removeSetupFolder) services.removeSetupFolder(record.setupFolder);
+  return StartupCheckResult::CancelledAtWarning;
+}
+
+}  // namespace qv

@@ -1,0 +1,96 @@
+#include "actions/setup_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+struct LanguageCase {
+  const char* path;
+  ScriptLanguage language;
+};
+
+TEST(SetupScriptText, LanguageByExtensionInAnyCase) {
+  const LanguageCase cases[] = {
+      {"C:\\s\\setup.vbs", ScriptLanguage::VBScript},
+      {"C:\\s\\SETUP.VBS", ScriptLanguage::VBScript},
+      {"C:\\s\\setup.Vbs", ScriptLanguage::VBScript},
+      {"C:\\s\\setup.js", ScriptLanguage::JScript},
+      {"C:\\s\\setup.JS", ScriptLanguage::JScript},
+      {"C:\\s\\setup.old.js", ScriptLanguage::JScript},
+      {"C:\\s\\setup.jse", ScriptLanguage::Unknown},
+      {"C:\\s\\setup.vb", ScriptLanguage::Unknown},
+      {"C:\\s\\setup", ScriptLanguage::Unknown},
+      {"C:\\s.vbs\\setup", ScriptLanguage::Unknown},  // the dot of a folder does not count
+      {"C:\\s\\setup.", ScriptLanguage::Unknown},
+      {"", ScriptLanguage::Unknown},
+  };
+  for (const LanguageCase& c : cases) EXPECT_EQ(ScriptLanguageOf(c.path), c.language) << c.path;
+}
+
+const ScriptValues kValues = {"C:\\Program Files\\My App\\", "C:\\Temp\\{AB}\\",
+                              "C:\\Start\\My App\\", "{11111111-2222-3333-4444-555555555555}"};
+
+TEST(SetupScriptText, VBScriptConstantsHoldTheValuesUnchanged) {
+  EXPECT_EQ(ScriptConstantLines(ScriptLanguage::VBScript, kValues),
+            "Const qvProgDir = \"C:\\Program Files\\My App\\\"\r\n"
+            "Const qvSetupDir = \"C:\\Temp\\{AB}\\\"\r\n"
+            "Const qvStartMenuDir = \"C:\\Start\\My App\\\"\r\n"
+            "Const qvGUID = \"{11111111-2222-3333-4444-555555555555}\"\r\n");
+}
+
+TEST(SetupScriptText, JScriptDeclarationsEscapeBackslashesAndQuotes) {
+  EXPECT_EQ(ScriptConstantLines(ScriptLanguage::JScript, kValues),
+            "var qvProgDir  = \"C:\\\\Program Files\\\\My App\\\\\";\r\n"
+            "var qvSetupDir = \"C:\\\\Temp\\\\{AB}\\\\\";\r\n"
+            "var qvStartMenuDir = \"C:\\\\Start\\\\My App\\\\\";\r\n"
+            "var qvGUID = \"{11111111-2222-3333-4444-555555555555}\";\r\n");
+  const ScriptValues odd = {"", "a\"b", "\\\\", ""};
+  EXPECT_EQ(ScriptConstantLines(ScriptLanguage::JScript, odd),
+            "var qvProgDir  = \"\";\r\n"
+            "var qvSetupDir = \"a\\\"b\";\r\n"
+            "var qvStartMenuDir = \"\\\\\\\\\";\r\n"
+            "var qvGUID = \"\";\r\n");
+}
+
+TEST(SetupScriptText, UnknownLanguageGetsNoConstants) {
+  EXPECT_EQ(ScriptConstantLines(ScriptLanguage::Unknown, kValues), "");
+}
+
+struct LinesCase {
+  const char* text;
+  const char* code;
+};
+
+TEST(SetupScriptText, LinesEndAtCrLfOrCrLfAndAllGetCrLf) {
+  const LinesCase cases[] = {
+      {"", ""},
+      {"a", "a\r\n"},
+      {"a\r\n", "a\r\n"},
+      {"a\nb", "a\r\nb\r\n"},
+      {"a\rb\r", "a\r\nb\r\n"},
+      {"a\r\r\nb", "a\r\n\r\nb\r\n"},
+      {"a\n\rb", "a\r\n\r\nb\r\n"},  // LF then CR: two line ends
+      {"\n", "\r\n"},
+      {"\r\n\r\n", "\r\n\r\n"},
+      {"x\r\n\ny", "x\r\n\r\ny\r\n"},
+  };
+  for (const LinesCase& c : cases) {
+    std::string code = "head\r\n";
+    AppendScriptLines(c.text, code);
+    EXPECT_EQ(code, std::string("head\r\n") + c.code) << testing::PrintToString(std::string(c.text));
+  }
+}
+
+TEST(SetupScriptText, LongLinesAndNulBytesAreKept) {
+  std::string text(100000, 'x');
+  text += std::string("\0y", 2);
+  std::string code;
+  AppendScriptLines(text, code);
+  EXPECT_EQ(code, text + "\r\n");
+}
+
+}  // namespace
+}  // namespace qv
