@@ -1,0 +1,86 @@
+#pragma once
+// What the separate uninstaller learns about an installation: uninstall.dat
+// in the installation folder, and (silent installations only) an entry in the
+// system's list of installed programs.
+//
+// uninstall.dat is a preference file. The package normally brings a first
+// version made by the builder (its own Settings keys and its file lists);
+// WriteUninstallData extends that file in place: it replaces the keys it
+// writes, adds new keys at the end of their group and missing groups at the
+// end of the file, and leaves every other line alone. The groups, keys, their
+// order and the record forms below are the uninstaller's interface:
+//
+//   [Settings]   ProgDir, ProgExe, GUID, ProgLink, StartMenu, DesktopIcon, LoginAdmin
+//   [Language]   Titel, Msg, Version, UninstInfo, DelAll, Error, Mutex, Status, Logon,
+//                User, Password, RQ_Titel, RQ_Msg, OK, Cancel, Ready, Login
+//   [StartMenu]  Program, AddExe, Help, Homepage, IUpdater, Uninstall (full link paths)
+//   [StartProg]  BeforeUninst, BeforeParam, AfterUninst, AfterParam
+//   [UserTask]   Number, Task1 .. TaskN (the user tasks' uninstall records)
+//
+// A Task key above Number from an earlier installation survives; the
+// uninstaller goes by Number.
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class PreferenceFile;
+struct RunRecord;
+struct TextTable;
+
+extern const char kUninstallDataFile[];  // "uninstall.dat"
+
+struct IniValue {
+  std::string key;
+  std::string value;
+};
+struct IniGroupValues {
+  std::string name;
+  std::vector<IniValue> values;
+};
+
+// The program link name recorded for the uninstaller: StartMenue.ProgLink, or
+// when that is empty the part of Settings.ProgExe before its first ".". The
+// record keeps the changed name for the rest of the run.
+void ApplyProgramLinkDefault(RunRecord& record);
+
+// The groups of uninstall.dat with their values, in writing order. Uses the
+// installation folder, Settings.ProgExe, Info.GUID, the program link name,
+// the start-menu folder (empty when none was set up), the desktop link path,
+// the administrator-login mark, StartMenue.Exe as CreateStartMenuEntries read
+// it, the uninstaller's programs, the uninstall records and the texts.
+std::vector<IniGroupValues> UninstallDataGroups(const RunRecord& record, const TextTable& texts);
+
+// Applies the program link default, then opens installation folder +
+// "uninstall.dat" in `ini` (created when missing), writes the groups of
+// UninstallDataGroups and closes it. No message, no result.
+void WriteUninstallData(PreferenceFile& ini, RunRecord& record, const TextTable& texts);
+
+// The uninstall registry entry under HKEY_LOCAL_MACHINE.
+struct UninstallEntry {
+  std::string entryName;  // used when Info.GUID is empty
+  std::string displayName;
+  std::string publisher;
+  std::string aboutAddress;
+  std::string contact;
+  std::string displayIcon;
+  std::string uninstallCommand;
+};
+extern const char kUninstallKeyRoot[];  // "Software\Microsoft\Windows\CurrentVersion\Uninstall\"
+
+// The entry the silent installation registers: named after StartMenue.ProgLink,
+// displayed as Info.Titel, two spaces, Info.Version, with Info.Web as its
+// address, the program as icon and installation folder + "uninstall.exe".
+UninstallEntry SilentUninstallEntry(const RunRecord& record);
+// The key path: kUninstallKeyRoot + (guid when not empty, else entryName).
+std::string UninstallKeyPath(const std::string& guid, const std::string& entryName);
+// The seven REG_SZ values in writing order: DisplayName, DisplayIcon,
+// Publisher, URLInfoAbout, HelpLink (the same address), Contact, UninstallString.
+std::vector<IniValue> UninstallEntryValues(const UninstallEntry& entry);
+
+// Windows builds only (uninstall_data_win.cpp). Creates or opens the key and
+// sets the seven values, each with its terminating zero. 1 when the key was
+// created or opened, 0 when it could not be (then nothing is written).
+int RegisterUninstall(const std::string& guid, const UninstallEntry& entry);
+
+}  // namespace qv
