@@ -1,0 +1,68 @@
+#pragma once
+// The text rules of preference files, apart from any file handling: the
+// in-place parse of a file's bytes into a line list, the write-back form, the
+// comparison of names and the UTF-8 conversion of texts.
+//
+// A file is a run of lines, each ended by any run of CR and LF:
+//
+//   [name]anything      group line: name up to "]" (blanks inside belong to it)
+//   ;text  or  ; text   comment line (one space after ";" is not part of it)
+//   key = value         key line: blanks around key, "=" and value dropped,
+//                        except the value's trailing blanks; no "=" means an
+//                        empty value
+//
+// Spaces and tabs before a line are skipped and blank lines vanish. The text
+// ends at its first zero byte: a zero byte inside the file ends the parse just
+// as the zero bytes after the file's bytes do.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+enum class IniLineKind : uint8_t { Group, Comment, Key };
+
+struct IniLine {
+  IniLineKind kind = IniLineKind::Key;
+  // Group name, comment text or key; and the value of a key line. Parsed lines
+  // point into the file buffer; lines set by writes point into `own`.
+  const char* name = "";
+  const char* value = "";
+  struct OwnTexts {
+    std::string name, value;
+  };
+  std::unique_ptr<OwnTexts> own;
+
+  // Gives the line texts of its own (they outlive the file buffer).
+  void SetTexts(std::string newName, std::string newValue);
+};
+
+// Parses the zero-terminated `text` in place: zero bytes are written where
+// names and texts end, and the lines appended to `lines` point into `text`,
+// which must outlive them.
+void ParseIniText(char* text, std::vector<IniLine>& lines);
+
+// The file as it is written back: in a UTF-8 file first EF BB BF CR LF, then
+// every line normalised ("[name]", "; text", "key = value"), each followed by
+// CR LF.
+std::string ComposeIniText(const std::vector<IniLine>& lines, bool utf8);
+
+// Names compare like _stricmp: equal when they differ at most in the case of
+// the ASCII letters A to Z.
+bool IniNamesEqual(const char* a, const char* b);
+
+// Single-byte text (a byte stands for U+0000..U+00FF) to UTF-8.
+std::string Utf8FromSingleByte(std::string_view text);
+// UTF-8 to single-byte text. Gives the empty text for a stray continuation
+// byte, a lead byte F8..FF, a bad continuation byte or a character above U+00FF.
+// A sequence cut off by the end of the text, or a character U+0000, ends the
+// text before it.
+std::string SingleByteFromUtf8(std::string_view text);
+
+// `text` less its leading / trailing spaces and tabs.
+std::string_view TrimLeadingBlanks(std::string_view text);
+std::string_view TrimTrailingBlanks(std::string_view text);
+
+}  // namespace qv

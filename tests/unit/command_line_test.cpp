@@ -1,0 +1,110 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/run_record.h"
+
+namespace qv {
+namespace {
+
+struct CommandLineCase {
+  const char* line;
+  uint8_t silent;
+  const char* presetInstallDir;
+  const char* presetStartMenuName;
+  int runMode;
+};
+
+class CommandLineTable : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTable, SetsTheSwitchFields) {
+  const CommandLineCase& c = GetParam();
+  RunRecord record;
+  ParseCommandLine(c.line, record);
+  EXPECT_EQ(record.silent, c.silent) << c.line;
+  EXPECT_EQ(record.presetInstallDir, c.presetInstallDir) << c.line;
+  EXPECT_EQ(record.presetStartMenuName, c.presetStartMenuName) << c.line;
+  EXPECT_EQ(record.runMode, c.runMode) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, CommandLineTable,
+    testing::Values(
+        // No arguments: wizard, empty presets, run mode 1.
+        CommandLineCase{"Install.exe", 0, "", "", 1},
+        CommandLineCase{"\"C:\\Down loads\\Install.exe\"", 0, "", "", 1},
+        CommandLineCase{"", 0, "", "", 1},
+        // The program's own path is skipped even when it looks like a switch.
+        CommandLineCase{"/Q", 0, "", "", 1},
+        CommandLineCase{"Install.exe /Q", 1, "", "", 1},
+        CommandLineCase{"Install.exe /q", 1, "", "", 1},
+        CommandLineCase{"Install.exe /Query", 1, "", "", 1},
+        CommandLineCase{"Install.exe -Q", 0, "", "", 1},
+        CommandLineCase{"Install.exe Q", 0, "", "", 1},
+        CommandLineCase{"Install.exe /", 0, "", "", 1},
+        // The third character is skipped whatever it is.
+        CommandLineCase{"Install.exe /P:C:\\Tools", 0, "C:\\Tools", "", 1},
+        CommandLineCase{"Install.exe /p=C:\\Tools", 0, "C:\\Tools", "", 1},
+        CommandLineCase{"Install.exe /PC:\\Tools", 0, ":\\Tools", "", 1},
+        CommandLineCase{"Install.exe /P", 0, "", "", 1},
+        CommandLineCase{"Install.exe /P:", 0, "", "", 1},
+        // Run mode: decimal, low 8 bits; no digits give 0.
+        CommandLineCase{"Install.exe /R:2", 0, "", "", 2},
+        CommandLineCase{"Install.exe /R:258", 0, "", "", 2},
+        CommandLineCase{"Install.exe /R:-1", 0, "", "", -1},
+        CommandLineCase{"Install.exe /R:x", 0, "", "", 0},
+        CommandLineCase{"Install.exe /R:3rd", 0, "", "", 3},
+        CommandLineCase{"Install.exe /R:+3", 0, "", "", 3},
+        CommandLineCase{"Install.exe /R2", 0, "", "", 0},
+        CommandLineCase{"Install.exe /R", 0, "", "", 0},
+        CommandLineCase{"Install.exe \"/R: \t 7\"", 0, "", "", 7},
+        CommandLineCase{"Install.exe /R:99999999999", 0, "", "", -1},  // clamped to 0x7FFFFFFF
+        // Quoting: the whole argument, switch included; no escape character.
+        CommandLineCase{"Install.exe \"/S:My Tools\"", 0, "", "My Tools", 1},
+        CommandLineCase{"Install.exe /S:My Tools", 0, "", "My", 1},
+        CommandLineCase{"Install.exe /S:\"My Tools\"", 0, "", "\"My", 1},
+        CommandLineCase{"Install.exe \"/P:C:\\Program Files\\", 0, "C:\\Program Files\\", "", 1},
+        CommandLineCase{"Install.exe \"/P:a\\\" /Q", 1, "a\\", "", 1},
+        // The first empty argument ends the parsing.
+        CommandLineCase{"Install.exe \"\" /Q", 0, "", "", 1},
+        CommandLineCase{"Install.exe /R:3 \"\" /Q /R:2", 0, "", "", 3},
+        // Blanks and tabs separate arguments, runs of them too.
+        CommandLineCase{"Install.exe\t/Q", 1, "", "", 1},
+        CommandLineCase{"Install.exe   /R:2    /Q   ", 1, "", "", 2},
+        // Last value wins; other arguments are ignored.
+        CommandLineCase{"Install.exe /P:A /P:B /S:x /s:y", 0, "B", "y", 1},
+        CommandLineCase{"Install.exe readme.txt /X:1 /Q", 1, "", "", 1},
+        CommandLineCase{"Install.exe /Q /P:D:\\App /S:Apps /R:2", 1, "D:\\App", "Apps", 2}));
+
+TEST(CommandLine, ArgumentsAreSplitAsTheInstallerSeesThem) {
+  const std::string line = "  \"a b\"c  d\t\"\"  \"open";
+  std::vector<std::string> arguments;
+  size_t pos = 0;
+  for (int i = 0; i < 6; ++i) arguments.push_back(NextCommandLineArgument(line, pos));
+  // A closing quote ends the argument; what follows it starts the next one.
+  EXPECT_EQ(arguments, (std::vector<std::string>{"a b", "c", "d", "", "open", ""}));
+  EXPECT_EQ(pos, line.size());
+}
+
+TEST(CommandLine, SwitchesNotGivenKeepTheirValues) {
+  RunRecord record;
+  record.presetInstallDir = "kept";
+  record.runMode = 3;
+  ParseCommandLine("Install.exe /Q", record);
+  EXPECT_EQ(record.presetInstallDir, "kept");
+  EXPECT_EQ(record.runMode, 3);
+}
+
+TEST(CommandLine, AZeroByteEndsTheLine) {
+  RunRecord record;
+  const char line[] = "Install.exe /P:a\0/Q";
+  ParseCommandLine(std::string(line, sizeof line - 1), record);
+  EXPECT_EQ(record.presetInstallDir, "a");
+  EXPECT_EQ(record.silent, 0);
+}
+
+}  // namespace
+}  // namespace qv
