@@ -38,6 +38,13 @@ int CopyFileWithLogin(const std::string& source, const std::string& target, Logi
 // system folder. "||" for a missing or empty file or one without version
 // information.
 std::string FileVersionText(const std::string& path);
+struct VersionFields;
+// The same three values as separate fields, so that a "|" inside a
+// description cannot shift the fields of the dialog.
+VersionFields ReadFileVersion(const std::string& path);
+// The file's creation time in local time as FormatCreationTime writes it;
+// empty when it cannot be read.
+std::string FileCreationTimeText(const std::string& path);
 
 // --- Portable helpers (replace_check.cpp) ---
 

@@ -1,0 +1,67 @@
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "actions/shell_link.h"
+#include "platform/unique_handle_win.h"
+
+namespace qv {
+namespace {
+
+// Every call pairs its own COM initialisation with an uninitialisation, on
+// top of whatever the thread already holds; S_FALSE (already initialised)
+// still needs the matching CoUninitialize.
+class ComScope {
+ public:
+  ComScope() { (void)CoInitialize(nullptr); }
+  ~ComScope() { CoUninitialize(); }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+};
+
+std::wstring AnsiToWide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
+}
+
+}  // namespace
+
+int CreateShellLink(const std::string& target, const std::string& linkFile, const std::string& workingFolder,
+                    const std::string& arguments, int32_t showCommand, const std::string& description,
+                    int32_t hotkey, const std::string& iconFile, int32_t iconIndex) {
+  const std::string& icon = iconFile == kIconOfTarget ? target : iconFile;
+  if (iconIndex == -1) iconIndex = 0;
+
+  ComScope com;
+  int result = 0;
+  {
+    ComPtr<IShellLinkA> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()))) {
+      return 0;
+    }
+    // The setters' results are not looked at: a link is written with
+    // whatever the object accepted.
+    (void)link->SetPath(target.c_str());
+    (void)link->SetArguments(arguments.c_str());
+    (void)link->SetWorkingDirectory(workingFolder.c_str());
+    (void)link->SetDescription(description.c_str());
+    (void)link->SetShowCmd(showCommand);
+    (void)link->SetHotkey(static_cast<WORD>(hotkey));
+    (void)link->SetIconLocation(icon.c_str(), iconIndex);
+
+    ComPtr<IPersistFile> file;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.PutVoid()))) {
+      (void)file->Save(AnsiToWide(linkFile).c_str(), TRUE);
+      result = 1;  // asked to save; a failing save is not reported
+    }
+  }  // the interfaces are released before COM is uninitialised
+  return result;
+}
+
+}  // namespace qv

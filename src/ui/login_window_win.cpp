@@ -1,0 +1,72 @@
+#include "ui/login_window_win.h"
+
+#include <windows.h>
+
+#include "package/admin_login_win.h"
+#include "ui/text_table.h"
+#include "ui/window_services_win.h"
+
+namespace qv {
+namespace {
+
+constexpr unsigned kErrorIcon = MB_ICONERROR;
+// Fonts are kept by number; the login button's font takes the button's number.
+constexpr int kLoginButtonFont = kLoginButton;
+
+bool BuildLoginWindow(Win32WindowServices& ui, const TextTable& texts) {
+  if (!ui.OpenNumberedWindow(kLoginWindow, 206, 177, 260, 135, " " + texts.loginAdmin.window,
+                             kWindowCloseBox | kWindowCentreScreen | kWindowHidden, 0)) {
+    return false;
+  }
+  const bool built = ui.AddLabel(kLoginUserLabel, 20, 27, 90, 15, texts.loginAdmin.user, kLabelRight) &&
+                     ui.AddTextField(kLoginUserField, 115, 25, 120, 20, "", 0) &&
+                     ui.AddLabel(kLoginPasswordLabel, 20, 62, 90, 15, texts.loginAdmin.password, kLabelRight) &&
+                     ui.AddTextField(kLoginPasswordField, 115, 60, 120, 20, "", kTextMasked) &&
+                     ui.AddButton(kLoginButton, 90, 104, 80, 22, texts.buttons.login) &&
+                     ui.AddGroupFrame(kLoginFrame, 10, 10, 240, 85, "", kFrameFlat);
+  if (!built) {
+    ui.CloseNumberedWindow(kLoginWindow);
+    return false;
+  }
+  if (ui.LoadFont(kLoginButtonFont, "System", 10, 1)) ui.SetControlFont(kLoginButton, kLoginButtonFont);
+  return true;
+}
+
+// The password goes straight from the edit control into a buffer that is
+// wiped after the logon; it never passes through a std::string.
+SecretText ReadPassword(const Win32WindowServices& ui) {
+  HWND field = ui.ControlHandle(kLoginPasswordField);
+  if (!field) return SecretText();
+  const int length = GetWindowTextLengthA(field);
+  SecretText password(static_cast<size_t>(length > 0 ? length : 0));
+  if (length > 0) GetWindowTextA(field, password.Buffer(), static_cast<int>(password.Capacity()));
+  return password;
+}
+
+}  // namespace
+
+int AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, AdministratorSession& session) {
+  if (!BuildLoginWindow(ui, texts)) return 0;
+  ui.ShowNumberedWindow(kLoginWindow, 0);
+  ui.FocusControl(kLoginUserField);
+  for (;;) {
+    const int event = ui.WaitEvent();
+    if (event == kEventNone) break;  // the queue failed: nothing more can come
+    if (event == kEventCloseRequest && ui.EventWindow() == kLoginWindow) break;
+    if (event != kEventControl || ui.EventControl() != kLoginButton) continue;
+    const std::string user = ui.GetControlText(kLoginUserField);
+    SecretText password = ReadPassword(ui);
+    if (session.Logon(user, password)) break;
+    ui.ShowMessage(texts.requester.rq7Titel, texts.requester.rq7Msg, kErrorIcon);
+    ui.SetControlText(kLoginUserField, "");
+    ui.SetControlText(kLoginPasswordField, "");
+  }
+  ui.CloseNumberedWindow(kLoginWindow);
+  return 0;
+}
+
+int WindowsLoginFallback::IsAdministrator() { return qv::IsAdministrator(); }
+
+int WindowsLoginFallback::AdministratorLogin() { return qv::AdministratorLogin(ui_, texts_, session_); }
+
+}  // namespace qv
