@@ -1,0 +1,109 @@
+#include "actions/uninstall_data.h"
+
+#include "actions/start_menu_entries.h"
+#include "driver/apply_settings.h"
+#include "driver/ini_file.h"
+#include "driver/run_record.h"
+#include "ui/text_table.h"
+
+namespace qv {
+
+const char kUninstallDataFile[] = "uninstall.dat";
+const char kUninstallKeyRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+void ApplyProgramLinkDefault(RunRecord& record) {
+  if (!record.programLinkName.empty()) return;
+  record.programLinkName = NameBeforeFirstDot(record.config.progExe);
+  record.config.progLink = record.programLinkName;
+}
+
+std::vector<IniGroupValues> UninstallDataGroups(const RunRecord& record, const TextTable& texts) {
+  const SetupConfig& c = record.config;
+  const StartMenuLinkFiles links =
+      StartMenuLinkFilesOf(record.startMenuFolder, record.programLinkName, c.exe, texts);
+  const UninstallerTexts& u = texts.uninstaller;
+
+  std::vector<IniGroupValues> groups = {
+      {"Settings",
+       {{"ProgDir", record.installFolder},
+        {"ProgExe", c.progExe},
+        {"GUID", c.guid},
+        {"ProgLink", record.programLinkName},
+        {"StartMenu", record.startMenuFolder},
+        {"DesktopIcon", record.desktopLinkPath},
+        {"LoginAdmin", record.administratorLogin != 0 ? "1" : "0"}}},
+      {"Language",
+       {{"Titel", u.titel},
+        {"Msg", u.msg},
+        {"Version", u.version},
+        {"UninstInfo", u.uninstInfo},
+        {"DelAll", u.delAll},
+        {"Error", u.error},
+        {"Mutex", texts.requester.rq4Msg + "|" + texts.requester.rq4Msg2},
+        {"Status", u.status},
+        {"Logon", texts.loginAdmin.window},
+        {"User", texts.loginAdmin.user},
+        {"Password", texts.loginAdmin.password},
+        {"RQ_Titel", texts.requester.rq7Titel},
+        {"RQ_Msg", texts.requester.rq7Msg},
+        {"OK", u.ok},
+        {"Cancel", u.cancel},
+        {"Ready", u.ready},
+        {"Login", texts.buttons.login}}},
+      {"StartMenu",
+       {{"Program", links.program},
+        {"AddExe", links.addExe},
+        {"Help", links.help},
+        {"Homepage", links.homepage},
+        {"IUpdater", links.iUpdater},
+        {"Uninstall", links.uninstall}}},
+      {"StartProg",
+       {{"BeforeUninst", c.uninst1Prog},
+        {"BeforeParam", c.uninst1Param},
+        {"AfterUninst", c.uninst2Prog},
+        {"AfterParam", c.uninst2Param}}},
+  };
+
+  IniGroupValues tasks{"UserTask", {{"Number", std::to_string(record.uninstallRecords.size())}}};
+  for (size_t i = 0; i < record.uninstallRecords.size(); ++i) {
+    tasks.values.push_back({"Task" + std::to_string(i + 1), record.uninstallRecords[i]});
+  }
+  groups.push_back(std::move(tasks));
+  return groups;
+}
+
+void WriteUninstallData(PreferenceFile& ini, RunRecord& record, const TextTable& texts) {
+  ApplyProgramLinkDefault(record);
+  // The file the package brought is extended, never truncated first: the
+  // builder's file lists in it are what the uninstaller removes.
+  ini.OpenIniFile(record.installFolder + kUninstallDataFile);
+  for (const IniGroupValues& group : UninstallDataGroups(record, texts)) {
+    ini.SelectIniGroup(group.name);
+    for (const IniValue& value : group.values) ini.WriteIniString(value.key, value.value);
+  }
+  ini.CloseIniFile();
+}
+
+UninstallEntry SilentUninstallEntry(const RunRecord& record) {
+  const SetupConfig& c = record.config;
+  UninstallEntry entry;
+  entry.entryName = record.programLinkName;
+  entry.displayName = c.titel + "  " + c.version;
+  entry.aboutAddress = c.web;
+  entry.displayIcon = record.installFolder + c.progExe;
+  entry.uninstallCommand = record.installFolder + "uninstall.exe";
+  return entry;
+}
+
+std::string UninstallKeyPath(const std::string& guid, const std::string& entryName) {
+  return kUninstallKeyRoot + (guid.empty() ? entryName : guid);
+}
+
+std::vector<IniValue> UninstallEntryValues(const UninstallEntry& entry) {
+  return {{"DisplayName", entry.displayName},         {"DisplayIcon", entry.displayIcon},
+          {"Publisher", entry.publisher},             {"URLInfoAbout", entry.aboutAddress},
+          {"HelpLink", entry.aboutAddress},           {"Contact", entry.contact},
+          {"UninstallString", entry.uninstallCommand}};
+}
+
+}  // namespace qv
