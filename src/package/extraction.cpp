@@ -1,0 +1,231 @@
+#include "package/extraction.h"
+
+#include <algorithm>
+#include <new>
+
+#include "package/admin_login.h"
+#include "package/block_format.h"
+#include "package/extraction_rules.h"
+#include "package/extraction_target.h"
+
+namespace qv {
+namespace {
+
+constexpr size_t kSkipChunk = 64 * 1024;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Grows `buffer` to at least `size` bytes; false when that cannot be allocated.
+bool Reserve(std::unique_ptr<uint8_t[]>& buffer, size_t& capacity, size_t size) {
+  if (size <= capacity) return true;
+  buffer.reset();
+  capacity = 0;
+  buffer.reset(new (std::nothrow) uint8_t[size]);
+  if (!buffer) return false;
+  capacity = size;
+  return true;
+}
+
+}  // namespace
+
+void CreateFolderChain(const std::string& path) {
+  if (TargetFolderExists(path)) return;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (!IsSeparator(path[i])) continue;
+    const std::string prefix = path.substr(0, i + 1);
+    if (TargetFolderExists(prefix)) continue;
+    std::string name = prefix;
+    while (!name.empty() && (name.back() == ' ' || IsSeparator(name.back()))) name.pop_back();
+    CreateTargetFolder(name);  // a failure shows when the files are created
+  }
+}
+
+Package::Package(ExtractionHooks hooks) : hooks_(hooks) {}
+
+bool Package::damaged() const {
+  return status_ != PackageStatus::kOk || counts_.damaged > 0 || counts_.hostile > 0;
+}
+
+int Package::OpenPackage(const std::string& path, ProgressStep* progress) {
+  file_.Close();
+  path_ = path;
+  progress_ = progress;
+  status_ = ReadPackageFile(path, &directory_);
+  return status_ == PackageStatus::kOk ? 1 : 0;
+}
+
+int Package::ClosePackage() {
+  file_.Close();
+  progress_ = nullptr;
+  stored_.reset();
+  storedCapacity_ = 0;
+  unpacked_.reset();
+  unpackedCapacity_ = 0;
+  return 1;
+}
+
+void Package::NoteDamage(uint32_t* counter) {
+  if (counter) ++*counter;
+  if (damageReported_) return;
+  damageReported_ = true;
+  if (hooks_.damage) hooks_.damage->ReportDamagedInstallation();
+}
+
+void Package::Progress(const PackageEntry& entry) {
+  if (!progress_) return;
+  progress_->Step(entry);
+  if (hooks_.events) hooks_.events->DrainEvents();
+}
+
+int Package::ExtractPackage(const std::string& targetFolder, const std::string& keepList) {
+  counts_ = ExtractionCounts();
+  damageReported_ = false;
+  streamBroken_ = false;
+  const std::string target = WithTrailingBackslash(targetFolder);
+  // A package that could not be opened installs nothing; say so rather than
+  // let the run go on as if it had worked.
+  if (status_ != PackageStatus::kOk || !file_.Open(path_, FileOpen::ReadShared) ||
+      !file_.Seek(directory_.dataStart)) {
+    file_.Close();
+    NoteDamage(nullptr);
+    return 1;
+  }
+  int result = 1;
+  for (current_ = 0; current_ < directory_.entries.size(); ++current_) {
+    const PackageEntry& entry = directory_.entries[current_];
+    if (entry.kind != kEntryFolder && entry.kind != kEntryFile) continue;  // no stored bytes
+    if (!IsSafeEntryName(entry.name)) {
+      SkipStoredBytes(entry);
+      NoteDamage(&counts_.hostile);
+      continue;
+    }
+    if (entry.kind == kEntryFolder) {
+      // The chain creates only prefixes that end with a separator; a folder
+      // name without its "\" would otherwise lose its last folder.
+      std::string folder = target + entry.name;
+      if (!IsSeparator(folder.back())) folder += '\\';
+      CreateFolderChain(folder);
+      continue;
+    }
+    const bool keep = KeepListProtects(keepList, entry.name) && TargetFileExists(target + entry.name);
+    if (keep) {
+      if (ExtractEntry(target, 0) == 0) result = 0;
+    } else {
+      CreateFolderChain(target + EntryFolderPart(entry.name));
+      if (ExtractEntry(target, 1) == 0) result = 0;
+    }
+  }
+  file_.Close();
+  // The buffers can be as large as the largest entry; give them back now.
+  stored_.reset();
+  storedCapacity_ = 0;
+  unpacked_.reset();
+  unpackedCapacity_ = 0;
+  return result;
+}
+
+int Package::ExtractEntry(const std::string& target, int writeFlag) {
+  const PackageEntry& entry = directory_.entries[current_];
+  const std::string path = target + entry.name;
+  if (!HasStoredBytes(entry)) {
+    if (writeFlag == 0) {
+      ++counts_.kept;
+      return 1;
+    }
+    File file;  // no login for empty files
+    if (CreateTargetFile(file, path)) {
+      SetTargetFileTimes(file, entry.creationTime, entry.lastWriteTime);
+      ++counts_.written;
+    } else {
+      ++counts_.unwritable;
+    }
+    return 1;
+  }
+  if (writeFlag == 0) {
+    SkipStoredBytes(entry);
+    ++counts_.kept;
+    return 0;
+  }
+  // Unpack and check first: a damaged entry must not touch the target.
+  const uint8_t* contents = Contents(entry);
+  if (contents == nullptr) {
+    NoteDamage(&counts_.damaged);
+  } else {
+    File file;
+    if (!CreateWithLogin(file, path)) {
+      ++counts_.unwritable;
+    } else if (!file.Write(contents, entry.unpackedSize)) {
+      // A full disk or a failing device: no half-written file stays behind.
+      file.Close();
+      RemoveTargetFile(path);
+      ++counts_.unwritable;
+    } else {
+      SetTargetFileTimes(file, entry.creationTime, entry.lastWriteTime);
+      ++counts_.written;
+    }
+  }
+  Progress(entry);
+  return 1;
+}
+
+bool Package::CreateWithLogin(File& file, const std::string& path) {
+  if (hooks_.login == nullptr) return CreateTargetFile(file, path);
+  return TryWithLogin(*hooks_.login, [&] { return CreateTargetFile(file, path); });
+}
+
+bool Package::ReadStoredBytes(const PackageEntry& entry) {
+  if (streamBroken_) return false;
+  if (!Reserve(stored_, storedCapacity_, entry.packedSize)) {
+    SkipStoredBytes(entry);  // keep the following entries in step
+    return false;
+  }
+  if (!file_.Read(stored_.get(), entry.packedSize)) {
+    streamBroken_ = true;  // every later entry's bytes are out of reach
+    return false;
+  }
+  return true;
+}
+
+bool Package::SkipStoredBytes(const PackageEntry& entry) {
+  if (streamBroken_) return false;
+  size_t left = StoredSize(entry);
+  if (left == 0) return true;
+  std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kSkipChunk]);
+  if (!chunk) {
+    streamBroken_ = true;
+    return false;
+  }
+  while (left > 0) {
+    const size_t part = std::min(left, kSkipChunk);
+    if (!file_.Read(chunk.get(), part)) {
+      streamBroken_ = true;
+      return false;
+    }
+    left -= part;
+  }
+  return true;
+}
+
+const uint8_t* Package::Contents(const PackageEntry& entry) {
+  if (!ReadStoredBytes(entry)) return nullptr;
+  if (!IsStoredPacked(entry)) return stored_.get();
+  uint32_t declared = 0;
+  if (!ReadBlockUnpackedSize(stored_.get(), entry.packedSize, &declared) || declared != entry.unpackedSize) {
+    return nullptr;
+  }
+  if (!Reserve(unpacked_, unpackedCapacity_, entry.unpackedSize)) return nullptr;
+  if (UnpackBlock(stored_.get(), entry.packedSize, unpacked_.get(), entry.unpackedSize) != entry.unpackedSize) {
+    return nullptr;
+  }
+  return unpacked_.get();
+}
+
+SetupFilesResult ExtractSetupFiles(Package& package, const std::string& installerFile,
+                                   const std::string& setupFolder) {
+  package.OpenPackage(installerFile, nullptr);
+  package.ExtractPackage(setupFolder, std::string());  // reports damage itself
+  package.ClosePackage();
+  return package.damaged() ? SetupFilesResult::kDamaged : SetupFilesResult::kExtracted;
+}
+
+}  // namespace qv

@@ -1,0 +1,171 @@
+#include "package/extraction_rules.h"
+
+#include <cstdint>
+
+namespace qv {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Windows-1252 bytes 80..9F; 0 where the code page defines no character.
+constexpr uint16_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88..8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98..9F
+};
+
+bool CodePointToWindows1252(uint32_t cp, char* out) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    *out = static_cast<char>(cp);
+    return true;
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (kHighControls[i] != 0 && kHighControls[i] == cp) {
+      *out = static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void AppendUtf8(uint32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+  if (name.empty() || IsSeparator(name[0])) return false;
+  if (name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start < name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (end == start) return false;  // an empty part: "a\\b"
+    bool onlyDotsAndBlanks = true;
+    for (size_t i = start; i < end; ++i) {
+      if (name[i] != '.' && name[i] != ' ') onlyDotsAndBlanks = false;
+    }
+    if (onlyDotsAndBlanks) return false;
+    start = end + 1;  // past the separator; a trailing one ends the loop
+  }
+  return true;
+}
+
+std::string EntryExtension(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return std::string();
+  const size_t separator = name.find_last_of("\\/");
+  if (separator != std::string::npos && separator > dot) return std::string();
+  return name.substr(dot + 1);
+}
+
+std::string EntryFolderPart(const std::string& name) {
+  const size_t separator = name.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+}
+
+int CountKeepItems(const std::string& keepList) {
+  int count = 0;
+  for (char c : keepList) count += c == '|';
+  if (count == 0 && !keepList.empty()) count = 1;
+  return count;
+}
+
+std::string KeepItem(const std::string& keepList, int index) {
+  size_t start = 0;
+  for (int i = 1; i < index; ++i) {
+    const size_t bar = keepList.find('|', start);
+    if (bar == std::string::npos) return std::string();
+    start = bar + 1;
+  }
+  const size_t bar = keepList.find('|', start);
+  return keepList.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+}
+
+bool KeepListProtects(const std::string& keepList, const std::string& name) {
+  const int count = CountKeepItems(keepList);
+  if (count == 0) return false;
+  const std::string extension = EntryExtension(name);
+  for (int i = 1; i <= count; ++i) {
+    if (KeepItem(keepList, i) == extension) return true;
+  }
+  return false;
+}
+
+std::string WithTrailingBackslash(const std::string& path) {
+  if (!path.empty() && path.back() == '\\') return path;
+  return path + '\\';
+}
+
+std::string SplitPackagePath(const std::string& installerFile) {
+  std::string path = installerFile;
+  for (size_t at = path.find(".exe"); at != std::string::npos; at = path.find(".exe", at + 4)) {
+    path.replace(at, 4, ".pkj");
+  }
+  return path;
+}
+
+bool Utf8ToWindows1252(const std::string& utf8, std::string* out) {
+  std::string result;
+  result.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t lead = static_cast<uint8_t>(utf8[i]);
+    uint32_t cp;
+    size_t length;
+    if (lead < 0x80) {
+      cp = lead;
+      length = 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+      cp = lead & 0x1F;
+      length = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      cp = lead & 0x0F;
+      length = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+      cp = lead & 0x07;
+      length = 4;
+    } else {
+      return false;
+    }
+    if (utf8.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const uint8_t next = static_cast<uint8_t>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (next & 0x3F);
+    }
+    // Overlong forms are not valid UTF-8.
+    static constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[length]) return false;
+    char byte;
+    if (!CodePointToWindows1252(cp, &byte)) return false;
+    result += byte;
+    i += length;
+  }
+  *out = std::move(result);
+  return true;
+}
+
+std::string Windows1252ToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    uint32_t cp = byte;
+    if (byte >= 0x80 && byte < 0xA0 && kHighControls[byte - 0x80] != 0) cp = kHighControls[byte - 0x80];
+    AppendUtf8(cp, &out);
+  }
+  return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#include <windows.h>
+
+#include "package/extraction_target.h"
+#include "platform/file.h"
+
+namespace qv {
+
+bool TargetFileExists(const std::string& path) { return FileExists(path); }
+
+bool TargetFolderExists(const std::string& path) { return FolderExists(path); }
+
+bool CreateTargetFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool CreateTargetFile(File& file, const std::string& path) {
+  if (file.Open(path, FileOpen::CreateAlwaysShareRead)) return true;
+  // A file that cannot be created anew (hidden or system attributes, for
+  // instance) may still be opened and cut to length 0.
+  return file.Open(path, FileOpen::WriteExisting) && file.Truncate();
+}
+
+bool SetTargetFileTimes(File& file, uint64_t creationTime, uint64_t lastWriteTime) {
+  FILETIME creation, lastWrite;
+  creation.dwLowDateTime = static_cast<DWORD>(creationTime);
+  creation.dwHighDateTime = static_cast<DWORD>(creationTime >> 32);
+  lastWrite.dwLowDateTime = static_cast<DWORD>(lastWriteTime);
+  lastWrite.dwHighDateTime = static_cast<DWORD>(lastWriteTime >> 32);
+  // No last-access time: it stays as the system set it.
+  return SetFileTime(reinterpret_cast<HANDLE>(file.NativeHandle()), &creation, nullptr, &lastWrite) != 0;
+}
+
+bool RemoveTargetFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+}  // namespace qv
