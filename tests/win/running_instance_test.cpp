@@ -1,0 +1,163 @@
+// The running-instance check under Wine: a running copy found by its mutex or
+// by its process name, and the warning answered through the real message box.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/companion_programs.h"
+#include "driver/process.h"
+#include "driver/run_record.h"
+#include "process_test_support.h"
+#include "ui/text_table.h"
+
+namespace qv {
+namespace {
+
+using test::MessageBoxAnswerer;
+using test::ScratchFolder;
+using test::WaitFor;
+
+int RealMessageBox(const std::string& title, const std::string& text, uint32_t flags) {
+  return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
+}
+
+std::string UniqueName(const char* base) {
+  static unsigned counter = 0;
+  return std::string(base) + "." + std::to_string(GetCurrentProcessId()) + "." +
+         std::to_string(++counter);
+}
+
+class RunningInstanceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    record_.setupFolder = scratch_.Path();
+    record_.config.titel = "My App";
+    record_.config.progExe = "qv never running.exe";
+    texts_.rq4Titel = "Quorvel - Warning";
+    texts_.rq4Msg = "$Titel is running. Close $Titel.";
+    texts_.rq4Msg2 = "Press OK to go on.";
+    services_.showMessage = &RealMessageBox;
+    services_.removeSetupFolder = [this](const std::string& folder) { removed_.push_back(folder); };
+  }
+  void TearDown() override {
+    for (ProcessRecord program : started_) {
+      StopProgram(program);
+      WaitFor([&] { return !ProgramRunning(program); });
+      CloseProgram(program);
+    }
+  }
+
+  // Starts hold_mutex with `name` and waits until the mutex exists.
+  void HoldMutex(const std::string& name) {
+    const StartResult run = StartProgram(test::TestProgram("hold_mutex"), name, "", kProgramKeep);
+    ASSERT_TRUE(run.record);
+    started_.push_back(run.record);
+    ASSERT_TRUE(WaitFor([&] {
+      UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()));
+      return static_cast<bool>(mutex);
+    }));
+  }
+
+  // Starts a copy of run_until_stopped named `name`.
+  void RunCopy(const std::string& name) {
+    const std::string copy = test::PlaceProgram("run_until_stopped", programs_.Path(), name);
+    const StartResult run = StartProgram(copy, "", "", kProgramKeep);
+    ASSERT_TRUE(run.record);
+    started_.push_back(run.record);
+  }
+
+  // A message function that must not be called.
+  static int NoMessage(const std::string& title, const std::string&, uint32_t) {
+    ADD_FAILURE() << "unexpected message box: " << title;
+    return IDOK;
+  }
+
+  ScratchFolder scratch_;
+  ScratchFolder programs_;
+  RunRecord record_;
+  RequesterTexts texts_;
+  StartupServices services_;
+  std::vector<std::string> removed_;
+  std::vector<ProcessRecord> started_;
+};
+
+TEST_F(RunningInstanceTest, MutexHeldElsewhereWarnsAndOkGoesOn) {
+  const std::string name = UniqueName("QvAppMutex");
+  HoldMutex(name);
+  record_.config.mutexString = name;
+  MessageBoxAnswerer answer(IDOK);
+  EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
+  const test::SeenMessageBox& seen = answer.Finish();
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.title, "Quorvel - Warning");
+  EXPECT_EQ(seen.text, "My App is running. Close My App.\nPress OK to go on.");
+  EXPECT_EQ(seen.defaultButton, IDCANCEL);
+  EXPECT_EQ(record_.runningInstance, 1);
+  EXPECT_TRUE(removed_.empty());
+}
+
+TEST_F(RunningInstanceTest, CancelRemovesTheSetupFolderAndEnds) {
+  const std::string name = UniqueName("QvAppMutex");
+  HoldMutex(name);
+  record_.config.mutexString = name;
+  MessageBoxAnswerer answer(IDCANCEL);
+  EXPECT_EQ(RunStartupChecks(record_, texts_, services_), StartupCheckResult::CancelledAtWarning);
+  EXPECT_TRUE(answer.Finish().found);
+  ASSERT_EQ(removed_.size(), 1u);
+  EXPECT_EQ(removed_[0], scratch_.Path());
+}
+
+TEST_F(RunningInstanceTest, EnterPressesCancelTheDefault) {
+  const std::string name = UniqueName("QvAppMutex");
+  HoldMutex(name);
+  record_.config.mutexString = name;
+  MessageBoxAnswerer answer(MessageBoxAnswerer::kPressEnter);
+  EXPECT_EQ(CheckRunningInstance(record_, texts_, services_),
+            StartupCheckResult::CancelledAtWarning);
+  EXPECT_TRUE(answer.Finish().found);
+  EXPECT_EQ(removed_.size(), 1u);
+}
+
+TEST_F(RunningInstanceTest, FreeMutexIsNotKeptAndTheProcessListIsNotAsked) {
+  // The program runs under the name Settings.ProgExe gives, but the mutex way
+  // is chosen and nobody holds that mutex: no warning.
+  const std::string exe = "QvRunningApp1.exe";
+  RunCopy(exe);
+  ASSERT_TRUE(ProcessRunning(exe));
+  const std::string name = UniqueName("QvFreeMutex");
+  record_.config.mutexString = name;
+  record_.config.progExe = exe;
+  services_.showMessage = &NoMessage;
+  EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
+  EXPECT_EQ(record_.runningInstance, 0);
+  // The check made the mutex for a moment only.
+  UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()));
+  EXPECT_FALSE(mutex);
+}
+
+TEST_F(RunningInstanceTest, ProcessNameFoundInAnyLetterCaseWarns) {
+  RunCopy("QVRUNNINGAPP2.EXE");
+  record_.config.progExe = "qvrunningapp2.exe";
+  texts_.rq4Msg = "Still open.";  // without "$Titel": shown unchanged
+  MessageBoxAnswerer answer(IDOK);
+  EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
+  const test::SeenMessageBox& seen = answer.Finish();
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.text, "Still open.\nPress OK to go on.");
+  EXPECT_EQ(record_.runningInstance, 1);
+}
+
+TEST_F(RunningInstanceTest, NothingRunningShowsNothing) {
+  services_.showMessage = &NoMessage;
+  record_.runningInstance = 1;  // cleared by the check
+  EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
+  EXPECT_EQ(record_.runningInstance, 0);
+  record_.config.progExe.clear();  // an empty program name never matches
+  EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
+}
+
+}  // namespace
+}  // namespace qv
