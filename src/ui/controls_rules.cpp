@@ -78,11 +78,10 @@ int ProgressStep(int64_t value, int64_t minimum, int64_t maximum) {
   // Unsigned arithmetic: the span of two int64 values fits in uint64.
   const uint64_t span = static_cast<uint64_t>(maximum) - static_cast<uint64_t>(minimum);
   const uint64_t done = static_cast<uint64_t>(value) - static_cast<uint64_t>(minimum);
-  // done * steps may overflow for spans beyond 2^50; scale the span down first.
+  if (span <= UINT64_MAX / kProgressSteps) return static_cast<int>(done * kProgressSteps / span);
+  // Beyond that done * steps would overflow: scale both down first.
   const uint64_t divisor = span / kProgressSteps + 1;
-  const uint64_t scaledSpan = span / divisor;
-  const uint64_t scaledDone = done / divisor;
-  return static_cast<int>(scaledDone * kProgressSteps / (scaledSpan == 0 ? 1 : scaledSpan));
+  return static_cast<int>((done / divisor) * kProgressSteps / (span / divisor));
 }
 
 }  // namespace qv
