@@ -1,0 +1,20 @@
+// PackBlock: makes a packed block (see block_format.h) from bytes. Used by the
+// package builder and by tests; the installer never packs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+struct PackOptions {
+  int level = 6;  // 1 (fastest) .. 9 (smallest); values outside are clamped
+};
+
+// Returns the whole block: header, checksum and stream. Every block unpacks to
+// exactly data[0, n). Data of fewer than 4 bytes gets checksum 0 ("no check"),
+// and so does data whose checksum happens to be 0. n must stay below 4 GiB.
+std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, const PackOptions& options);
+
+}  // namespace qv
