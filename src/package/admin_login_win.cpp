@@ -63,7 +63,8 @@ void EndImpersonation(UniqueKernelHandle token) {
 }
 
 bool AdministratorSession::Logon(const std::string& user, SecretText& password) {
-  UniqueKernelHandle token = ImpersonateUser(user, ".", password);
+  UniqueKernelHandle token = logon_(user, ".", password);
+  password.Wipe();  // whatever the logon function did with it
   if (!token) return false;
   token_ = std::move(token);
   mark_ = 1;

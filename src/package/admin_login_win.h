@@ -60,7 +60,11 @@ void EndImpersonation(UniqueKernelHandle token);
 // record; the session writes it.
 class AdministratorSession {
  public:
-  explicit AdministratorSession(uint8_t& administratorLoginMark) : mark_(administratorLoginMark) {}
+  // The logon with impersonation; ImpersonateUser unless a test supplies its own.
+  using LogonFunction = UniqueKernelHandle (*)(const std::string& user, const std::string& domain,
+                                               SecretText& password);
+  explicit AdministratorSession(uint8_t& administratorLoginMark, LogonFunction logon = &ImpersonateUser)
+      : mark_(administratorLoginMark), logon_(logon) {}
   ~AdministratorSession() = default;  // the token closes; call EndImpersonation to revert first
   AdministratorSession(const AdministratorSession&) = delete;
   AdministratorSession& operator=(const AdministratorSession&) = delete;
@@ -77,6 +81,7 @@ class AdministratorSession {
 
  private:
   uint8_t& mark_;
+  LogonFunction logon_;
   UniqueKernelHandle token_;
 };
 
