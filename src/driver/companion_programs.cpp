@@ -6,6 +6,11 @@ const char kDamagedInstallationTitle[] = " Quorvel  -  Error";
 const char kDamagedInstallationText[] = "The installation is damaged or some files are missing.   ";
 const char kWhileSetupStopMarker[] = "StartQV.exe";
 
+int AskUser(const MessageFunction& show, const std::string& title, const std::string& text,
+            uint32_t flags) {
+  return show ? show(title, text, flags) : kButtonOk;
+}
+
 bool BeforeSetupRuns(int runMode, int32_t prgFlag) {
   return runMode == 1 || runMode == 2 || prgFlag != 0;
 }

@@ -18,6 +18,11 @@ struct RequesterTexts;
 using MessageFunction =
     std::function<int(const std::string& title, const std::string& text, uint32_t flags)>;
 
+// Calls `show`, or answers OK without asking when there is nothing to show
+// the message with.
+int AskUser(const MessageFunction& show, const std::string& title, const std::string& text,
+            uint32_t flags);
+
 // What the start-up checks need besides the run-time record and the texts.
 struct StartupServices {
   MessageFunction showMessage;

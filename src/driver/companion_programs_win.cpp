@@ -14,7 +14,7 @@ StartupCheckResult RunBeforeSetupProgram(const RunRecord& record, const MessageF
   if (config.beforeSetup.empty()) return StartupCheckResult::Continue;
   const std::string program = record.setupFolder + config.beforeSetup;
   if (!FileExists(program)) {
-    show(kDamagedInstallationTitle, kDamagedInstallationText, kDamagedInstallationFlags);
+    AskUser(show, kDamagedInstallationTitle, kDamagedInstallationText, kDamagedInstallationFlags);
     return StartupCheckResult::BeforeSetupMissing;
   }
   if (!BeforeSetupRuns(record.runMode, config.prgFlag)) return StartupCheckResult::Continue;
@@ -25,7 +25,7 @@ StartupCheckResult RunBeforeSetupProgram(const RunRecord& record, const MessageF
     // The program may veto the installation, and it was not asked: installing
     // as if it had agreed would be wrong. Its file is there but cannot be
     // started, so the setup files are not what the author shipped.
-    show(kDamagedInstallationTitle, kDamagedInstallationText, kDamagedInstallationFlags);
+    AskUser(show, kDamagedInstallationTitle, kDamagedInstallationText, kDamagedInstallationFlags);
     return StartupCheckResult::BeforeSetupNotStarted;
   }
   const uint32_t exitCode = ProgramExitCode(run.record);

@@ -32,8 +32,8 @@ StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts&
   }
   if (!record.runningInstance) return StartupCheckResult::Continue;
 
-  const int answer = services.showMessage(
-      texts.rq4Titel, RunningInstanceWarningText(texts.rq4Msg, config.titel, texts.rq4Msg2),
+  const int answer = AskUser(
+      services.showMessage, texts.rq4Titel, RunningInstanceWarningText(texts.rq4Msg, config.titel, texts.rq4Msg2),
       kRunningInstanceWarningFlags);
   if (answer != kButtonCancel) return StartupCheckResult::Continue;
   if (services.removeSetupFolder) services.removeSetupFolder(record.setupFolder);

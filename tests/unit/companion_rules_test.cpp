@@ -53,5 +53,17 @@ TEST(CompanionRules, FixedTextsKeepTheirBlanks) {
   EXPECT_STREQ(kWhileSetupStopMarker, "StartQV.exe");
 }
 
+TEST(CompanionRules, AskUserPassesTheMessageOnOrAnswersOk) {
+  std::string seen;
+  const MessageFunction show = [&](const std::string& title, const std::string& text,
+                                   uint32_t flags) {
+    seen = title + "|" + text + "|" + std::to_string(flags);
+    return kButtonCancel;
+  };
+  EXPECT_EQ(AskUser(show, "T", "X", 305), kButtonCancel);
+  EXPECT_EQ(seen, "T|X|305");
+  EXPECT_EQ(AskUser(MessageFunction{}, "T", "X", 305), kButtonOk);
+}
+
 }  // namespace
 }  // namespace qv
