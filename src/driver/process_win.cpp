@@ -64,10 +64,10 @@ class ProgramList {
     UniqueKernelHandle copy;
     if (it == entries_.end() || !it->second.process) return copy;
     HANDLE self = GetCurrentProcess();
-    if (!DuplicateHandle(self, it->second.process.Get(), self, copy.Put(), 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-      copy.Release();  // Put() leaves the slot empty on failure
-    }
+    // On failure the copy stays empty, and the caller treats the record as
+    // one whose process cannot be asked.
+    DuplicateHandle(self, it->second.process.Get(), self, copy.Put(), 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     return copy;
   }
 
