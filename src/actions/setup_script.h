@@ -40,6 +40,8 @@ void OpenScriptControl();
 void CloseScriptControl();
 // True while OpenScriptControl's object exists.
 bool ScriptControlAvailable();
+// The Script Control's current timeout in milliseconds, -1 without a control.
+long ScriptControlTimeoutMs();
 
 // Reads the script at `path` and hands it, after its constant lines, to the
 // Script Control with a 20-second timeout. Returns 1 when the script was

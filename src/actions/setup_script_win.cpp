@@ -85,6 +85,13 @@ void CloseScriptControl() {
 
 bool ScriptControlAvailable() { return static_cast<bool>(State().control); }
 
+long ScriptControlTimeoutMs() {
+  IScriptControl* control = State().control.Get();
+  LONG timeout = -1;
+  if (!control || FAILED(control->get_Timeout(&timeout))) return -1;
+  return timeout;
+}
+
 int RunSetupScript(const std::string& path, const ScriptValues& values) {
   std::string fileText;
   if (!ReadWholeFile(path, fileText)) return 0;

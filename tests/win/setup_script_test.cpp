@@ -127,6 +127,11 @@ TEST_F(SetupScriptTest, ScriptErrorsAreNotTheInstallersConcern) {
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
+TEST_F(SetupScriptTest, ScriptsRunWithATwentySecondTimeout) {
+  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
+  EXPECT_EQ(ScriptControlTimeoutMs(), 20000);
+}
+
 TEST_F(SetupScriptTest, EndlessScriptEndsByTheTimeout) {
   if (RunningUnderWine()) GTEST_SKIP() << "Wine's Script Control does not enforce its timeout";
   EXPECT_EQ(RunScript("loop.vbs", "Do While True\r\nLoop\r\n"), 1);
@@ -134,6 +139,7 @@ TEST_F(SetupScriptTest, EndlessScriptEndsByTheTimeout) {
 
 TEST(SetupScriptWithoutControl, NothingIsRunWithoutTheScriptControl) {
   ASSERT_FALSE(ScriptControlAvailable());  // outside the fixture nothing is open
+  EXPECT_EQ(ScriptControlTimeoutMs(), -1);
   ScratchFolder scratch;
   const std::string path = scratch.Path() + "setup.vbs";
   ASSERT_TRUE(WriteAll(path, "x = 1\r\n"));
