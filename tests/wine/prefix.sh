@@ -39,6 +39,9 @@ ENV
   # shellcheck disable=SC1090
   . "$env_file"
   wineboot -i >"$run_dir/wineboot.log" 2>&1 || { cat "$run_dir/wineboot.log" >&2; exit 1; }
+  # Xvfb runs no window manager: unmanaged windows spare every hide and
+  # destroy the 2-second wait for a manager that never answers.
+  wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$run_dir/wineboot.log" 2>&1 || true
   wineserver -w
   echo "wine prefix ready: $WINEPREFIX on display $DISPLAY"
   ;;
