@@ -73,7 +73,6 @@ struct Win32WindowServices::ImageRecord {
 
 extern const char kWindowClassName[];
 extern const char kPanelClassName[];
-extern const char kWindowNumberProperty[];  // the window's number, for tools and tests
 
 // The window procedures and helpers share the object's private state.
 struct ToolkitAccess {

@@ -18,6 +18,10 @@
 
 namespace qv {
 
+// Every numbered window carries its number in this window property, so that
+// tools and tests can find window 3 without knowing its title.
+extern const char kWindowNumberProperty[];
+
 // Sees every message of every numbered window and panel before the toolkit.
 // Returns true and sets *result when it handled the message; false leaves the
 // message to the toolkit as usual.
