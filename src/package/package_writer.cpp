@@ -91,8 +91,8 @@ bool PackageWriter::AddFile(const std::string& name, const StoredContents& conte
 }
 
 bool PackageWriter::AddRawEntry(PackageEntry entry, const uint8_t* stored, size_t storedSize) {
-  if (finished_) {
-    error_ = "the package is already finished";
+  if (finished_ || inEntry_) {
+    error_ = "the package cannot take an entry now";
     return false;
   }
   entry.dataOffset = static_cast<uint32_t>(position_);
@@ -101,8 +101,37 @@ bool PackageWriter::AddRawEntry(PackageEntry entry, const uint8_t* stored, size_
   return true;
 }
 
+bool PackageWriter::BeginEntry(PackageEntry entry) {
+  if (finished_ || inEntry_) {
+    error_ = "the package cannot take an entry now";
+    return false;
+  }
+  entry.dataOffset = static_cast<uint32_t>(position_);
+  entryEnd_ = position_ + StoredSize(entry);
+  entries_.push_back(std::move(entry));
+  inEntry_ = true;
+  return true;
+}
+
+bool PackageWriter::WriteStored(const uint8_t* data, size_t size) {
+  if (!inEntry_ || position_ + size > entryEnd_) {
+    error_ = "more stored bytes than the entry declares";
+    return false;
+  }
+  return WriteBytes(data, size);
+}
+
+bool PackageWriter::EndEntry() {
+  if (!inEntry_ || position_ != entryEnd_) {
+    error_ = "fewer stored bytes than the entry declares";
+    return false;
+  }
+  inEntry_ = false;
+  return true;
+}
+
 bool PackageWriter::Finish(bool packDirectory, const PackOptions& options, int32_t dataStartDelta) {
-  if (finished_) {
+  if (finished_ || inEntry_) {
     error_ = "the package is already finished";
     return false;
   }

@@ -74,6 +74,13 @@ class PackageWriter {
   // the builder would never make. The data offset is filled in.
   bool AddRawEntry(PackageEntry entry, const uint8_t* stored, size_t storedSize);
 
+  // An entry whose stored bytes come in pieces (a large file copied through a
+  // small buffer): BeginEntry, WriteStored until StoredSize(entry) bytes are
+  // written, EndEntry.
+  bool BeginEntry(PackageEntry entry);
+  bool WriteStored(const uint8_t* data, size_t size);
+  bool EndEntry();
+
   // Writes the directory (packed when `packDirectory` and that pays) and the
   // trailer. `dataStartDelta` is added to the trailer's data start: nonzero
   // only to make damaged packages for tests.
@@ -94,6 +101,8 @@ class PackageWriter {
   std::vector<PackageEntry> entries_;
   std::string error_;
   bool finished_ = false;
+  bool inEntry_ = false;
+  uint64_t entryEnd_ = 0;  // where the open entry's stored bytes end
 };
 
 }  // namespace qv

@@ -173,6 +173,28 @@ TEST(PackageWriter, RefusesToGrowPastTwoGibibytes) {
   EXPECT_TRUE(image.empty());
 }
 
+TEST(PackageWriter, EntryWrittenInPiecesMatchesItsDeclaration) {
+  std::vector<uint8_t> image;
+  VectorPackageSink sink(image);
+  PackageWriter writer(sink, 0);
+  PackageEntry entry;
+  entry.name = "pieces.bin";
+  entry.unpackedSize = entry.packedSize = 6;
+  ASSERT_TRUE(writer.BeginEntry(entry));
+  EXPECT_FALSE(writer.AddFolder("not now", 0, 0));
+  ASSERT_TRUE(writer.WriteStored(Bytes("abc").data(), 3));
+  EXPECT_FALSE(writer.EndEntry());  // three bytes short
+  ASSERT_TRUE(writer.WriteStored(Bytes("def").data(), 3));
+  EXPECT_FALSE(writer.WriteStored(Bytes("g").data(), 1));  // one too many
+  ASSERT_TRUE(writer.EndEntry());
+  ASSERT_TRUE(writer.Finish(false, PackOptions()));
+  MemoryPackageSource source(image.data(), image.size());
+  PackageDirectory dir;
+  ASSERT_EQ(ReadPackageDirectory(source, &dir), PackageStatus::kOk);
+  ASSERT_EQ(dir.entries.size(), 1u);
+  EXPECT_EQ(ContentsOf(image, dir, dir.entries[0]), Bytes("abcdef"));
+}
+
 TEST(PackageReader, NestedPackageReadsFromItsOwnStart) {
   // A stand-alone package (data start 0) stored inside a larger file, as
   // setup.pck lies inside the installer's package.
