@@ -1,4 +1,14 @@
 // The installer's entry point. The start-up itself lives in driver/startup_win.cpp.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "driver/startup_win.h"
+#include "platform/dll_loading_win.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // Don't load libraries from the program's folder nor the current folder: an
+  // installer is often started from a Downloads folder that holds other DLLs.
+  // The static imports are resolved before this point, so they are only
+  // libraries the loader always takes from the system folder.
+  qv::RestrictDllSearchToSystem();
+  qv::RunInstaller(instance);
+}

@@ -184,7 +184,9 @@ TEST(IniParse, Utf8WritingUsesTwoBytesAboveSeventyF) {
   EXPECT_EQ(Utf8FromSingleByte("\x7F\x80\xFF"), "\x7F\xC2\x80\xC3\xBF");
   for (int b = 0; b < 256; ++b) {
     const std::string single(1, static_cast<char>(b));
-    if (b != 0) EXPECT_EQ(SingleByteFromUtf8(Utf8FromSingleByte(single)), single) << b;
+    if (b != 0) {
+      EXPECT_EQ(SingleByteFromUtf8(Utf8FromSingleByte(single)), single) << b;
+    }
   }
 }
 

@@ -1,0 +1,148 @@
+#include "driver/startup_win.h"
+
+#include "../../res/resource_ids.h"
+#include "driver/command_line.h"
+#include "driver/guid_win.h"
+#include "driver/setup_folder_win.h"
+#include "package/admin_login.h"
+#include "platform/dll_loading_win.h"
+#include "platform/system_win.h"
+
+namespace qv {
+
+namespace {
+
+// The copy error's texts (Requester.RQ6_Titel, Requester.RQ6_Msg). The start-up
+// shows them before any language file is read, so they are the built-in
+// defaults; they move to the text table once it exists.
+constexpr char kCopyErrorTitle[] = "Error - Copy File";
+constexpr char kCopyErrorText[] = "Copying file(s) failed.";
+constexpr UINT kErrorIcon = 16;  // MB_ICONERROR
+
+void ShowCopyError() { MessageBoxA(nullptr, kCopyErrorText, kCopyErrorTitle, kErrorIcon); }
+
+// The administrator test and login of the setup-folder fallback. Until the
+// login window exists, every user counts as an administrator: a folder that
+// cannot be created gives the copy error at once.
+class StartupLoginFallback : public LoginFallback {
+ public:
+  int IsAdministrator() override { return 1; }
+  int AdministratorLogin() override { return 0; }
+};
+
+// --- Phases that other parts of the installer fill in. Each is called in its
+// place of the start-up order and does nothing yet.
+
+// The script engine object (setup scripts) is made with the runtime services.
+void StartScriptEngine(Installer&) {}
+// The text table with its built-in defaults.
+void CreateTextTable(Installer&) {}
+// Every entry of the package appended to the installer goes into the setup folder.
+void ExtractSetupFiles(Installer&) {}
+// The start-up groups of setup.ini (Settings, Info, Task, UserTask).
+void ReadStartupConfiguration(Installer&) {}
+// ChooseLanguage (Settings.Language), then LoadLanguageTexts.
+void ChooseLanguageAndLoadTexts(Installer&) {}
+// The running-instance check and the before-setup program. Either may end the
+// program through the orderly exit.
+void CheckRunningInstanceAndRunBeforeSetup(Installer&) {}
+// The silent installation (/Q).
+void SilentInstall(Installer&) {}
+// The wizard; its end sequence ends with the orderly exit.
+void RunWizard(Installer&) {}
+
+// End routines of services that other parts own.
+void ReleaseScriptEngine(Installer&) {}
+void CloseAllWindows(Installer&) {}
+void FreeAllFonts(Installer&) {}
+void CloseAllFiles(Installer&) {}
+
+// --- The steps of the start-up.
+
+// Step 1: the runtime services. The libraries that Windows would otherwise
+// load by bare name for the windows are loaded by full path now, before any
+// window exists.
+void StartRuntime(Installer& installer, HINSTANCE instance) {
+  installer.instance = instance;
+  installer.libraries = PreloadSystemLibraries();
+  StartScriptEngine(installer);
+}
+
+// Steps 4 to 7: the setup folder path, the installer's own paths and the
+// environment variable that programs started later inherit.
+void NoteSetupFolderAndInstaller(Installer& installer) {
+  const std::string setupFolder = BuildSetupFolderPath(TempFolderLongForm(), NewGuidString());
+  NoteRunPaths(installer.record, ModuleFileName(), setupFolder);
+}
+
+// Step 10. The start-up goes on whatever the outcome.
+void MakeSetupFolder(Installer& installer) {
+  StartupLoginFallback login;
+  CreateSetupFolder(installer.record.setupFolder, login, ShowCopyError);
+}
+
+}  // namespace
+
+void ReadCommandLine(RunRecord& record, const char* commandLine) {
+  record.silent = 0;
+  record.presetInstallDir.clear();
+  record.presetStartMenuName.clear();
+  record.runMode = 1;
+  record.administratorLogin = 0;
+  ParseCommandLine(commandLine == nullptr ? "" : commandLine, record);
+}
+
+void NoteRunPaths(RunRecord& record, const std::string& installerFile, const std::string& setupFolder) {
+  record.setupFolder = setupFolder;
+  record.installerFile = installerFile;
+  // Without a setup folder there is no setup.ini to read (a bare "setup.ini"
+  // would be looked for in the current folder).
+  record.setupIniPath = setupFolder.empty() ? std::string() : setupFolder + "setup.ini";
+  record.pageNumber = 1;
+  record.rebootFlag = 0;
+  record.impersonationToken = nullptr;
+  record.installerFolder = FolderOfPath(installerFile);
+  SetEnvironmentText("SetupExeDir", record.installerFolder);
+}
+
+UniqueIcon LoadHeaderImage(HMODULE module) {
+  return UniqueIcon(static_cast<HICON>(
+      LoadImageA(module, MAKEINTRESOURCEA(QV_ICON_HEADER), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
+}
+
+void RunEndRoutines(Installer& installer) {
+  ReleaseScriptEngine(installer);
+  installer.preferences.CloseIniFile();  // writes back a changed file
+  installer.libraries.clear();
+  installer.headerImage.Reset();
+  CloseAllWindows(installer);
+  FreeAllFonts(installer);
+  CloseAllFiles(installer);
+}
+
+void OrderlyExit(Installer& installer, int exitCode) {
+  RunEndRoutines(installer);
+  ExitProcess(static_cast<UINT>(exitCode));
+}
+
+void RunInstaller(HINSTANCE instance) {
+  Installer installer;  // the run-time record starts cleared
+  StartRuntime(installer, instance);
+  ReadCommandLine(installer.record, GetCommandLineA());
+  NoteSetupFolderAndInstaller(installer);
+  installer.headerImage = LoadHeaderImage(instance);
+  CreateTextTable(installer);
+  MakeSetupFolder(installer);
+  ExtractSetupFiles(installer);
+  ReadStartupConfiguration(installer);
+  ChooseLanguageAndLoadTexts(installer);
+  CheckRunningInstanceAndRunBeforeSetup(installer);
+  if (installer.record.silent) {
+    SilentInstall(installer);
+  } else {
+    RunWizard(installer);
+  }
+  OrderlyExit(installer);
+}
+
+}  // namespace qv
