@@ -3,10 +3,12 @@
 #include "../../res/resource_ids.h"
 #include "driver/command_line.h"
 #include "driver/guid_win.h"
+#include "driver/setup_config.h"
 #include "driver/setup_folder_win.h"
 #include "package/admin_login.h"
 #include "platform/dll_loading_win.h"
 #include "platform/system_win.h"
+#include "ui/language_list.h"
 
 namespace qv {
 
@@ -35,14 +37,30 @@ class StartupLoginFallback : public LoginFallback {
 
 // The script engine object (setup scripts) is made with the runtime services.
 void StartScriptEngine(Installer&) {}
-// The text table with its built-in defaults.
-void CreateTextTable(Installer&) {}
+// The text table with its built-in defaults; the composed ones wait for the
+// program title and version.
+void CreateTextTable(Installer& installer) { installer.texts = TextTable(); }
 // Every entry of the package appended to the installer goes into the setup folder.
 void ExtractSetupFiles(Installer&) {}
 // The start-up groups of setup.ini (Settings, Info, Task, UserTask).
-void ReadStartupConfiguration(Installer&) {}
-// ChooseLanguage (Settings.Language), then LoadLanguageTexts.
-void ChooseLanguageAndLoadTexts(Installer&) {}
+void ReadStartupConfiguration(Installer& installer) { ReadStartupConfig(installer.preferences, installer.record); }
+// The language file named by Settings.Language: the only one, or the one for
+// the user's language. A list that needs the chooser window (ChooseLanguage)
+// gives the empty name, and with it the English texts, until the window
+// services are part of the start-up.
+std::string ChooseLanguageFile(Installer& installer) {
+  const LanguageChoice choice = ChooseLanguageWithoutAsking(installer.record.config.language, GetUserDefaultLangID());
+  return choice.decision == LanguageDecision::Chosen ? choice.fileName : std::string();
+}
+// ChooseLanguage (Settings.Language), then LoadLanguageTexts from the setup
+// folder followed by the chosen name (the folder itself when none was chosen,
+// which reads as a missing file).
+void ChooseLanguageAndLoadTexts(Installer& installer) {
+  RunRecord& record = installer.record;
+  record.languageFile = ChooseLanguageFile(installer);
+  LoadLanguageTexts(installer.preferences, record.setupFolder + record.languageFile, record.config.titel,
+                    record.config.version, installer.texts);
+}
 // The running-instance check and the before-setup program. Either may end the
 // program through the orderly exit.
 void CheckRunningInstanceAndRunBeforeSetup(Installer&) {}
