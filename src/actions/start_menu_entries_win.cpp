@@ -1,0 +1,44 @@
+#include <windows.h>
+
+#include "actions/folders.h"
+#include "actions/shell_link.h"
+#include "actions/start_menu_entries.h"
+#include "driver/run_record.h"
+#include "driver/setup_config.h"
+#include "platform/file.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t kDesktopFolder = 0;
+constexpr int32_t kShowNormal = 1;
+
+void MakeLink(const ShellLinkRequest& link) {
+  // A link that fails is simply missing; the others are still made.
+  (void)CreateShellLink(link.target, link.linkFile, link.workingFolder, link.arguments, kShowNormal, std::string(),
+                        0, link.iconFile, link.iconIndex);
+}
+
+}  // namespace
+
+void CreateStartMenuEntries(PreferenceFile& ini, RunRecord& record, const TextTable& texts) {
+  ReadStartMenuConfig(ini, record);
+  if (!FolderExists(record.startMenuFolder)) (void)CreateFolderPath(record.startMenuFolder);
+  for (const ShellLinkRequest& link : StartMenuLinks(record, texts)) MakeLink(link);
+}
+
+std::string CreateDesktopLink(const RunRecord& record) {
+  const ShellLinkRequest link = DesktopLink(record, SpecialFolder(kDesktopFolder));
+  MakeLink(link);
+  return link.linkFile;
+}
+
+void CopyUpdaterLanguage(const RunRecord& record) {
+  const std::string source = UpdaterLanguageSource(record.setupFolder, record.languageFile);
+  if (!FileExists(source)) return;
+  const std::string folder = record.installFolder + kUpdaterLanguageFolder;
+  if (!FolderExists(folder)) (void)CreateDirectoryA(folder.c_str(), nullptr);
+  (void)CopyFileA(source.c_str(), (record.installFolder + kUpdaterLanguageFile).c_str(), FALSE);
+}
+
+}  // namespace qv
