@@ -1,0 +1,289 @@
+// build and pack: making packages and installers.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "commands.h"
+#include "ordered_packer.h"
+#include "package/block_format.h"
+#include "package/extraction_rules.h"
+#include "package/package_reader.h"
+#include "package/package_writer.h"
+#include "pending_file.h"
+#include "progress.h"
+#include "setup_settings.h"
+#include "source_tree.h"
+#include "uninstall_data.h"
+
+namespace qv::build {
+namespace fs = std::filesystem;
+namespace {
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "qvbuild: %s\n", message.c_str());
+  return kExitFailed;
+}
+
+uint64_t Now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return 116444736000000000ull +
+         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) * 10;
+}
+
+// The test-only damage that a build was asked to write.
+struct Damage {
+  bool programChecksum = false;  // first packed block of the program package
+  bool setupChecksum = false;    // first packed block of the setup package
+  bool dataStart = false;        // the installer's trailer points one byte too far
+  uint64_t truncate = 0;         // bytes cut from the end of the installer
+};
+
+bool ParseDamage(const std::vector<std::string>& kinds, Damage* damage, std::string* error) {
+  for (const std::string& kind : kinds) {
+    if (kind == "checksum") {
+      damage->programChecksum = true;
+    } else if (kind == "setup-checksum") {
+      damage->setupChecksum = true;
+    } else if (kind == "data-start") {
+      damage->dataStart = true;
+    } else if (kind.rfind("truncate=", 0) == 0 && kind.size() > 9) {
+      damage->truncate = std::stoull(kind.substr(9));
+    } else {
+      *error = "unknown --damage kind \"" + kind + "\" (checksum, setup-checksum, data-start, truncate=N)";
+      return false;
+    }
+  }
+  return true;
+}
+
+uint64_t TotalSize(const std::vector<SourceItem>& items) {
+  uint64_t total = 0;
+  for (const SourceItem& item : items) total += item.size;
+  return total;
+}
+
+// Writes the folders and files of `items` (folders first, as scanned) into
+// `writer`, the files packed on the worker threads.
+bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const PackSettings& pack,
+              const std::string& what, bool* damageFirstBlock, std::string* error) {
+  std::vector<PackJob> jobs;
+  std::vector<const SourceItem*> files;
+  for (const SourceItem& item : items) {
+    if (item.folder) {
+      if (!writer.AddFolder(item.name, item.times.creation, item.times.lastWrite)) {
+        *error = writer.error();
+        return false;
+      }
+    } else {
+      jobs.push_back(PackJob{item.hostPath, item.size, true});
+      files.push_back(&item);
+    }
+  }
+  Progress progress(pack.progress, what, files.size(), TotalSize(items));
+  PackOptions options;
+  options.level = pack.level;
+  return PackInOrder(
+      jobs, pack.threads, options,
+      [&](size_t index, StoredContents& stored) {
+        if (stored.packed && damageFirstBlock && *damageFirstBlock) {
+          stored.bytes[kBlockChecksumOffset] ^= 0x5A;
+          *damageFirstBlock = false;
+        }
+        const SourceItem& item = *files[index];
+        if (!writer.AddFile(item.name, stored, item.times.creation, item.times.lastWrite)) {
+          *error = Shown(item.hostPath) + ": " + writer.error();
+          return false;
+        }
+        progress.FileDone(item.size);
+        return true;
+      },
+      error);
+}
+
+bool AddBytes(PackageWriter& writer, const std::string& name, const std::vector<uint8_t>& bytes, int level,
+              std::string* error) {
+  StoredContents stored;
+  PackOptions options;
+  options.level = level;
+  const uint64_t now = Now();
+  if (!PrepareContents(bytes.data(), bytes.size(), options, true, &stored) ||
+      !writer.AddFile(name, stored, now, now)) {
+    *error = name + ": " + writer.error();
+    return false;
+  }
+  return true;
+}
+
+// Copies a finished stand-alone package into `writer` as the plain entry `name`.
+bool AddPackageFile(PackageWriter& writer, const std::string& name, const fs::path& path, std::string* error) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  if (ec || !in || size > kMaxPackageSize) {
+    *error = Shown(path) + ": the program package cannot be read back, or it reached 2 GiB";
+    return false;
+  }
+  PackageEntry entry;
+  entry.name = name;
+  entry.unpackedSize = entry.packedSize = static_cast<uint32_t>(size);
+  entry.creationTime = entry.lastWriteTime = Now();
+  if (!writer.BeginEntry(entry)) {
+    *error = writer.error();
+    return false;
+  }
+  std::vector<uint8_t> chunk(1 << 20);
+  for (uintmax_t left = size; left > 0;) {
+    const size_t part = static_cast<size_t>(std::min<uintmax_t>(left, chunk.size()));
+    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(part));
+    if (static_cast<size_t>(in.gcount()) != part || !writer.WriteStored(chunk.data(), part)) {
+      *error = writer.error().empty() ? Shown(path) + ": cannot be read back" : writer.error();
+      return false;
+    }
+    left -= part;
+  }
+  return writer.EndEntry();
+}
+
+bool FinishPackage(PackageWriter& writer, int level, int32_t dataStartDelta, std::string* error) {
+  PackOptions options;
+  options.level = level;
+  if (!writer.Finish(true, options, dataStartDelta)) {
+    *error = writer.error();
+    return false;
+  }
+  return true;
+}
+
+bool HasName(const std::vector<SourceItem>& items, const char* name) {
+  for (const SourceItem& item : items) {
+    if (item.name == name || (item.folder && item.name == std::string(name) + "\\")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunBuild(const BuildRequest& request) {
+  std::string error;
+  Damage damage;
+  if (!ParseDamage(request.damage, &damage, &error)) return Refuse(error);
+
+  const fs::path setupIni = request.setupDir / "setup.ini";
+  std::error_code ec;
+  if (!fs::is_regular_file(setupIni, ec)) return Refuse(Shown(setupIni) + ": missing; a setup folder needs its setup.ini");
+  std::vector<uint8_t> iniBytes;
+  if (!ReadWholeFile(setupIni, fs::file_size(setupIni, ec), &iniBytes, &error)) return Refuse(error);
+  const uint8_t split = ReadSplitSetting(Shown(setupIni));
+
+  std::vector<SourceItem> setupItems, programItems;
+  if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);
+  if (!ScanFolder(request.programDir, false, &programItems, &error)) return Refuse(error);
+  if (HasName(setupItems, "setup.pck")) {
+    return Refuse(Shown(request.setupDir / "setup.pck") + ": the builder makes setup.pck; remove this one");
+  }
+  if (HasName(programItems, kUninstallDataName)) {
+    return Refuse(Shown(request.programDir / kUninstallDataName) + ": the builder makes uninstall.dat; remove this one");
+  }
+
+  std::vector<uint8_t> stub;
+  if (!fs::is_regular_file(request.stub, ec) || !ReadWholeFile(request.stub, fs::file_size(request.stub, ec), &stub, &error)) {
+    return Refuse(Shown(request.stub) + ": the installer program cannot be read");
+  }
+  if (stub.empty() || stub.size() >= kMaxPackageSize) return Refuse(Shown(request.stub) + ": not an installer program");
+  {
+    MemoryPackageSource source(stub.data(), stub.size());
+    PackageDirectory existing;
+    if (ReadPackageDirectory(source, &existing) != PackageStatus::kNotAPackage) {
+      return Refuse(Shown(request.stub) + ": already carries a package; give the bare installer program");
+    }
+  }
+
+  const std::string outName = Shown(request.out.filename());
+  if (split && outName.find(".exe") == std::string::npos) {
+    return Refuse(Shown(request.out) + ": with Settings.Split the name must hold \".exe\", which the installer replaces by \".pkj\" to find its program files");
+  }
+  const fs::path splitPath = request.out.parent_path() / fs::u8path(SplitPackagePath(outName));
+
+  // The program package: the .pkj itself, or a temporary file that becomes setup.pck.
+  PendingFile programFile(split ? splitPath : fs::path(request.out).concat(".setup.pck"));
+  if (!programFile.Open(&error)) return Refuse(error);
+  {
+    PackageWriter writer(programFile, 0);
+    bool damageBlock = damage.programChecksum;
+    if (!AddItems(writer, programItems, request.pack, "packing program files", &damageBlock, &error)) {
+      return Refuse(error);
+    }
+    const std::string uninstall = InitialUninstallData(programItems);
+    if (!AddBytes(writer, kUninstallDataName, std::vector<uint8_t>(uninstall.begin(), uninstall.end()),
+                  request.pack.level, &error)) {
+      return Refuse(error);
+    }
+    for (const auto& [name, path] : request.testEntries) {
+      std::string single;
+      if (!Utf8ToWindows1252(name, &single)) single = name;
+      std::vector<uint8_t> bytes;
+      if (!ReadWholeFile(path, fs::file_size(path, ec), &bytes, &error)) return Refuse(error);
+      PackageEntry entry;
+      entry.name = single;
+      entry.unpackedSize = entry.packedSize = static_cast<uint32_t>(bytes.size());
+      entry.creationTime = entry.lastWriteTime = Now();
+      if (!writer.AddRawEntry(entry, bytes.data(), bytes.size())) return Refuse(writer.error());
+    }
+    if (damageBlock) return Refuse("--damage checksum: the program package has no packed block to damage");
+    if (!FinishPackage(writer, request.pack.level, 0, &error)) return Refuse(error);
+  }
+  if (!programFile.Close(&error)) return Refuse(error);
+
+  // The installer: the program, then the setup package.
+  PendingFile installer(request.out);
+  if (!installer.Open(&error) || !installer.Write(stub.data(), stub.size())) return Refuse(error);
+  {
+    PackageWriter writer(installer, static_cast<uint32_t>(stub.size()));
+    bool damageBlock = damage.setupChecksum;
+    if (!AddItems(writer, setupItems, request.pack, "packing setup files", &damageBlock, &error)) return Refuse(error);
+    if (damageBlock) return Refuse("--damage setup-checksum: the setup package has no packed block to damage");
+    if (!split && !AddPackageFile(writer, "setup.pck", programFile.tempPath(), &error)) return Refuse(error);
+    if (!FinishPackage(writer, request.pack.level, damage.dataStart ? 1 : 0, &error)) return Refuse(error);
+  }
+  if (!installer.Close(&error)) return Refuse(error);
+  if (damage.truncate > 0) {
+    const uintmax_t size = fs::file_size(installer.tempPath(), ec);
+    fs::resize_file(installer.tempPath(), damage.truncate < size ? size - damage.truncate : 0, ec);
+  }
+  const bool damaged = damage.programChecksum || damage.setupChecksum || damage.dataStart || damage.truncate > 0 ||
+                       !request.testEntries.empty();
+  if (!damaged) {
+    // Read everything back before it takes the output's name.
+    // With Split, the temporary names pair up as the final ones do
+    // (Install.exe.qvbuild-partial beside Install.pkj.qvbuild-partial), so the
+    // check finds the program package too.
+    std::vector<std::string> problems;
+    if (!VerifyPackageFile(installer.tempPath(), true, &problems)) {
+      return Refuse("the written installer does not verify: " + problems.front());
+    }
+  }
+  if (split && !programFile.Commit(&error)) return Refuse(error);
+  if (!installer.Commit(&error)) return Refuse(error);
+  std::printf("wrote %s: %zu setup files, %zu program files and folders%s\n", Shown(request.out).c_str(),
+              setupItems.size(), programItems.size(), split ? (", program files in " + Shown(splitPath)).c_str() : "");
+  return kExitOk;
+}
+
+int RunPack(const fs::path& folder, const fs::path& out, const PackSettings& pack) {
+  std::string error;
+  std::vector<SourceItem> items;
+  if (!ScanFolder(folder, false, &items, &error)) return Refuse(error);
+  PendingFile file(out);
+  if (!file.Open(&error)) return Refuse(error);
+  PackageWriter writer(file, 0);
+  if (!AddItems(writer, items, pack, "packing", nullptr, &error)) return Refuse(error);
+  if (!FinishPackage(writer, pack.level, 0, &error)) return Refuse(error);
+  if (!file.Close(&error)) return Refuse(error);
+  std::vector<std::string> problems;
+  if (!VerifyPackageFile(file.tempPath(), true, &problems)) return Refuse("the written package does not verify: " + problems.front());
+  if (!file.Commit(&error)) return Refuse(error);
+  std::printf("wrote %s: %zu files and folders\n", Shown(out).c_str(), items.size());
+  return kExitOk;
+}
+
+}  // namespace qv::build

@@ -1,0 +1,41 @@
+#pragma once
+// The builder's commands. Each returns the process exit code: 0 success, 1 a
+// refusal or a damaged package (with a message on the error stream), 2 a
+// command line that cannot be understood.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv::build {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct PackSettings {
+  int level = 6;         // 1..9
+  unsigned threads = 2;  // packing threads
+  bool progress = false;
+};
+
+struct BuildRequest {
+  std::filesystem::path setupDir, programDir, stub, out;
+  PackSettings pack;
+  // For tests only: damage to write on purpose, and entries with unchecked names.
+  std::vector<std::string> damage;
+  std::vector<std::pair<std::string, std::filesystem::path>> testEntries;
+};
+
+int RunBuild(const BuildRequest& request);
+// A stand-alone package (data start 0) of one folder.
+int RunPack(const std::filesystem::path& folder, const std::filesystem::path& out, const PackSettings& pack);
+int RunList(const std::filesystem::path& file);
+int RunExtract(const std::filesystem::path& file, const std::filesystem::path& folder);
+int RunVerify(const std::filesystem::path& file);
+
+// Verifies every checksum, offset and name of the package file (and of the
+// program package inside it or beside it). Problems go to `problems`.
+bool VerifyPackageFile(const std::filesystem::path& file, bool quiet, std::vector<std::string>* problems);
+
+}  // namespace qv::build

@@ -1,0 +1,154 @@
+// qvbuild: makes Install.exe from a setup folder and a program folder, and
+// lists, extracts and verifies installers and packages.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands.h"
+#include "host_files.h"
+
+namespace {
+
+using namespace qv::build;
+namespace fs = std::filesystem;
+
+const char kUsage[] =
+    "usage:\n"
+    "  qvbuild build --setup DIR --program DIR --stub INSTALLER --out FILE.exe\n"
+    "                [--level 1-9] [--threads N] [--progress | --no-progress]\n"
+    "      Packs the program folder (with a first uninstall.dat) as setup.pck among\n"
+    "      the files of the setup folder, or as FILE.pkj beside the output when\n"
+    "      Settings.Split is set in setup.ini, and appends the setup package to a\n"
+    "      copy of the installer program.\n"
+    "  qvbuild pack DIR --out FILE [--level 1-9] [--threads N] [--progress]\n"
+    "      A stand-alone package of one folder.\n"
+    "  qvbuild list FILE          entries of an installer or package (and of its setup.pck)\n"
+    "  qvbuild extract FILE DIR   writes the entries into DIR\n"
+    "  qvbuild verify FILE        checks every checksum, offset and name (and the .pkj)\n"
+    "For tests only (build): --damage checksum|setup-checksum|data-start|truncate=N\n"
+    "  writes a damaged installer on purpose; --test-entry NAME=FILE adds a program\n"
+    "  entry whose name is not checked.\n"
+    "Exit codes: 0 success, 1 refused or damaged, 2 usage.\n";
+
+int Usage(const std::string& problem) {
+  if (!problem.empty()) std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
+  std::fprintf(stderr, "%s", kUsage);
+  return kExitUsage;
+}
+
+bool ParseNumber(const char* text, int low, int high, int* out) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != 0 || value < low || value > high) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+// Shared options of build and pack; true when `args[i]` was one (i advanced).
+bool PackOption(const std::vector<std::string>& args, size_t& i, PackSettings* pack, std::string* problem) {
+  const std::string& a = args[i];
+  auto value = [&]() -> const char* {
+    if (i + 1 >= args.size()) {
+      *problem = a + " needs a value";
+      return nullptr;
+    }
+    return args[++i].c_str();
+  };
+  int n = 0;
+  if (a == "--level") {
+    const char* v = value();
+    if (v && !ParseNumber(v, 1, 9, &n)) *problem = "--level takes 1 to 9";
+    pack->level = n;
+  } else if (a == "--threads") {
+    const char* v = value();
+    if (v && !ParseNumber(v, 1, 64, &n)) *problem = "--threads takes 1 to 64";
+    pack->threads = static_cast<unsigned>(n);
+  } else if (a == "--progress") {
+    pack->progress = true;
+  } else if (a == "--no-progress") {
+    pack->progress = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+PackSettings DefaultPack() {
+  PackSettings pack;
+  pack.threads = std::max(1u, std::thread::hardware_concurrency());
+  pack.progress = ErrorStreamIsTerminal();
+  return pack;
+}
+
+int Build(const std::vector<std::string>& args) {
+  BuildRequest request;
+  request.pack = DefaultPack();
+  std::string problem;
+  for (size_t i = 0; i < args.size() && problem.empty(); ++i) {
+    const std::string& a = args[i];
+    if (PackOption(args, i, &request.pack, &problem)) continue;
+    if (i + 1 >= args.size()) return Usage("unknown or incomplete option " + a);
+    const std::string v = args[++i];
+    if (a == "--setup") request.setupDir = fs::u8path(v);
+    else if (a == "--program") request.programDir = fs::u8path(v);
+    else if (a == "--stub") request.stub = fs::u8path(v);
+    else if (a == "--out") request.out = fs::u8path(v);
+    else if (a == "--damage") request.damage.push_back(v);
+    else if (a == "--test-entry" && v.find('=') != std::string::npos) {
+      request.testEntries.emplace_back(v.substr(0, v.find('=')), fs::u8path(v.substr(v.find('=') + 1)));
+    } else {
+      return Usage("unknown option " + a);
+    }
+  }
+  if (!problem.empty()) return Usage(problem);
+  if (request.setupDir.empty() || request.programDir.empty() || request.stub.empty() || request.out.empty()) {
+    return Usage("build needs --setup, --program, --stub and --out");
+  }
+  return RunBuild(request);
+}
+
+int Pack(const std::vector<std::string>& args) {
+  PackSettings pack = DefaultPack();
+  fs::path folder, out;
+  std::string problem;
+  for (size_t i = 0; i < args.size() && problem.empty(); ++i) {
+    if (PackOption(args, i, &pack, &problem)) continue;
+    if (args[i] == "--out" && i + 1 < args.size()) out = fs::u8path(args[++i]);
+    else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = fs::u8path(args[i]);
+    else return Usage("unknown option " + args[i]);
+  }
+  if (!problem.empty()) return Usage(problem);
+  if (folder.empty() || out.empty()) return Usage("pack needs a folder and --out");
+  return RunPack(folder, out, pack);
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) return Usage("");
+  const std::string command = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "build") return Build(args);
+  if (command == "pack") return Pack(args);
+  if (command == "list" && args.size() == 1) return RunList(fs::u8path(args[0]));
+  if (command == "extract" && args.size() == 2) return RunExtract(fs::u8path(args[0]), fs::u8path(args[1]));
+  if (command == "verify" && args.size() == 1) return RunVerify(fs::u8path(args[0]));
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::printf("%s", kUsage);
+    return kExitOk;
+  }
+  return Usage("unknown command or wrong arguments: " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qvbuild: %s\n", e.what());
+    return kExitFailed;
+  }
+}

@@ -1,0 +1,102 @@
+#include "ordered_packer.h"
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "source_tree.h"
+
+namespace qv::build {
+namespace {
+
+struct Result {
+  StoredContents stored;
+  std::string error;
+};
+
+}  // namespace
+
+bool ReadWholeFile(const std::filesystem::path& path, uint64_t expectedSize, std::vector<uint8_t>* bytes,
+                   std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = Shown(path) + ": cannot be read";
+    return false;
+  }
+  bytes->resize(static_cast<size_t>(expectedSize));
+  if (expectedSize > 0) in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(expectedSize));
+  if (static_cast<uint64_t>(in.gcount()) != expectedSize && expectedSize > 0) {
+    *error = Shown(path) + ": cannot be read completely, or it shrank while the package was built";
+    return false;
+  }
+  if (in.peek() != std::char_traits<char>::eof()) {
+    *error = Shown(path) + ": it grew while the package was built";
+    return false;
+  }
+  return true;
+}
+
+bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
+                 const std::function<bool(size_t, StoredContents&)>& consume, std::string* error) {
+  if (threads == 0) threads = 1;
+  const size_t window = threads + 1;
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next = 0;      // the next job a worker takes
+  size_t consumed = 0;  // jobs handed to `consume`
+  bool stop = false;
+  std::vector<std::optional<Result>> done(jobs.size());
+
+  auto work = [&] {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return stop || next >= jobs.size() || next < consumed + window; });
+      if (stop || next >= jobs.size()) return;
+      const size_t index = next++;
+      lock.unlock();
+
+      Result result;
+      std::vector<uint8_t> bytes;
+      if (ReadWholeFile(jobs[index].path, jobs[index].size, &bytes, &result.error) &&
+          !PrepareContents(bytes.data(), bytes.size(), options, jobs[index].tryPacking, &result.stored)) {
+        result.error = Shown(jobs[index].path) + ": a file of 2 GiB or more cannot go into a package";
+      }
+      lock.lock();
+      done[index] = std::move(result);
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  const unsigned count = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(jobs.size(), 1)));
+  for (unsigned i = 0; i < count; ++i) workers.emplace_back(work);
+
+  bool ok = true;
+  for (size_t index = 0; index < jobs.size() && ok; ++index) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return done[index].has_value(); });
+    Result result = std::move(*done[index]);
+    done[index].reset();
+    lock.unlock();
+    if (!result.error.empty()) {
+      *error = result.error;
+      ok = false;
+    } else if (!consume(index, result.stored)) {
+      ok = false;
+    }
+    lock.lock();
+    consumed = index + 1;
+    if (!ok) stop = true;
+    changed.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
+  for (std::thread& worker : workers) worker.join();
+  return ok;
+}
+
+}  // namespace qv::build

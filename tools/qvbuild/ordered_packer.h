@@ -1,0 +1,34 @@
+#pragma once
+// Packs files on several threads and hands the results to the caller in their
+// original order, so that the package is written front to back while the
+// cores pack ahead. At most `threads + 1` files are read or packed ahead of
+// the writer, which bounds the memory to a few files at a time.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "package/block_packer.h"
+#include "package/package_writer.h"
+
+namespace qv::build {
+
+struct PackJob {
+  std::filesystem::path path;
+  uint64_t size = 0;        // as scanned; a file that changed meanwhile is refused
+  bool tryPacking = true;   // false: stored as it is (already packed data)
+};
+
+// Calls `consume(index, stored)` on the calling thread for every job in order;
+// stops at the first failure (a file that cannot be read, or `consume`
+// returning false) and then returns false with `error` set.
+bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
+                 const std::function<bool(size_t, StoredContents&)>& consume, std::string* error);
+
+// Reads a whole file; false with a message when it cannot be read or its size
+// is not `expectedSize`.
+bool ReadWholeFile(const std::filesystem::path& path, uint64_t expectedSize, std::vector<uint8_t>* bytes,
+                   std::string* error);
+
+}  // namespace qv::build
