@@ -5,6 +5,7 @@
 #include "driver/guid_win.h"
 #include "driver/setup_config.h"
 #include "driver/setup_folder_win.h"
+#include "driver/silent_install_run_win.h"
 #include "package/admin_login.h"
 #include "platform/dll_loading_win.h"
 #include "platform/system_win.h"
@@ -65,7 +66,7 @@ void ChooseLanguageAndLoadTexts(Installer& installer) {
 // program through the orderly exit.
 void CheckRunningInstanceAndRunBeforeSetup(Installer&) {}
 // The silent installation (/Q).
-void SilentInstall(Installer&) {}
+void SilentInstall(Installer& installer) { RunSilentInstallation(installer); }
 // The wizard; its end sequence ends with the orderly exit.
 void RunWizard(Installer&) {}
 
