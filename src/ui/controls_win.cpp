@@ -164,7 +164,9 @@ int Win32WindowServices::AddTextField(int number, int x, int y, int w, int h, co
 
 int Win32WindowServices::AddRichTextPane(int number, int x, int y, int w, int h) {
   if (!richEditLibrary_) richEditLibrary_ = LoadRichEditLibrary();
-  const DWORD style = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
+  // ES_DISABLENOSCROLL: both scroll bars stay, also while the text fits.
+  const DWORD style =
+      ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_DISABLENOSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
   ControlRecord* c = nullptr;
   if (richEditLibrary_) {
     c = ToolkitAccess::CreateControl(*this, ControlKind::RichText, number, x, y, w, h, RICHEDIT_CLASSA, style,
