@@ -7,6 +7,7 @@
 #include "driver/setup_folder_win.h"
 #include "driver/silent_install_run_win.h"
 #include "package/admin_login.h"
+#include "package/extraction.h"
 #include "platform/dll_loading_win.h"
 #include "platform/system_win.h"
 #include "ui/language_list.h"
@@ -41,8 +42,22 @@ void StartScriptEngine(Installer&) {}
 // The text table with its built-in defaults; the composed ones wait for the
 // program title and version.
 void CreateTextTable(Installer& installer) { installer.texts = TextTable(); }
-// Every entry of the package appended to the installer goes into the setup folder.
-void ExtractSetupFiles(Installer&) {}
+// Every entry of the package appended to the installer goes into the setup
+// folder. An installer whose own package is missing or damaged (a download cut
+// short) cannot install anything: it says so once and ends, instead of running
+// a wizard that installs nothing and reports success.
+void ExtractSetupFiles(Installer& installer) {
+  struct DamageMessage : DamageReporter {
+    void ReportDamagedInstallation() override {
+      MessageBoxA(nullptr, kDamagedInstallationText, kDamagedInstallationTitle, kDamagedInstallationFlags);
+    }
+  } message;
+  installer.package.SetHooks(ExtractionHooks{nullptr, &message, nullptr});
+  const SetupFilesResult result =
+      qv::ExtractSetupFiles(installer.package, installer.record.installerFile, installer.record.setupFolder);
+  installer.package.SetHooks(ExtractionHooks());
+  if (result == SetupFilesResult::kDamaged) OrderlyExit(installer);
+}
 // The start-up groups of setup.ini (Settings, Info, Task, UserTask).
 void ReadStartupConfiguration(Installer& installer) { ReadStartupConfig(installer.preferences, installer.record); }
 // The language file named by Settings.Language: the only one, or the one for

@@ -8,6 +8,7 @@
 
 #include "driver/ini_file.h"
 #include "driver/run_record.h"
+#include "package/extraction.h"
 #include "platform/unique_handle_win.h"
 #include "ui/text_table.h"
 
@@ -20,6 +21,7 @@ struct Installer {
   RunRecord record;
   PreferenceFile preferences;  // the one open preference file
   TextTable texts;             // every user-visible text; read-only once loaded
+  Package package;             // the one open package with its entry list
   // Image 1: the header icon stored in the program (32 x 32). The window
   // services show it in the wizard's header; it is kept until the exit.
   UniqueIcon headerImage;
