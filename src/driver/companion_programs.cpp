@@ -2,8 +2,6 @@
 
 namespace qv {
 
-const char kDamagedInstallationTitle[] = " Quorvel  -  Error";
-const char kDamagedInstallationText[] = "The installation is damaged or some files are missing.   ";
 const char kWhileSetupStopMarker[] = "StartQV.exe";
 
 int AskUser(const MessageFunction& show, const std::string& title, const std::string& text,

@@ -43,14 +43,10 @@ enum class StartupCheckResult {
 
 // Message-box flags: OK and Cancel, warning icon, Cancel as default (0x131).
 constexpr uint32_t kRunningInstanceWarningFlags = 305;
-// Message-box flags: OK button, error icon.
-constexpr uint32_t kDamagedInstallationFlags = 16;
 constexpr int kButtonOk = 1;
 constexpr int kButtonCancel = 2;
-// The damaged-installation message. It cannot come from the text table: it is
-// shown when the setup files themselves are incomplete.
-extern const char kDamagedInstallationTitle[];  // " Quorvel  -  Error"
-extern const char kDamagedInstallationText[];   // "The installation is damaged or some files are missing.   "
+// A missing or unstartable before-setup program gets the damaged-installation
+// message of the extraction (package/extraction.h).
 // The before-setup program's exit code that vetoes the installation.
 constexpr uint32_t kBeforeSetupVetoCode = 1;
 // The program whose presence in the setup folder lets the close request stop

@@ -5,6 +5,7 @@
 #include "driver/companion_programs.h"
 #include "driver/process.h"
 #include "driver/run_record.h"
+#include "package/extraction.h"
 #include "platform/file.h"
 
 namespace qv {

@@ -45,10 +45,7 @@ TEST(CompanionRules, WarningTextJoinsBothMessagesWithALineFeed) {
   EXPECT_EQ(RunningInstanceWarningText("", "MyApp", ""), "\n");
 }
 
-TEST(CompanionRules, FixedTextsKeepTheirBlanks) {
-  EXPECT_STREQ(kDamagedInstallationTitle, " Quorvel  -  Error");
-  EXPECT_STREQ(kDamagedInstallationText,
-               "The installation is damaged or some files are missing.   ");
+TEST(CompanionRules, FixedFlagsAndMarker) {
   EXPECT_EQ(kRunningInstanceWarningFlags, 0x131u);
   EXPECT_STREQ(kWhileSetupStopMarker, "StartQV.exe");
 }
