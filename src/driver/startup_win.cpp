@@ -1,7 +1,9 @@
 #include "driver/startup_win.h"
 
 #include "../../res/resource_ids.h"
+#include "actions/setup_script.h"
 #include "driver/command_line.h"
+#include "driver/companion_programs.h"
 #include "driver/guid_win.h"
 #include "driver/setup_config.h"
 #include "driver/setup_folder_win.h"
@@ -38,7 +40,7 @@ class StartupLoginFallback : public LoginFallback {
 // place of the start-up order and does nothing yet.
 
 // The script engine object (setup scripts) is made with the runtime services.
-void StartScriptEngine(Installer&) {}
+void StartScriptEngine(Installer&) { OpenScriptControl(); }
 // The text table with its built-in defaults; the composed ones wait for the
 // program title and version.
 void CreateTextTable(Installer& installer) { installer.texts = TextTable(); }
@@ -79,14 +81,24 @@ void ChooseLanguageAndLoadTexts(Installer& installer) {
 }
 // The running-instance check and the before-setup program. Either may end the
 // program through the orderly exit.
-void CheckRunningInstanceAndRunBeforeSetup(Installer&) {}
+void CheckRunningInstanceAndRunBeforeSetup(Installer& installer) {
+  StartupServices services;
+  services.showMessage = [](const std::string& title, const std::string& text, uint32_t flags) {
+    return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
+  };
+  services.removeSetupFolder = &RemoveSetupFolder;
+  if (RunStartupChecks(installer.record, installer.texts.requester, services) != StartupCheckResult::Continue) {
+    OrderlyExit(installer);
+  }
+}
 // The silent installation (/Q).
 void SilentInstall(Installer& installer) { RunSilentInstallation(installer); }
 // The wizard; its end sequence ends with the orderly exit.
 void RunWizard(Installer&) {}
 
 // End routines of services that other parts own.
-void ReleaseScriptEngine(Installer&) {}
+// Releases the script engine and ends the COM use of the thread.
+void ReleaseScriptEngine(Installer&) { CloseScriptControl(); }
 void CloseAllWindows(Installer&) {}
 void FreeAllFonts(Installer&) {}
 void CloseAllFiles(Installer&) {}
