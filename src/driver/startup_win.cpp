@@ -18,17 +18,18 @@ namespace qv {
 
 namespace {
 
-// The copy error's texts (Requester.RQ6_Titel, Requester.RQ6_Msg). The start-up
-// shows them before any language file is read, so they are the built-in
-// defaults; they move to the text table once it exists.
-constexpr char kCopyErrorTitle[] = "Error - Copy File";
-constexpr char kCopyErrorText[] = "Copying file(s) failed.";
 constexpr UINT kErrorIcon = 16;  // MB_ICONERROR
 
-void ShowCopyError() { MessageBoxA(nullptr, kCopyErrorText, kCopyErrorTitle, kErrorIcon); }
+// The copy error (Requester.RQ6_Titel, Requester.RQ6_Msg). The start-up shows
+// it before any language file is read, so the texts are the table's built-in
+// defaults.
+void ShowCopyError(const TextTable& texts) {
+  MessageBoxA(nullptr, texts.requester.rq6Msg.c_str(), texts.requester.rq6Titel.c_str(), kErrorIcon);
+}
 
 // The administrator test and login of the setup-folder fallback. Until the
-// login window exists, every user counts as an administrator: a folder that
+// window services and the login window are part of the start-up
+// (WindowsLoginFallback), every user counts as an administrator: a folder that
 // cannot be created gives the copy error at once.
 class StartupLoginFallback : public LoginFallback {
  public:
@@ -124,7 +125,7 @@ void NoteSetupFolderAndInstaller(Installer& installer) {
 // Step 10. The start-up goes on whatever the outcome.
 void MakeSetupFolder(Installer& installer) {
   StartupLoginFallback login;
-  CreateSetupFolder(installer.record.setupFolder, login, ShowCopyError);
+  CreateSetupFolder(installer.record.setupFolder, login, [&installer] { ShowCopyError(installer.texts); });
 }
 
 }  // namespace

@@ -26,11 +26,6 @@ std::string SystemFolder() {
   return std::string(folder, length) + "\\";
 }
 
-TEST(DllLoading, TheSearchIsRestrictedWhereTheSystemAllowsIt) {
-  // Wine, like every system since the 2011 loader update, has SetDefaultDllDirectories.
-  EXPECT_TRUE(RestrictDllSearchToSystem());
-}
-
 TEST(DllLoading, LibrariesComeFromTheSystemFolder) {
   UniqueModule version = LoadSystemLibrary("version.dll");
   ASSERT_TRUE(version);
@@ -140,6 +135,9 @@ TEST_F(PlantedDll, InstallExeLoadsNoLibraryPlantedBesideIt) {
   ASSERT_FALSE(takenByName.empty()) << "the loader took no planted library, so the test would show nothing";
 
   // The same by-name loads after the installer's first call take none of them.
+  // (The restriction is tried in a process of its own, so that this test
+  // program keeps its search order; Wine, like every system since the 2011
+  // loader update, has SetDefaultDllDirectories, so exit code 3 is a failure.)
   Copy(test::TestProgramsFolder() + "load_after_restriction.exe", "load_after_restriction.exe");
   for (const char* name : takenByName) {
     const DWORD exitCode = RunIn(folder_, "\"" + folder_ + "load_after_restriction.exe\" " + name);
