@@ -73,8 +73,11 @@ TEST(PackageReader, ParseDirectoryChecksEveryBound) {
     std::vector<PackageEntry> entries;
     const char* problem = "";
     EXPECT_EQ(ParseDirectory(c.bytes.data(), c.bytes.size(), &entries, &problem), c.expected) << c.what;
-    if (c.expected == PackageStatus::kOk) EXPECT_EQ(entries.size(), c.entries) << c.what;
-    if (c.expected != PackageStatus::kOk) EXPECT_STRNE(problem, "") << c.what;
+    if (c.expected == PackageStatus::kOk) {
+      EXPECT_EQ(entries.size(), c.entries) << c.what;
+    } else {
+      EXPECT_STRNE(problem, "") << c.what;
+    }
   }
 }
 

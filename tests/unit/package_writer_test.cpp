@@ -125,21 +125,23 @@ TEST(PackageWriter, PackingIsKeptOnlyWhenItPays) {
   struct Case {
     const char* what;
     std::vector<uint8_t> data;
-    bool mayPack;  // whether a block smaller than the data is possible at all
+    bool mayPack;   // whether a block smaller than the data is possible at all
+    bool mustPack;  // whether any sound packer makes it smaller
   };
   std::vector<uint8_t> noise(4096);
   uint32_t x = 12345;
   for (auto& b : noise) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
   const Case cases[] = {
-      {"one byte", {0x42}, false},
-      {"three bytes", {1, 2, 3}, false},
-      {"noise", noise, false},
-      {"zeros", std::vector<uint8_t>(100000, 0), true},
+      {"one byte", {0x42}, false, false},
+      {"three bytes", {1, 2, 3}, false, false},
+      {"noise", noise, false, false},
+      {"zeros", std::vector<uint8_t>(100000, 0), true, true},
   };
   for (const Case& c : cases) {
     StoredContents stored;
     ASSERT_TRUE(PrepareContents(c.data.data(), c.data.size(), PackOptions(), true, &stored)) << c.what;
     EXPECT_EQ(stored.unpackedSize, c.data.size()) << c.what;
+    EXPECT_TRUE(stored.packed || !c.mustPack) << c.what;
     if (stored.packed) {
       EXPECT_TRUE(c.mayPack) << c.what;
       EXPECT_LT(stored.bytes.size(), c.data.size()) << c.what;
