@@ -9,6 +9,7 @@
 
 #include "driver/process.h"
 #include "driver/process_rules.h"
+#include "platform/dll_loading_win.h"
 #include "platform/unique_handle_win.h"
 
 namespace qv {
@@ -187,7 +188,7 @@ int32_t ProgramProcessId(ProcessRecord record) { return Programs().ProcessId(rec
 bool ProcessRunning(const std::string& executableName) {
   // Looked up by name, as on systems whose kernel lacks the tool-help functions
   // the answer must simply be "not running".
-  UniqueModule kernel(LoadLibraryA("Kernel32.dll"));
+  UniqueModule kernel = LoadSystemLibrary("Kernel32.dll");
   if (!kernel) return false;
   using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
   using WalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
