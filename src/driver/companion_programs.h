@@ -45,8 +45,9 @@ enum class StartupCheckResult {
 constexpr uint32_t kRunningInstanceWarningFlags = 305;
 constexpr int kButtonOk = 1;
 constexpr int kButtonCancel = 2;
-// A missing or unstartable before-setup program gets the damaged-installation
-// message of the extraction (package/extraction.h).
+// (A missing or unstartable before-setup program gets the damaged-installation
+// message that package/extraction.h defines.)
+
 // The before-setup program's exit code that vetoes the installation.
 constexpr uint32_t kBeforeSetupVetoCode = 1;
 // The program whose presence in the setup folder lets the close request stop
