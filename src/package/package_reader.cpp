@@ -156,8 +156,10 @@ PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t 
   return PackageStatus::kOk;
 }
 
+int64_t FindPackageEnd(PackageSource& source) { return source.Size(); }
+
 PackageStatus ReadPackageDirectory(PackageSource& source, PackageDirectory* out) {
-  return ReadPackageDirectory(source, 0, source.Size(), out);
+  return ReadPackageDirectory(source, 0, FindPackageEnd(source), out);
 }
 
 PackageStatus ReadPackageFile(const std::string& path, PackageDirectory* out) {

@@ -80,7 +80,12 @@ PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, std::vector<Pack
 // exactly between the data start and the directory.
 PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t end, PackageDirectory* out);
 
-// The usual case: the package at the end of the whole source.
+// Where the package of a file ends: today the end of the file. This is the one
+// place that learns to step over what may follow a package (a code signature's
+// certificate table appended to a signed installer).
+int64_t FindPackageEnd(PackageSource& source);
+
+// The usual case: the package that ends at FindPackageEnd.
 PackageStatus ReadPackageDirectory(PackageSource& source, PackageDirectory* out);
 
 // Opens the file at `path` with read sharing and reads its package directory.
