@@ -29,6 +29,10 @@ void SilentInstall(RunRecord& record, SilentInstallSteps& steps) {
   if (!record.programLinkName.empty() && record.noUninstallFlag == 0) {
     steps.RegisterUninstall(record.config.guid, SilentUninstallEntry(record));
   }
+  // Without a configured link name, uninstall.dat records the program's name
+  // for the program's links; the links get that name too, so that the
+  // uninstaller finds what it was told about (and no link is called ".lnk").
+  ApplyProgramLinkDefault(record);
   // Task.Desktop, or the previous installation's choice where there was one.
   if (record.desktopIconDefault != 0) steps.CreateDesktopLink();
 

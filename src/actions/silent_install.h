@@ -49,7 +49,10 @@ class SilentInstallSteps {
 // Settings.ProgExe before its first ".".
 std::string SilentStartMenuFolder(const RunRecord& record, const std::string& programsFolder);
 
-// Runs every step in order; none stops the installation. Sets the record's
+// Runs every step in order; none stops the installation. After the uninstall
+// registration, an empty program link name becomes the program's name (as
+// uninstall.dat records it), so the desktop and start-menu links carry the
+// names the uninstaller is given. Sets the record's
 // installation folder (the default installation folder with its "\"), clears
 // the start-program flag, and sets the start-menu folder only when
 // Task.StartMenu is set (it stays empty otherwise, and uninstall.dat lists the

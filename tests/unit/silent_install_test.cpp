@@ -41,8 +41,10 @@ class RecordingSteps final : public SilentInstallSteps {
   void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
     calls.push_back("RegisterUninstall " + guid + " " + entry.entryName);
   }
-  void CreateDesktopLink() override { calls.push_back("CreateDesktopLink"); }
-  void CreateStartMenuEntries() override { calls.push_back("CreateStartMenuEntries in " + record_.startMenuFolder); }
+  void CreateDesktopLink() override { calls.push_back("CreateDesktopLink " + record_.programLinkName); }
+  void CreateStartMenuEntries() override {
+    calls.push_back("CreateStartMenuEntries in " + record_.startMenuFolder + " for " + record_.programLinkName);
+  }
   void RunUserTasks() override { calls.push_back("RunUserTasks"); }
   void WriteUninstallData() override { calls.push_back("WriteUninstallData S=" + record_.startMenuFolder); }
   void RunSetupScript(const std::string& path) override { calls.push_back("RunSetupScript " + path); }
@@ -95,9 +97,9 @@ TEST_F(SilentInstallTest, EveryStepInOrder) {
       "Extract into C:\\Apps\\MyApp\\",
       "CopyUpdaterLanguage",
       "RegisterUninstall {G} My App",
-      "CreateDesktopLink",
+      "CreateDesktopLink My App",
       "ProgramsFolder",
-      "CreateStartMenuEntries in C:\\Menu\\Programs\\My Vendor\\My App\\",
+      "CreateStartMenuEntries in C:\\Menu\\Programs\\My Vendor\\My App\\ for My App",
       "RunUserTasks",
       "WriteUninstallData S=C:\\Menu\\Programs\\My Vendor\\My App\\",
       "RunSetupScript C:\\Temp\\{S}\\setup.vbs",
@@ -131,6 +133,16 @@ bool Contains(const std::vector<std::string>& calls, const std::string& prefix) 
     if (call.compare(0, prefix.size(), prefix) == 0) return true;
   }
   return false;
+}
+
+TEST_F(SilentInstallTest, EmptyLinkNameRegistersNothingAndLinksTakeTheProgramName) {
+  settings.programLinkName.clear();
+  record.config.progExe = "MyTool.Pro.exe";
+  const std::vector<std::string> calls = Run();
+  EXPECT_FALSE(Contains(calls, "RegisterUninstall"));
+  EXPECT_TRUE(Contains(calls, "CreateDesktopLink MyTool"));
+  EXPECT_TRUE(Contains(calls, "CreateStartMenuEntries in C:\\Menu\\Programs\\My Vendor\\My App\\ for MyTool"));
+  EXPECT_EQ(record.programLinkName, "MyTool");
 }
 
 TEST_F(SilentInstallTest, NoUninstallSkipsRegistrationAndData) {

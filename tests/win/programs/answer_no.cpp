@@ -1,12 +1,15 @@
 // Test program: answer_no.exe <program file name> <time limit in ms> <report file>
-// Waits for a visible message box of a process whose executable file name is
-// <program file name> (compared without letter case), writes its title and
-// text to <report file> (two lines), and presses its No button. It never
-// presses anything else: the end-to-end tests use it on the restart prompt,
-// and the test machine must never restart. Exit code 0 when a box was
-// answered, 1 when none came in time, 2 when the box had no No button (it is
-// then left alone), 3 on bad arguments.
+// Watches a process whose executable file name is <program file name>
+// (compared without letter case): waits for it to start, then for a visible
+// message box of it, writes the box's title and text to <report file> (two
+// lines) and presses its No button. It never presses anything else: the
+// end-to-end tests use it on the restart prompt, and the test machine must
+// never restart.
+// Exit codes: 0 a box was answered; 1 the program ended without a box, or
+// nothing happened within the time limit; 2 the box had no No button (it is
+// left alone); 3 bad arguments.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cctype>
 #include <cstdio>
@@ -15,28 +18,43 @@
 
 namespace {
 
-struct Search {
-  std::string program;
-  HWND found = nullptr;
-};
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-std::string ProcessFileName(DWORD processId) {
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsProgram(DWORD processId, const std::string& program) {
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (process == nullptr) return std::string();
+  if (process == nullptr) return false;
   char path[MAX_PATH * 2] = {};
   DWORD size = sizeof path;
   const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
   CloseHandle(process);
-  if (!ok) return std::string();
-  const std::string full(path, size);
-  const size_t slash = full.find_last_of("\\/");
-  return slash == std::string::npos ? full : full.substr(slash + 1);
+  return ok && Lower(FileNameOf(std::string(path, size))) == program;
 }
+
+bool ProgramRuns(const std::string& program) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
+    found = Lower(entry.szExeFile) == program;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+struct Search {
+  std::string program;
+  HWND found = nullptr;
+};
 
 BOOL CALLBACK Visit(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<Search*>(data);
@@ -45,7 +63,7 @@ BOOL CALLBACK Visit(HWND window, LPARAM data) {
   if (std::string(className) != "#32770" || !IsWindowVisible(window)) return TRUE;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
-  if (Lower(ProcessFileName(processId)) != search->program) return TRUE;
+  if (!IsProgram(processId, search->program)) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -57,9 +75,13 @@ int main(int argc, char** argv) {
   Search search;
   search.program = Lower(argv[1]);
   const ULONGLONG end = GetTickCount64() + std::strtoul(argv[2], nullptr, 10);
-  while (search.found == nullptr) {
+  bool started = false;
+  for (;;) {
     EnumWindows(&Visit, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) break;
+    const bool runs = ProgramRuns(search.program);
+    if (started && !runs) return 1;  // it ended without asking
+    started = started || runs;
     if (GetTickCount64() >= end) return 1;
     Sleep(50);
   }

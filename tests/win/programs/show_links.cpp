@@ -1,8 +1,12 @@
 // Test program: show_links.exe <link file or folder>...
+//            or show_links.exe --folder <code>...
 // Prints each link as the shell's link object reads it, one line a link:
 //   <link file> -> target=<path> args=<arguments> dir=<working folder> icon=<file>,<index> show=<n>
 // A folder argument prints every ".lnk" file directly inside it, sorted by
 // name. A link that cannot be loaded prints "<link file> -> <unreadable>".
+// With --folder, prints the shell's special folder of each code (0 the
+// desktop, 2 the current user's Programs folder, ...) without a trailing "\",
+// one a line.
 // Used by the demo and the end-to-end tests to show what an installation made.
 #include <windows.h>
 #include <objbase.h>
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,14 @@ std::vector<std::string> LinksIn(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--folder") {
+    for (int i = 2; i < argc; ++i) {
+      char folder[MAX_PATH + 1] = {};
+      if (!SHGetSpecialFolderPathA(nullptr, folder, std::atoi(argv[i]), FALSE)) return 1;
+      std::printf("%s\n", folder);
+    }
+    return 0;
+  }
   if (FAILED(CoInitialize(nullptr))) return 2;
   for (int i = 1; i < argc; ++i) {
     std::string path = argv[i];
