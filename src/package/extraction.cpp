@@ -84,10 +84,13 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
   const std::string target = WithTrailingBackslash(targetFolder);
   // A package that could not be opened installs nothing; say so rather than
   // let the run go on as if it had worked.
-  if (status_ != PackageStatus::kOk || !file_.Open(path_, FileOpen::ReadShared) ||
-      !file_.Seek(directory_.dataStart)) {
-    file_.Close();
+  if (status_ != PackageStatus::kOk) {
     NoteDamage(nullptr);
+    return 1;
+  }
+  if (!file_.Open(path_, FileOpen::ReadShared) || !file_.Seek(directory_.dataStart)) {
+    file_.Close();  // gone since it was opened: every entry is missing
+    NoteDamage(&counts_.damaged);
     return 1;
   }
   int result = 1;
