@@ -5,6 +5,7 @@
 #include <new>
 
 #include "package/block_format.h"
+#include "package/signed_file.h"
 #include "platform/file.h"
 
 namespace qv {
@@ -156,7 +157,18 @@ PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t 
   return PackageStatus::kOk;
 }
 
-int64_t FindPackageEnd(PackageSource& source) { return source.Size(); }
+int64_t FindPackageEnd(PackageSource& source) {
+  const int64_t size = source.Size();
+  uint8_t last[kTrailerSize];
+  PackageTrailer trailer;
+  if (size >= static_cast<int64_t>(kTrailerSize) &&
+      source.ReadAt(size - static_cast<int64_t>(kTrailerSize), last, kTrailerSize) && DecodeTrailer(last, &trailer)) {
+    return size;
+  }
+  // Signing appends a certificate table after the package.
+  const int64_t signedEnd = FindSignedPackageEnd(source);
+  return signedEnd > 0 ? signedEnd : size;
+}
 
 PackageStatus ReadPackageDirectory(PackageSource& source, PackageDirectory* out) {
   return ReadPackageDirectory(source, 0, FindPackageEnd(source), out);

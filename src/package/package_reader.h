@@ -80,9 +80,10 @@ PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, std::vector<Pack
 // exactly between the data start and the directory.
 PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t end, PackageDirectory* out);
 
-// Where the package of a file ends: today the end of the file. This is the one
-// place that learns to step over what may follow a package (a code signature's
-// certificate table appended to a signed installer).
+// Where the package of a file ends: the end of the file when its last 16
+// bytes are a trailer; otherwise, in a signed installer, the end of the
+// trailer that lies before the certificate table (signed_file.h); else the
+// end of the file again, which then reads as no package.
 int64_t FindPackageEnd(PackageSource& source);
 
 // The usual case: the package that ends at FindPackageEnd.
