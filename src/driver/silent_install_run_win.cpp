@@ -38,13 +38,13 @@ void RunSilentInstallation(Installer& installer) {
   CopyFileDialog copyDialog(ui, installer.texts, login);
   MessageDamageReporter damage(ui);
 
-  ExtractionHooks hooks;
-  hooks.login = &login;
-  hooks.damage = &damage;
-  Package package(hooks);
-
   SilentInstallServices services;
-  services.extractProgramFiles = [&] { (void)ExtractProgramFiles(package, record, 0, nullptr); };
+  services.extractProgramFiles = [&] {
+    // The run's one package, lent the hooks of this step only: they live here.
+    installer.package.SetHooks(ExtractionHooks{&login, &damage, nullptr});
+    (void)ExtractProgramFiles(installer.package, record, 0, nullptr);
+    installer.package.SetHooks(ExtractionHooks());
+  };
   services.runUserTasks = [&] {
     RunUserTasks(record, installer.preferences, installer.texts, ui, login, copyDialog);
   };
