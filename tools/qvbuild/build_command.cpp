@@ -12,6 +12,7 @@
 #include "pending_file.h"
 #include "progress.h"
 #include "setup_settings.h"
+#include "sign_step.h"
 #include "source_tree.h"
 #include "uninstall_data.h"
 
@@ -261,6 +262,10 @@ int RunBuild(const BuildRequest& request) {
     if (!VerifyPackageFile(installer.tempPath(), true, &problems)) {
       return Refuse("the written installer does not verify: " + problems.front());
     }
+  }
+  if (!request.signCommand.empty() &&
+      !SignInstaller(installer.tempPath(), request.out, request.signCommand, &error)) {
+    return Refuse(error);
   }
   if (split && !programFile.Commit(&error)) return Refuse(error);
   if (!installer.Commit(&error)) return Refuse(error);

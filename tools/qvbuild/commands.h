@@ -22,6 +22,8 @@ struct PackSettings {
 struct BuildRequest {
   std::filesystem::path setupDir, programDir, stub, out;
   PackSettings pack;
+  // Run on the finished installer to sign it ({in}, {out}); empty: unsigned.
+  std::string signCommand;
   // For tests only: damage to write on purpose, and entries with unchecked names.
   std::vector<std::string> damage;
   std::vector<std::pair<std::string, std::filesystem::path>> testEntries;

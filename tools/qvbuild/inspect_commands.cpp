@@ -7,6 +7,7 @@
 #include "package/extraction_rules.h"
 #include "package_files.h"
 #include "setup_settings.h"
+#include "sign_step.h"
 #include "source_tree.h"
 
 namespace qv::build {
@@ -134,6 +135,10 @@ int RunVerify(const fs::path& file) {
   std::vector<std::string> problems;
   const bool ok = VerifyPackageFile(file, false, &problems);
   for (const std::string& problem : problems) std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
+  bool signatureWarning = false;
+  const std::string signature = DescribeSignature(file, &signatureWarning);
+  std::printf("%s\n", signature.c_str());
+  if (signatureWarning) std::fprintf(stderr, "qvbuild: warning: %s: %s\n", Shown(file).c_str(), signature.c_str());
   std::printf("%s\n", ok ? "verify: every entry is sound" : "verify: the package is damaged");
   return ok ? kExitOk : kExitFailed;
 }

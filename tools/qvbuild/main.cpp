@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "host_files.h"
+#include "sign_step.h"
 
 namespace {
 
@@ -20,15 +21,21 @@ const char kUsage[] =
     "usage:\n"
     "  qvbuild build --setup DIR --program DIR --stub INSTALLER --out FILE.exe\n"
     "                [--level 1-9] [--threads N] [--progress | --no-progress]\n"
+    "                [--sign-command \"CMD ... {in} ... {out}\"]\n"
     "      Packs the program folder (with a first uninstall.dat) as setup.pck among\n"
     "      the files of the setup folder, or as FILE.pkj beside the output when\n"
     "      Settings.Split is set in setup.ini, and appends the setup package to a\n"
     "      copy of the installer program.\n"
+    "      --sign-command runs CMD on the finished installer ({in}: the installer,\n"
+    "      {out}: where the signed one goes; no {out}: signs {in} in place; both\n"
+    "      are replaced by quoted paths) and checks that the result is signed\n"
+    "      and still verifies.\n"
     "  qvbuild pack DIR --out FILE [--level 1-9] [--threads N] [--progress]\n"
     "      A stand-alone package of one folder.\n"
     "  qvbuild list FILE          entries of an installer or package (and of its setup.pck)\n"
     "  qvbuild extract FILE DIR   writes the entries into DIR\n"
-    "  qvbuild verify FILE        checks every checksum, offset and name (and the .pkj)\n"
+    "  qvbuild verify FILE        checks every checksum, offset and name (and the .pkj),\n"
+    "                             and says whether the installer is signed\n"
     "For tests only (build): --damage checksum|setup-checksum|data-start|truncate=N\n"
     "  writes a damaged installer on purpose; --test-entry NAME=FILE adds a program\n"
     "  entry whose name is not checked.\n"
@@ -98,6 +105,7 @@ int Build(const std::vector<std::string>& args) {
     else if (a == "--stub") request.stub = fs::u8path(v);
     else if (a == "--out") request.out = fs::u8path(v);
     else if (a == "--damage") request.damage.push_back(v);
+    else if (a == "--sign-command") request.signCommand = v;
     else if (a == "--test-entry" && v.find('=') != std::string::npos) {
       request.testEntries.emplace_back(v.substr(0, v.find('=')), fs::u8path(v.substr(v.find('=') + 1)));
     } else {
@@ -107,6 +115,9 @@ int Build(const std::vector<std::string>& args) {
   if (!problem.empty()) return Usage(problem);
   if (request.setupDir.empty() || request.programDir.empty() || request.stub.empty() || request.out.empty()) {
     return Usage("build needs --setup, --program, --stub and --out");
+  }
+  if (!request.signCommand.empty() && !CheckSignCommand(request.signCommand).empty()) {
+    return Usage(CheckSignCommand(request.signCommand));
   }
   return RunBuild(request);
 }
