@@ -66,9 +66,10 @@ note_shell_folders() {
 desktop_in_prefix() {
   local desktop
   desktop=$(host_path "$DESKTOP")
-  if [ -L "$desktop" ]; then
-    rm -f "$desktop" && mkdir -p "$desktop"
-  fi
+  # Tests running side by side may race here: only a link is ever removed.
+  if [ -L "$desktop" ]; then rm -f "$desktop" 2>/dev/null || true; fi
+  mkdir -p "$desktop"
+  [ -d "$desktop" ] && [ ! -L "$desktop" ] || fail "the desktop of the prefix is not a folder of its own"
 }
 
 # The package builder: the Windows build's own under Wine, else a host build.
