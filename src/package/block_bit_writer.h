@@ -27,15 +27,12 @@ class BlockBitWriter {
   void Gamma(uint32_t v) {
     unsigned top = 31;
     while ((v >> top) == 0) --top;
-    // Spread the data bits to every other place and set the continue bits.
-    uint64_t pairs = 0;
-    for (unsigned i = top; i-- > 0;) pairs = (pairs << 2) | ((v >> i) & 1) << 1 | (i > 0 ? 1 : 0);
-    unsigned n = 2 * top;
-    if (n > 32) {
-      Bits(uint32_t(pairs >> 32), n - 32);
-      n = 32;
-    }
-    Bits(uint32_t(pairs), n);
+    const unsigned n = 2 * top;
+    const uint32_t below = v - (uint32_t(1) << top);
+    // Data bits to the odd places, continue bits 1 at the even places above bit 0.
+    const uint64_t pairs = Spread(below) << 1 | (0x5555555555555554ull & ((uint64_t(1) << n) - 1));
+    if (n > 32) Bits(uint32_t(pairs >> 32), n - 32);
+    Bits(uint32_t(pairs), n > 32 ? 32 : n);
   }
 
   // Pads the last word with zero bits and stores it.
@@ -49,6 +46,17 @@ class BlockBitWriter {
   uint64_t BitCount() const { return words_ * 32 + pending_; }
 
  private:
+  // Moves bit i of x to bit 2i.
+  static uint64_t Spread(uint32_t x) {
+    uint64_t v = x;
+    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+    v = (v | v << 8) & 0x00FF00FF00FF00FFull;
+    v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Full;
+    v = (v | v << 2) & 0x3333333333333333ull;
+    v = (v | v << 1) & 0x5555555555555555ull;
+    return v;
+  }
+
   void PutWord(uint32_t w) {
     out_->push_back(uint8_t(w));
     out_->push_back(uint8_t(w >> 8));

@@ -13,25 +13,25 @@ namespace qv {
 namespace {
 
 struct LevelSettings {
-  MatchFinderParams finder;
-  unsigned lazySteps;
-  bool optimal;
+  MatchFinderParams finder;  // window log, hash log, chain steps, nice length
+  bool optimal;              // optimal parse, else lazy
+  unsigned lazySteps;        // lazy parse: how often a copy may be put off by a byte
+  uint32_t lazyCutoff;       // lazy parse: copies this long are taken at once
 };
 
-// Level 1 is fast, 9 is small. The default (6) keeps the builder, which packs
-// files on both cores at once, at least as fast as gzip -9.
+// Level 1 is fast, 9 is small. The builder packs files on two threads; at
+// the default (6) that keeps it about as fast as gzip -9 on one.
 LevelSettings SettingsFor(int level) {
-  level = std::clamp(level, 1, 9);
-  switch (level) {
-    case 1: return {{18, 16, 4, 16}, 0, false};
-    case 2: return {{19, 17, 8, 24}, 1, false};
-    case 3: return {{20, 17, 16, 32}, 1, false};
-    case 4: return {{21, 18, 24, 48}, 1, false};
-    case 5: return {{22, 18, 32, 64}, 2, false};
-    case 6: return {{22, 19, 48, 96}, 2, false};
-    case 7: return {{22, 19, 64, 128}, 2, false};
-    case 8: return {{23, 20, 128, 192}, 2, false};
-    default: return {{24, 20, 256, 256}, 2, false};
+  switch (std::clamp(level, 1, 9)) {
+    case 1: return {{16, 16, 4, 16}, false, 0, 16};
+    case 2: return {{17, 16, 8, 24}, false, 1, 16};
+    case 3: return {{17, 17, 12, 32}, false, 1, 16};
+    case 4: return {{18, 17, 16, 48}, false, 2, 16};
+    case 5: return {{19, 18, 16, 64}, false, 2, 16};
+    case 6: return {{20, 18, 16, 96}, false, 2, 16};
+    case 7: return {{21, 19, 16, 64}, true, 0, 0};
+    case 8: return {{22, 20, 32, 128}, true, 0, 0};
+    default: return {{24, 20, 64, 256}, true, 0, 0};
   }
 }
 
@@ -48,20 +48,29 @@ std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, const PackOptions&
   if (data == nullptr) n = 0;
 
   const LevelSettings settings = SettingsFor(options.level);
-  // A first guess of the literal widths from all bytes steers the parse; the
-  // plan is then redone from the bytes that the parse leaves as literals.
+  // A guess of the literal width from the byte counts prices the single bytes
+  // for the parse; the regions are then planned from the bytes that the parse
+  // really leaves as literals, and the index widths from its offsets.
   StreamPlan plan;
-  plan.literals = PlanLiteralRegions(data, n, nullptr);
-  const std::vector<uint8_t> singleCost = SingleByteCosts(data, n, plan.literals);
-  ParseInput input{data, n, singleCost.data(), kInitialIndexWidth};
-  std::vector<Token> tokens = ParseLazy(input, settings.finder, settings.lazySteps);
+  plan.literals = GuessLiteralRegion(data, n);
+  std::vector<uint8_t> singleCost = SingleByteCosts(data, n, plan.literals);
+  const ParseInput input{data, n, singleCost.data(), kInitialIndexWidth};
+  std::vector<Token> tokens = settings.optimal
+                                  ? ParseOptimal(input, settings.finder)
+                                  : ParseLazy(input, settings.finder, settings.lazySteps,
+                                              settings.lazyCutoff);
   plan.literals = PlanLiteralRegions(data, n, &tokens);
-  const unsigned indexWidth = ChooseIndexWidth(tokens);
-  plan.indexWidths = {IndexWidthRegion{0, uint8_t(indexWidth)}};
-  const std::vector<uint8_t> finalCost = SingleByteCosts(data, n, plan.literals);
-  const size_t tokensBefore = tokens.size();
-  PlaceRawRuns(data, n, finalCost.data(), indexWidth, &tokens);
-  if (tokens.size() != tokensBefore) plan.literals = PlanLiteralRegions(data, n, &tokens);
+  plan.indexWidths = PlanIndexWidths(tokens);
+
+  // Raw runs can only beat literals of width 8 (or bytes outside a width-7 range).
+  const bool anyWide = std::any_of(plan.literals.begin(), plan.literals.end(),
+                                   [](const LiteralRegion& r) { return r.width == 8; });
+  if (anyWide) {
+    singleCost = SingleByteCosts(data, n, plan.literals);
+    const size_t tokensBefore = tokens.size();
+    PlaceRawRuns(data, n, singleCost.data(), plan.indexWidths.front().width, &tokens);
+    if (tokens.size() != tokensBefore) plan.literals = PlanLiteralRegions(data, n, &tokens);
+  }
   EncodeStream(data, n, tokens, plan, &block);
   return block;
 }

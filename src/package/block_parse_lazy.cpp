@@ -16,8 +16,8 @@ struct Choice {
 
 class LazyParser {
  public:
-  LazyParser(const ParseInput& in, const MatchFinderParams& params)
-      : in_(in), finder_(in.data, in.n, params) {}
+  LazyParser(const ParseInput& in, const MatchFinderParams& params, uint32_t cutoff)
+      : in_(in), finder_(in.data, in.n, params), cutoff_(cutoff) {}
 
   // The best copy at pos, given the current last offset. Visits pos in the
   // match finder.
@@ -56,7 +56,7 @@ class LazyParser {
         continue;
       }
       size_t visited = 1;
-      if (deferrals < lazySteps && current.length < kLazyCutoff && pos + 1 < in_.n) {
+      if (deferrals < lazySteps && current.length < cutoff_ && pos + 1 < in_.n) {
         // Would the copy found one byte later save more, this byte paid for?
         Choice later = Evaluate(pos + 1);
         if (later.saving > current.saving) {
@@ -76,8 +76,7 @@ class LazyParser {
   }
 
  private:
-  // Copies at least this long are taken at once.
-  static constexpr uint32_t kLazyCutoff = 64;
+
 
   void Consider(size_t pos, uint32_t offset, uint32_t length, Choice* best) {
     const unsigned bits = MatchBits(offset, length, lastOffset_, in_.indexWidth);
@@ -100,6 +99,7 @@ class LazyParser {
 
   const ParseInput& in_;
   MatchFinder finder_;
+  uint32_t cutoff_;  // copies at least this long are taken at once
   MatchCandidate candidates_[MatchFinder::kMaxCandidates];
   uint32_t lastOffset_ = 1;
 };
@@ -107,10 +107,10 @@ class LazyParser {
 }  // namespace
 
 std::vector<Token> ParseLazy(const ParseInput& in, const MatchFinderParams& finder,
-                             unsigned lazySteps) {
+                             unsigned lazySteps, uint32_t cutoff) {
   std::vector<Token> tokens;
   if (in.n == 0) return tokens;
-  LazyParser parser(in, finder);
+  LazyParser parser(in, finder, cutoff);
   parser.Run(lazySteps, &tokens);
   return tokens;
 }

@@ -17,12 +17,18 @@ struct ParseInput {
   unsigned indexWidth;        // assumed for the offsets of copies
 };
 
-// Greedy with lazy evaluation: a copy is put off by one byte (up to
-// lazySteps times) when the copy found one byte later saves more.
+// Greedy with lazy evaluation: a copy shorter than cutoff is put off by one
+// byte (up to lazySteps times in a row) when the copy found one byte later
+// saves more.
 std::vector<Token> ParseLazy(const ParseInput& in, const MatchFinderParams& finder,
-                             unsigned lazySteps);
+                             unsigned lazySteps, uint32_t cutoff);
 
-// The index width (0..24) that makes the copies of this parse cheapest.
-unsigned ChooseIndexWidth(const std::vector<Token>& tokens);
+// Cheapest path through the positions, with exact code sizes, keeping the
+// last offset of the best arrival at each position for repeat matches.
+std::vector<Token> ParseOptimal(const ParseInput& in, const MatchFinderParams& finder);
+
+// Index widths by region for this parse, switching where the offsets change
+// enough to pay for the switch.
+std::vector<IndexWidthRegion> PlanIndexWidths(const std::vector<Token>& tokens);
 
 }  // namespace qv

@@ -141,25 +141,44 @@ std::vector<LiteralRegion> PlanLiteralRegions(const uint8_t* data, size_t n,
   return planner.Regions();
 }
 
+std::vector<LiteralRegion> GuessLiteralRegion(const uint8_t* data, size_t n) {
+  std::array<uint64_t, 256> histogram{};
+  for (size_t i = 0; i < n; ++i) ++histogram[data[i]];
+  uint64_t fit = 0;
+  for (unsigned v = 0; v < 128; ++v) fit += histogram[v];
+  uint64_t bestFit = fit;
+  unsigned bestBase = 0;
+  for (unsigned base = 1; base < 256; ++base) {
+    fit = fit - histogram[base - 1] + histogram[(base + 127) & 255];
+    if (fit > bestFit) {
+      bestFit = fit;
+      bestBase = base;
+    }
+  }
+  // Worth it while escapes (about 35 bits) stay rarer than one byte in 27.
+  if (bestFit * 27 >= uint64_t(n) * 26) return {LiteralRegion{0, 7, uint8_t(bestBase)}};
+  return {LiteralRegion{0, 8, 0}};
+}
+
 std::vector<uint8_t> SingleByteCosts(const uint8_t* data, size_t n,
                                      const std::vector<LiteralRegion>& regions) {
   std::vector<uint8_t> costs(n);
-  std::array<size_t, 256> last;
-  last.fill(~size_t(0));
-  size_t r = 0;
-  for (size_t pos = 0; pos < n; ++pos) {
-    while (r + 1 < regions.size() && regions[r + 1].start <= pos) ++r;
-    const uint8_t b = data[pos];
-    unsigned bits;
-    if (b == 0 || (last[b] != ~size_t(0) && pos - last[b] <= kByteCopyMaxDistance)) {
-      bits = kByteCodeBits;
-    } else if (regions[r].width == 8) {
-      bits = kLiteral8Bits;
-    } else {
-      bits = uint8_t(b - regions[r].base) < 128 ? kLiteral7Bits : kEscapeBits;
+  // Position of the last occurrence of each byte value, far back at first.
+  std::array<int64_t, 256> last;
+  last.fill(-int64_t(kByteCopyMaxDistance) - 1);
+  for (size_t r = 0; r < regions.size(); ++r) {
+    const size_t from = std::min<size_t>(regions[r].start, n);
+    const size_t to = r + 1 < regions.size() ? std::min<size_t>(regions[r + 1].start, n) : n;
+    const uint8_t base = regions[r].base;
+    const bool wide = regions[r].width == 8;
+    for (size_t pos = from; pos < to; ++pos) {
+      const uint8_t b = data[pos];
+      const bool near = int64_t(pos) - last[b] <= int64_t(kByteCopyMaxDistance);
+      last[b] = int64_t(pos);
+      unsigned bits = wide ? kLiteral8Bits : (uint8_t(b - base) < 128 ? kLiteral7Bits : kEscapeBits);
+      if (b == 0 || near) bits = kByteCodeBits;
+      costs[pos] = uint8_t(bits);
     }
-    costs[pos] = uint8_t(bits);
-    last[b] = pos;
   }
   return costs;
 }

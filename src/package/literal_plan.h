@@ -16,4 +16,9 @@ namespace qv {
 std::vector<LiteralRegion> PlanLiteralRegions(const uint8_t* data, size_t n,
                                               const std::vector<Token>* tokens);
 
+// One region for the whole block from the byte counts alone: width 7 with the
+// best base when nearly every byte fits it, else width 8. A cheap first guess
+// that steers the parse before the real plan is made.
+std::vector<LiteralRegion> GuessLiteralRegion(const uint8_t* data, size_t n);
+
 }  // namespace qv

@@ -56,7 +56,7 @@ MatchFinder::MatchFinder(const uint8_t* data, size_t n, const MatchFinderParams&
   windowMask_ = (uint32_t(1) << params_.windowLog) - 1;
   head4_.assign(size_t(1) << params_.hashLog, 0);
   head3_.assign(size_t(1) << std::min(kHash3Log, sizeLog + 1), 0);
-  head2_.assign(size_t(1) << 16, 0);
+  head2_.assign(size_t(1) << 16, 0);  // indexed by the two bytes themselves
   chain_.assign(size_t(1) << params_.windowLog, 0);
 }
 

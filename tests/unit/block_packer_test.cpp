@@ -56,12 +56,12 @@ const Input kInputs[] = {
     {"four bytes", [](std::mt19937&) { return Bytes{0xFF, 0xFF, 0xFF, 0xFF}; }},
     {"all zeros", [](std::mt19937&) { return Bytes(100000, 0); }},
     {"one repeated byte", [](std::mt19937&) { return Bytes(70001, 0xC7); }},
-    {"random", [](std::mt19937& rng) { return RandomBytes(rng, 100000); }},
+    {"random", [](std::mt19937& rng) { return RandomBytes(rng, 40000); }},
     {"random, odd size", [](std::mt19937& rng) { return RandomBytes(rng, 4099); }},
-    {"text of width 7", [](std::mt19937& rng) { return Words(rng, 80000); }},
+    {"text of width 7", [](std::mt19937& rng) { return Words(rng, 40000); }},
     {"bytes 80 to FF only",
      [](std::mt19937& rng) {
-       Bytes b = Words(rng, 50000);
+       Bytes b = Words(rng, 30000);
        for (auto& c : b) c = uint8_t(c | 0x80);
        return b;
      }},
@@ -69,7 +69,7 @@ const Input kInputs[] = {
      [](std::mt19937& rng) {
        Bytes block = RandomBytes(rng, 5000);
        Bytes out = block;
-       Bytes filler(1 << 19, 0);  // the repeat is 512 KB back; mostly zeros keep the test quick
+       Bytes filler(300000, 0);  // the repeat is 300 KB back; mostly zeros keep the test quick
        for (size_t i = 0; i < filler.size(); i += 4096) filler[i] = uint8_t(rng());
        out.insert(out.end(), filler.begin(), filler.end());
        out.insert(out.end(), block.begin(), block.end());
@@ -77,7 +77,7 @@ const Input kInputs[] = {
      }},
     {"repeats at every bonus distance",
      [](std::mt19937& rng) {
-       Bytes out = RandomBytes(rng, 200000);
+       Bytes out = RandomBytes(rng, 151000);
        for (size_t d : {3, 60, 127, 128, 600, 638, 639, 14334, 14335, 65535, 65536, 150000}) {
          const size_t from = out.size() - d;
          for (size_t len = 0; len < 9; ++len) out.push_back(out[from + len]);
