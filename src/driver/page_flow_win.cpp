@@ -1,0 +1,102 @@
+#include "driver/page_flow_win.h"
+
+#include "actions/folders.h"
+#include "driver/apply_settings.h"
+#include "driver/companion_programs.h"
+#include "driver/install_sequence.h"
+#include "driver/install_sequence_win.h"
+#include "driver/page_flow.h"
+#include "driver/process.h"
+#include "driver/setup_folder_win.h"
+#include "driver/startup_win.h"
+#include "package/admin_login_win.h"
+#include "platform/file.h"
+#include "ui/start_menu_browser.h"
+#include "ui/window_services_win.h"
+#include "ui/wizard_window_win.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int32_t kUserProgramsFolder = 2;
+constexpr char kUrlHandlerProgram[] = "RunDll32.exe";
+constexpr char kUrlHandlerArguments[] = "Url.dll,FileProtocolHandler ";
+
+class WindowsWizardHost final : public WizardHost {
+ public:
+  WindowsWizardHost(Installer& installer, Win32WindowServices& ui, WizardColourRegistry& colours,
+                    WizardInstallation& installation)
+      : installer_(installer), ui_(ui), colours_(colours), installation_(installation) {}
+
+  void InstallWindowCallback() override { ui_.SetWindowCallback(&WizardCallback, &colours_); }
+  bool FileExists(const std::string& path) override { return qv::FileExists(path); }
+  void LoadDocument(int pane, const std::string& path) override { qv::LoadDocument(ui_, pane, path); }
+  void ApplySettings() override { qv::ApplySettings(installer_.preferences, installer_.record, WindowsSystemFolders()); }
+  std::string UserProgramsFolder() override { return SpecialFolder(kUserProgramsFolder); }
+  void DrawSeparatorLine() override { qv::DrawSeparatorLine(ui_); }
+  void StartWhileSetupProgram() override { qv::StartWhileSetupProgram(installer_.record); }
+  void StopWhileSetupProgram() override { qv::StopWhileSetupProgram(installer_.record); }
+  void StopWhileSetupProgramAtClose() override { qv::StopWhileSetupProgramAtClose(installer_.record); }
+  void RemoveSetupFolder() override { qv::RemoveSetupFolder(installer_.record.setupFolder); }
+  // The link's text goes to the system's URL handler unexamined; nothing is
+  // reported when it fails.
+  void OpenHomepage(const std::string& link) override {
+    (void)StartProgram(kUrlHandlerProgram, kUrlHandlerArguments + link, std::string(), 0);
+  }
+  std::string BrowseStartMenuFolder() override { return qv::BrowseStartMenuFolder(ui_, installer_.texts); }
+  void Install(const std::string& startMenuBase) override { installation_.Install(startMenuBase); }
+
+ private:
+  Installer& installer_;
+  Win32WindowServices& ui_;
+  WizardColourRegistry& colours_;
+  WizardInstallation& installation_;
+};
+
+// The callback's context lives in this scope; it is taken out of the window
+// services again before the scope ends.
+class WindowCallbackScope {
+ public:
+  explicit WindowCallbackScope(Win32WindowServices& ui) : ui_(ui) {}
+  ~WindowCallbackScope() { ui_.SetWindowCallback(nullptr, nullptr); }
+  WindowCallbackScope(const WindowCallbackScope&) = delete;
+  WindowCallbackScope& operator=(const WindowCallbackScope&) = delete;
+
+ private:
+  Win32WindowServices& ui_;
+};
+
+}  // namespace
+
+void RunWizardAndEndSequence(Installer& installer) {
+  RunRecord& record = installer.record;
+  AdministratorSession session(record.administratorLogin);
+  WindowsEndSteps endSteps(record, &session);
+  if (!installer.ui) {
+    RunEndSequence(record, endSteps);
+    return;
+  }
+  Win32WindowServices& ui = *installer.ui;
+  // The start-up's header icon becomes image 1 of the window services.
+  if (installer.headerImage) (void)ui.SetImageFromIcon(kHeaderImage, std::move(installer.headerImage));
+
+  WizardColourRegistry colours(ui);
+  if (!BuildWizardWindow(ui, installer.texts, WizardTitle(record.config.titel, record.config.version), colours)) {
+    // No wizard and no installation; the end sequence starts at the
+    // impersonation step.
+    RunEndSequence(record, endSteps);
+    return;
+  }
+  {
+    WindowCallbackScope callbackScope(ui);
+    WizardInstallation installation(record, installer.preferences, installer.texts, ui, session);
+    WindowsWizardHost host(installer, ui, colours, installation);
+    WizardFlow flow;
+    PrepareWizard(ui, record, installer.texts, host, flow);
+    RunWizardLoop(ui, record, installer.texts, host, flow);
+  }
+  RunEndSequence(record, endSteps);
+}
+
+}  // namespace qv

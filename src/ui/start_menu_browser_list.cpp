@@ -1,0 +1,115 @@
+// The browser's folder list and its tree: the scan, the sort rule, the items,
+// and the two ways between a path and a tree item.
+#include <algorithm>
+
+#include "ui/start_menu_browser.h"
+#include "ui/window_services.h"
+
+namespace qv {
+
+namespace {
+
+// Every occurrence of `root` taken out of `path`.
+std::string WithoutRoot(std::string path, const std::string& root) {
+  if (root.empty()) return path;
+  for (size_t at = path.find(root); at != std::string::npos; at = path.find(root, at)) path.erase(at, root.size());
+  return path;
+}
+
+void ScanFolder(std::string folder, const std::string& root, StartMenuFolderSource& source,
+                std::vector<std::string>& list) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  for (const StartMenuFolderSource::Entry& entry : source.ListFolder(folder)) {
+    if (!entry.directory || entry.name == "." || entry.name == ".." || entry.name.empty()) continue;
+    ScanFolder(folder + entry.name, root, source, list);
+    const std::string relative = WithoutRoot(folder + entry.name, root);
+    if (std::find(list.begin(), list.end(), relative) == list.end()) list.push_back(relative);
+  }
+}
+
+unsigned char SortByte(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+std::vector<std::string> SplitParts(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('\\', start);
+    parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) return parts;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FillFolderList(int mode, StartMenuFolderSource& source) {
+  const std::string user = source.ProgramsFolder(kUserProgramsCode);
+  const std::string allUsers = source.ProgramsFolder(kAllUsersProgramsCode);
+  std::vector<std::string> list;
+  if (mode == 0) return list;
+  // A Programs folder the system does not name is not scanned: an empty root
+  // would list the current folder instead.
+  if (mode != 2 && !user.empty()) ScanFolder(user, user, source, list);
+  if (mode != 1 && !allUsers.empty()) ScanFolder(allUsers, allUsers, source, list);
+  SortFolderList(list);
+  return list;
+}
+
+void SortFolderList(std::vector<std::string>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return SortByte(x) < SortByte(y); });
+  });
+}
+
+void AddTreeItems(WindowServices& ui, int tree, const std::vector<std::string>& list) {
+  for (const std::string& path : list) {
+    const size_t slash = path.rfind('\\');
+    const std::string text = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int depth = static_cast<int>(std::count(path.begin(), path.end(), '\\'));
+    (void)ui.AddControlItem(tree, -1, text, depth);
+  }
+}
+
+int FindTreeItem(const WindowServices& ui, int tree, const std::string& path) {
+  if (!ui.IsControl(tree)) return -1;
+  const int count = ui.CountControlItems(tree);
+  if (count <= 0) return -1;
+  const std::vector<std::string> parts = SplitParts(path);
+  int result = -1;
+  size_t next = 0;
+  int wanted = 0;
+  for (int item = 0; item < count; ++item) {
+    const int depth = ui.ControlItemDepth(tree, item);
+    if (depth > wanted) continue;
+    if (depth < wanted) break;
+    if (ui.ControlItemText(tree, item) != parts[next]) continue;
+    result = item;
+    ++next;
+    ++wanted;
+    if (next == parts.size()) break;
+  }
+  return result;
+}
+
+std::string TreeItemPath(const WindowServices& ui, int tree) {
+  if (!ui.IsControl(tree)) return std::string();
+  const int64_t selected = ui.GetControlState(tree);
+  if (selected < 0 || selected >= ui.CountControlItems(tree)) return std::string();
+  const int at = static_cast<int>(selected);
+  std::string path = ui.ControlItemText(tree, at);
+  int depth = ui.ControlItemDepth(tree, at);
+  for (int item = at - 1; item >= 0 && depth > 0; --item) {
+    const int itemDepth = ui.ControlItemDepth(tree, item);
+    if (itemDepth < depth) {
+      path = ui.ControlItemText(tree, item) + "\\" + path;
+      depth = itemDepth;
+    }
+  }
+  return path;
+}
+
+}  // namespace qv
