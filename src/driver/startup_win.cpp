@@ -5,6 +5,7 @@
 #include "driver/command_line.h"
 #include "driver/companion_programs.h"
 #include "driver/guid_win.h"
+#include "driver/page_flow_win.h"
 #include "driver/setup_config.h"
 #include "driver/setup_folder_win.h"
 #include "driver/silent_install_run_win.h"
@@ -12,6 +13,7 @@
 #include "package/extraction.h"
 #include "platform/dll_loading_win.h"
 #include "platform/system_win.h"
+#include "ui/language_chooser.h"
 #include "ui/language_list.h"
 
 namespace qv {
@@ -63,13 +65,14 @@ void ExtractSetupFiles(Installer& installer) {
 }
 // The start-up groups of setup.ini (Settings, Info, Task, UserTask).
 void ReadStartupConfiguration(Installer& installer) { ReadStartupConfig(installer.preferences, installer.record); }
-// The language file named by Settings.Language: the only one, or the one for
-// the user's language. A list that needs the chooser window (ChooseLanguage)
-// gives the empty name, and with it the English texts, until the window
-// services are part of the start-up.
+// The language file named by Settings.Language: the only one, the one for the
+// user's language, or the one the user picks in the chooser window.
 std::string ChooseLanguageFile(Installer& installer) {
-  const LanguageChoice choice = ChooseLanguageWithoutAsking(installer.record.config.language, GetUserDefaultLangID());
-  return choice.decision == LanguageDecision::Chosen ? choice.fileName : std::string();
+  if (!installer.ui) {
+    const LanguageChoice choice = ChooseLanguageWithoutAsking(installer.record.config.language, GetUserDefaultLangID());
+    return choice.decision == LanguageDecision::Chosen ? choice.fileName : std::string();
+  }
+  return ChooseLanguage(*installer.ui, installer.record.config.language, GetUserDefaultLangID());
 }
 // ChooseLanguage (Settings.Language), then LoadLanguageTexts from the setup
 // folder followed by the chosen name (the folder itself when none was chosen,
@@ -94,13 +97,16 @@ void CheckRunningInstanceAndRunBeforeSetup(Installer& installer) {
 }
 // The silent installation (/Q).
 void SilentInstall(Installer& installer) { RunSilentInstallation(installer); }
-// The wizard; its end sequence ends with the orderly exit.
-void RunWizard(Installer&) {}
+// The wizard and its end sequence; the orderly exit follows.
+void RunWizard(Installer& installer) { RunWizardAndEndSequence(installer); }
 
 // End routines of services that other parts own.
 // Releases the script engine and ends the COM use of the thread.
 void ReleaseScriptEngine(Installer&) { CloseScriptControl(); }
-void CloseAllWindows(Installer&) {}
+// The window services release their images, windows and fonts in that order.
+void CloseAllWindows(Installer& installer) {
+  if (installer.ui) installer.ui->Shutdown();
+}
 void FreeAllFonts(Installer&) {}
 void CloseAllFiles(Installer&) {}
 
@@ -112,6 +118,7 @@ void CloseAllFiles(Installer&) {}
 void StartRuntime(Installer& installer, HINSTANCE instance) {
   installer.instance = instance;
   installer.libraries = PreloadSystemLibraries();
+  installer.ui = std::make_unique<Win32WindowServices>(instance);
   StartScriptEngine(installer);
 }
 

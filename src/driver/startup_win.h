@@ -4,6 +4,7 @@
 // path of the program ends with.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "driver/ini_file.h"
@@ -11,6 +12,7 @@
 #include "package/extraction.h"
 #include "platform/unique_handle_win.h"
 #include "ui/text_table.h"
+#include "ui/window_services_win.h"
 
 namespace qv {
 
@@ -27,6 +29,10 @@ struct Installer {
   UniqueIcon headerImage;
   // Libraries loaded by full path at start-up (the theme library and its like).
   std::vector<UniqueModule> libraries;
+  // The window toolkit: every window, font and image of the run (the language
+  // chooser, the wizard and the dialogs of the actions). Made at start-up,
+  // released by the end routines.
+  std::unique_ptr<Win32WindowServices> ui;
 };
 
 // The process exit code of the orderly exit.
