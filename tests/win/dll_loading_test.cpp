@@ -53,8 +53,9 @@ TEST(DllLoading, PreloadedLibrariesComeFromTheSystemFolder) {
   }
 }
 
-// Runs `commandLine` in `folder` and waits for it; a program that still runs
-// after a minute (a window waiting for the user) is ended.
+// Runs `commandLine` in `folder` and waits for it to end. A program that
+// waits for the user instead (a message box, a window) has done its start-up
+// and is ended; so is one that still runs after a minute.
 DWORD RunIn(const std::string& folder, std::string commandLine) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -65,7 +66,12 @@ DWORD RunIn(const std::string& folder, std::string commandLine) {
     return ~0u;
   }
   UniqueKernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
-  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+  DWORD waited = 0;
+  while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    waited += 100;
+    if (WaitForInputIdle(process.hProcess, 0) == 0 || waited >= 60000) break;
+  }
+  if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 259);
     WaitForSingleObject(process.hProcess, 10000);
     return STILL_ACTIVE;
