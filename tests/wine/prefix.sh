@@ -43,6 +43,12 @@ ENV
   # destroy the 2-second wait for a manager that never answers.
   wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$run_dir/wineboot.log" 2>&1 || true
   wineserver -w
+  # A persistent server and the prefix's system processes (services, device
+  # manager, ...) started here, with their output in a log: started by the
+  # first test instead, they would inherit that test's output pipe and ctest
+  # would wait for it until the timeout.
+  wineserver -p >>"$run_dir/wineserver.log" 2>&1 </dev/null
+  wine64 cmd /c exit >>"$run_dir/wineboot.log" 2>&1 </dev/null || true
   echo "wine prefix ready: $WINEPREFIX on display $DISPLAY"
   ;;
 run)
