@@ -117,7 +117,9 @@ TEST_F(WizardWindowTest, EveryControlAtItsPlaceWithParentFontColourAndVisibility
     EXPECT_EQ((std::vector<int>{c->x, c->y, c->w, c->h}), (std::vector<int>{r.x, r.y, r.w, r.h}));
     EXPECT_EQ(c->font, r.font);
     EXPECT_EQ(c->coloured, r.white);
-    if (r.white) EXPECT_EQ(c->colour, kColourWhite);
+    if (r.white) {
+      EXPECT_EQ(c->colour, kColourWhite);
+    }
     EXPECT_EQ(c->hidden, r.hidden ? 1 : 0);
   }
 }
