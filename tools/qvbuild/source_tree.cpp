@@ -94,6 +94,10 @@ struct Walker {
     std::vector<fs::path> subfolders;
     for (const fs::directory_entry& child : children) {
       const fs::path& path = child.path();
+      // The name first: on Windows a device name such as "nul.txt" is not
+      // even a file, and the message should say why.
+      std::string name;
+      if (!EntryName(path, &name)) return false;
       if (child.is_symlink(ec)) {
         // A link is followed only to a file inside the folder: anything else
         // would put foreign files into the package, or loop.

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The package builder's refusals and outputs: bad input gives a clear message,
+# exit code 1 and nothing at the output path; a split build writes the .pkj;
+# the test-only damage flags write installers that verify refuses; pack, list
+# and extract agree. The cases run with the native builder when one is built
+# (build/native, as the test suite builds it; Wine starts slowly), and a
+# selection of them with the Windows builder under Wine. Links that leave
+# their folder exist only on the host, so that case is native only.
+set -euo pipefail
+: "${QV_BUILD_DIR:?}" "${QV_SOURCE_DIR:?}"
+build=$QV_BUILD_DIR
+native=${QV_NATIVE_QVBUILD:-$QV_SOURCE_DIR/build/native/bin/qvbuild}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+mode=wine
+win() { if [ "$mode" = wine ]; then winepath -w "$1" 2>/dev/null; else echo "$1"; fi; }
+qvbuild() {
+  if [ "$mode" = wine ]; then
+    wine64 "$build/bin/qvbuild.exe" "$@" 2>&1 | tr -d '\r'
+    return "${PIPESTATUS[0]}"
+  fi
+  "$native" "$@" 2>&1
+}
+passed=0
+
+fresh() {  # fresh copies of the examples in $work/case
+  rm -rf "$work/case"
+  mkdir -p "$work/case/out"
+  cp -r "$QV_SOURCE_DIR/examples/setup" "$work/case/setup"
+  cp -r "$QV_SOURCE_DIR/examples/program" "$work/case/program"
+}
+build_case() {  # extra builder arguments
+  qvbuild build --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")" \
+    --stub "$(win "${stub:-$build/bin/Install.exe}")" --out "$(win "$work/case/out/${out:-Install.exe}")" \
+    --no-progress "$@"
+}
+expect_refusal() {  # what, expected message part
+  local output status=0
+  output=$(build_case) || status=$?
+  [ "$status" -eq 1 ] || fail "$1: exit code $status, expected 1 ($output)"
+  grep -qF -- "$2" <<<"$output" || fail "$1: message lacks \"$2\": $output"
+  [ -z "$(ls -A "$work/case/out")" ] || fail "$1: left $(ls "$work/case/out") behind"
+  passed=$((passed + 1))
+}
+
+run_cases() {  # all | some
+fresh; rm "$work/case/setup/setup.ini"
+expect_refusal "missing setup.ini" "setup.ini: missing"
+if [ "$1" = all ]; then
+  fresh; touch "$work/case/program/日本語.txt"
+  expect_refusal "name outside Windows-1252" "Windows-1252 cannot hold"
+  fresh; truncate -s 2G "$work/case/program/big.bin"
+  expect_refusal "file of 2 GiB" "2 GiB or more"
+fi
+fresh; touch "$work/case/program/nul.txt"
+expect_refusal "device name" "device name"
+if [ "$1" = all ]; then
+  fresh; mkdir "$work/case/setup/images"
+  expect_refusal "sub-folder in the setup folder" "cannot hold sub-folders"
+  fresh; sed -i 's/Split = 0/Split = 1/' "$work/case/setup/setup.ini"
+  out=Install.EXE expect_refusal "split without .exe in the name" "must hold \".exe\""
+fi
+
+# A good build, then the same installer given as the program to append to.
+fresh
+build_case >/dev/null || fail "the examples do not build"
+cp "$work/case/out/Install.exe" "$work/packaged.exe"
+rm -f "$work/case/out/"*
+stub=$work/packaged.exe expect_refusal "installer that carries a package" "already carries a package"
+
+# Split: the program package beside the installer, found by verify.
+fresh; sed -i 's/Split = 0/Split = 1/' "$work/case/setup/setup.ini"
+build_case >/dev/null || fail "split build failed"
+[ -f "$work/case/out/Install.pkj" ] || fail "split build wrote no Install.pkj"
+qvbuild list "$(win "$work/case/out/Install.exe")" | grep -q 'setup\.pck' && fail "split installer carries setup.pck"
+qvbuild verify "$(win "$work/case/out/Install.exe")" | grep -q 'Install.pkj' || fail "verify did not check Install.pkj"
+passed=$((passed + 1))
+
+# Test-only damage: each installer is written, and verify refuses it.
+damages="checksum setup-checksum data-start truncate=100"
+[ "$1" = all ] || damages=checksum
+for damage in $damages; do
+  fresh
+  head -c 100000 /dev/zero >"$work/case/program/zeros.bin"  # something that surely packs
+  build_case --damage "$damage" >/dev/null || fail "--damage $damage: not written"
+  status=0
+  qvbuild verify "$(win "$work/case/out/Install.exe")" >/dev/null || status=$?
+  [ "$status" -eq 1 ] || fail "--damage $damage: verify said $status"
+  passed=$((passed + 1))
+done
+
+# pack, list and extract agree on a stand-alone package.
+fresh; mkdir "$work/case/program/empty"
+qvbuild pack "$(win "$work/case/program")" --out "$(win "$work/case/out/p.pck")" --no-progress >/dev/null ||
+  fail "pack failed"
+qvbuild list "$(win "$work/case/out/p.pck")" | grep -qP '^folder\t0\t0\t\d+\t\d+\tempty\\$' || fail "list lacks the empty folder"
+qvbuild extract "$(win "$work/case/out/p.pck")" "$(win "$work/case/x")" >/dev/null || fail "extract failed"
+diff -r "$work/case/program" "$work/case/x" || fail "extract differs from the packed folder"
+passed=$((passed + 1))
+}
+
+if [ -x "$native" ]; then
+  mode=native
+  run_cases all
+  mode=wine
+  run_cases some
+else
+  echo "note: no native builder at $native; every case runs under Wine"
+  run_cases all
+fi
+mode=native
+if [ -x "$native" ]; then
+  fresh; ln -s /etc/hostname "$work/case/program/outside"
+  output=$("$native" build --setup "$work/case/setup" --program "$work/case/program" \
+    --stub "$build/bin/Install.exe" --out "$work/case/out/Install.exe" 2>&1) && fail "a link out of the folder was taken"
+  grep -q "escapes its folder" <<<"$output" || fail "link message: $output"
+  fresh; ln -s missing "$work/case/program/dangling"
+  output=$("$native" build --setup "$work/case/setup" --program "$work/case/program" \
+    --stub "$build/bin/Install.exe" --out "$work/case/out/Install.exe" 2>&1) && fail "a dangling link was taken"
+  [ -z "$(ls -A "$work/case/out")" ] || fail "links: left a file behind"
+  passed=$((passed + 2))
+else
+  echo "note: no native builder at $native; the link cases did not run"
+fi
+echo "$passed passed, 0 failed"
