@@ -1,5 +1,7 @@
 #include "driver/silent_install_run_win.h"
 
+#include <memory>
+
 #include "actions/silent_install_win.h"
 #include "actions/user_tasks_win.h"
 #include "driver/startup_win.h"
@@ -30,9 +32,10 @@ class MessageDamageReporter final : public DamageReporter {
 
 void RunSilentInstallation(Installer& installer) {
   RunRecord& record = installer.record;
-  // No wizard window exists; the services serve the dialogs of the actions
-  // (replace question, login, association question).
-  Win32WindowServices ui(installer.instance);
+  // No wizard window exists; the run's window services serve the dialogs of
+  // the actions (replace question, login, association question).
+  if (!installer.ui) installer.ui = std::make_unique<Win32WindowServices>(installer.instance);
+  Win32WindowServices& ui = *installer.ui;
   AdministratorSession session(record.administratorLogin);
   WindowsLoginFallback login(ui, installer.texts, session);
   CopyFileDialog copyDialog(ui, installer.texts, login);
