@@ -159,11 +159,11 @@ TEST_F(UiControls, OptionsAreExclusiveWithinTheirRunInOneParent) {
 
   // A click selects and clears the group the same way.
   ASSERT_TRUE(ClickButton(window, 41));
+  EXPECT_EQ(ui.PollEvent(), kEventControl);
+  EXPECT_EQ(ui.EventControl(), 41);
   EXPECT_TRUE(IsChecked(window, 41));
   EXPECT_FALSE(IsChecked(window, 40));
   EXPECT_EQ(ui.GetControlState(51), 1);
-  EXPECT_EQ(ui.PollEvent(), kEventControl);
-  EXPECT_EQ(ui.EventControl(), 41);
 
   // The keyboard's groups follow the same runs.
   EXPECT_NE(Style(14) & WS_GROUP, 0);

@@ -146,8 +146,10 @@ HWND FindControl(HWND window, int number) {
 bool ClickButton(HWND window, int control) {
   HWND hwnd = FindControl(window, control);
   if (!Reachable(hwnd)) return false;
-  Send(hwnd, BM_CLICK, 0, 0);
-  return true;
+  // Queued like real input. A BM_CLICK sent from another thread can lose its
+  // click under Wine when the focus change it causes cancels the mouse
+  // capture between its button-down and button-up.
+  return PostMessageA(hwnd, BM_CLICK, 0, 0) != 0;
 }
 
 bool ClickLink(HWND window, int control) {
@@ -158,11 +160,20 @@ bool ClickLink(HWND window, int control) {
 }
 
 bool SetCheck(HWND window, int control, bool checked) {
-  for (int tries = 0; tries < 3; ++tries) {
-    if (IsChecked(window, control) == checked) return true;
-    if (!ClickButton(window, control)) return false;
+  if (IsChecked(window, control) == checked) return true;
+  if (!ClickButton(window, control)) return false;
+  // The click is queued: wait until the window's thread has taken it.
+  const DWORD start = GetTickCount();
+  const bool ownThread = GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+  while (IsChecked(window, control) != checked) {
+    if (GetTickCount() - start > kSendTimeoutMs) return false;
+    if (ownThread) {
+      PumpMessagesFor(10);
+    } else {
+      Sleep(10);
+    }
   }
-  return IsChecked(window, control) == checked;
+  return true;
 }
 
 bool TypeText(HWND window, int control, const std::string& text) {
@@ -343,6 +354,25 @@ bool PressDialogButton(HWND dialog, int button) {
   if (dialog == nullptr) return false;
   HWND hwnd = GetDlgItem(dialog, button);
   return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd)) != 0;
+}
+
+void AbandonWindows() {
+  EnumWindows(
+      [](HWND hwnd, LPARAM) -> BOOL {
+        if (!OfThisProcess(hwnd) || !IsWindowVisible(hwnd)) return TRUE;
+        if (IsClass(hwnd, "#32770")) {
+          for (int button : {IDCANCEL, IDNO, IDOK}) {
+            if (GetDlgItem(hwnd, button) != nullptr) {
+              PressDialogButton(hwnd, button);
+              break;
+            }
+          }
+        } else {
+          PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        }
+        return TRUE;
+      },
+      0);
 }
 
 // --- Threads -------------------------------------------------------------------------

@@ -35,12 +35,14 @@ bool WaitForWindowGone(HWND window, int timeoutMs = kDefaultTimeoutMs);
 HWND FindControl(HWND window, int number);
 
 // --- Acting -----------------------------------------------------------------
-// Presses a button, check box or option as a mouse click does (BM_CLICK). A
-// disabled control ignores it, as it would ignore the user.
+// Presses a button, check box or option as a mouse click does (BM_CLICK,
+// queued to the window's thread like real input). A hidden or disabled control
+// is not pressed, as the user could not reach it: false.
 bool ClickButton(HWND window, int control);
 // Clicks a link label (its parent gets STN_CLICKED, as from a real click).
 bool ClickLink(HWND window, int control);
-// Clicks a check box until it shows `checked`.
+// Clicks a check box when it does not show `checked` yet, and waits until it
+// does (the window's thread must be taking its messages, or this is the thread).
 bool SetCheck(HWND window, int control, bool checked);
 // Replaces a text field's text (WM_SETTEXT).
 bool TypeText(HWND window, int control, const std::string& text);
@@ -85,6 +87,11 @@ bool WaitForMessageBox(MessageBoxInfo* box, const std::string& title = std::stri
 // Presses the button with identifier `button` of a dialog (a message box,
 // the folder chooser).
 bool PressDialogButton(HWND dialog, int button);
+
+// The way out when a script step fails: presses the first button of every
+// dialog of this process and asks every other top-level window of it to close,
+// so that the loop on the main thread ends and the test can report.
+void AbandonWindows();
 
 // --- Pictures for the documentation --------------------------------------------
 // Saves what `window` shows on the screen (frame included) as a 24-bit .bmp, or
