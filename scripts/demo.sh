@@ -20,6 +20,7 @@ for candidate in $builder build/native-release/bin/qvbuild build/native-release/
   fi
 done
 [ -f "$stub" ] || { echo "demo: $stub is missing (scripts/build.sh win64)" >&2; exit 1; }
+[ -f "$show_links" ] || { echo "demo: $show_links is missing (scripts/build.sh win64)" >&2; exit 1; }
 [ -x "$builder" ] || { echo "demo: no package builder (scripts/build.sh native-release)" >&2; exit 1; }
 
 run=$(mktemp -d /tmp/quorvel-demo.XXXXXX)
