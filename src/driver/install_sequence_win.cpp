@@ -102,26 +102,35 @@ class WindowsInstallSteps final : public InstallSteps {
 }  // namespace
 
 struct WizardInstallation::Parts {
-  Parts(RunRecord& record, PreferenceFile& ini, const TextTable& texts, Win32WindowServices& ui,
+  Parts(RunRecord& record, PreferenceFile& ini, const TextTable& texts, Win32WindowServices& ui, Package& run,
         AdministratorSession& session)
       : login(ui, texts, session),
         copyDialog(ui, texts, login),
         damage(ui),
         pump(ui),
-        package(ExtractionHooks{&login, &damage, &pump}),
-        steps(record, ini, texts, ui, package, login, copyDialog) {}
+        package(run),
+        steps(record, ini, texts, ui, package, login, copyDialog) {
+    package.SetHooks(ExtractionHooks{&login, &damage, &pump});
+  }
+  // The hooks die with this object.
+  ~Parts() { package.SetHooks(ExtractionHooks()); }
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
 
   WindowsLoginFallback login;
   CopyFileDialog copyDialog;
   WizardDamageReporter damage;
   WizardEventPump pump;
-  Package package;
+  Package& package;
   WindowsInstallSteps steps;
 };
 
 WizardInstallation::WizardInstallation(RunRecord& record, PreferenceFile& ini, const TextTable& texts,
-                                       Win32WindowServices& ui, AdministratorSession& session)
-    : parts_(std::make_unique<Parts>(record, ini, texts, ui, session)), record_(record), ini_(ini), texts_(texts),
+                                       Win32WindowServices& ui, Package& package, AdministratorSession& session)
+    : parts_(std::make_unique<Parts>(record, ini, texts, ui, package, session)),
+      record_(record),
+      ini_(ini),
+      texts_(texts),
       ui_(ui) {}
 
 WizardInstallation::~WizardInstallation() = default;

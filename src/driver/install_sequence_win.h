@@ -10,18 +10,20 @@
 namespace qv {
 
 class AdministratorSession;
+class Package;
 class PreferenceFile;
 class Win32WindowServices;
 struct RunRecord;
 struct TextTable;
 
-// The Install command of the wizard: owns the program-files package with its
-// hooks (login fallback, damaged-installation message, event drains), the
-// copy-file dialog, and the steps that RunInstallCommand calls.
+// The Install command of the wizard: lends the run's package its hooks for the
+// program files (login fallback, damaged-installation message, event drains)
+// while it lives, owns the copy-file dialog, and the steps that
+// RunInstallCommand calls.
 class WizardInstallation {
  public:
   WizardInstallation(RunRecord& record, PreferenceFile& ini, const TextTable& texts, Win32WindowServices& ui,
-                     AdministratorSession& session);
+                     Package& package, AdministratorSession& session);
   ~WizardInstallation();
   WizardInstallation(const WizardInstallation&) = delete;
   WizardInstallation& operator=(const WizardInstallation&) = delete;

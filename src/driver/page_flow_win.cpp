@@ -90,7 +90,7 @@ void RunWizardAndEndSequence(Installer& installer) {
   }
   {
     WindowCallbackScope callbackScope(ui);
-    WizardInstallation installation(record, installer.preferences, installer.texts, ui, session);
+    WizardInstallation installation(record, installer.preferences, installer.texts, ui, installer.package, session);
     WindowsWizardHost host(installer, ui, colours, installation);
     WizardFlow flow;
     PrepareWizard(ui, record, installer.texts, host, flow);
