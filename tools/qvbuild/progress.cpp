@@ -13,6 +13,7 @@ void Progress::FileDone(uint64_t bytes) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (shown_ && now - lastShown_ < std::chrono::milliseconds(200) && files_ < totalFiles_) return;
+  // The last file is always shown, so Finish need not show it again.
   lastShown_ = now;
   Show();
 }
@@ -26,7 +27,7 @@ void Progress::Show() {
 
 void Progress::Finish() {
   if (!enabled_ || !shown_) return;
-  Show();
+  if (files_ < totalFiles_) Show();  // the last file was shown already
   std::fputc('\n', stderr);
   shown_ = false;
   enabled_ = false;
