@@ -13,8 +13,8 @@ corpus=${1:-build/corpus}
 bash scripts/install-deps.sh
 command -v /usr/bin/time >/dev/null || { SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo; $SUDO apt-get install -y -q time; }
 bash scripts/build.sh native-release win32
-qvbuild=build/native-release/tools/qvbuild/qvbuild
-qvbench=build/native-release/tools/qvbench/qvbench
+qvbuild=build/native-release/bin/qvbuild
+qvbench=build/native-release/bin/qvbench
 [ -d "$corpus/text" ] && [ -d "$corpus/pe" ] || bash ../shared/bench/make_corpus.sh "$corpus"
 work=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -46,8 +46,8 @@ for set in text pe; do
 
   t0=$(now); gzip -9 -c "$work/$set.tar" >"$work/$set.tar.gz"; t1=$(now); gz_time=$(secs "$t0" "$t1")
   t0=$(now); xz -6 -T1 -c "$work/$set.tar" >"$work/$set.tar.xz"; t1=$(now); xz_time=$(secs "$t0" "$t1")
-  t0=$(now); "$qvbuild" pack --threads 2 "$src" "$work/$set.default.pck" >/dev/null; t1=$(now); our_time=$(secs "$t0" "$t1")
-  t0=$(now); "$qvbuild" pack --threads 2 --level 9 "$src" "$work/$set.best.pck" >/dev/null; t1=$(now); best_time=$(secs "$t0" "$t1")
+  t0=$(now); "$qvbuild" pack "$src" --out "$work/$set.default.pck" --threads 2 >/dev/null; t1=$(now); our_time=$(secs "$t0" "$t1")
+  t0=$(now); "$qvbuild" pack "$src" --out "$work/$set.best.pck" --threads 2 --level 9 >/dev/null; t1=$(now); best_time=$(secs "$t0" "$t1")
 
   gz=$(size "$work/$set.tar.gz"); xzs=$(size "$work/$set.tar.xz")
   ours=$(size "$work/$set.default.pck"); best=$(size "$work/$set.best.pck")
@@ -80,7 +80,7 @@ for set in text pe; do
       echo "Decoding throughput (MB/s of output, same data, in one process):"
       echo
       echo '```'
-      "$qvbench" decode "$src"
+      "$qvbench" --levels 6,9 --threads 2 "$src"
       echo '```'
       echo
     fi
