@@ -24,15 +24,33 @@ struct LevelSettings {
 LevelSettings SettingsFor(int level) {
   switch (std::clamp(level, 1, 9)) {
     case 1: return {{16, 16, 4, 16}, false, 0, 16};
-    case 2: return {{17, 16, 8, 24}, false, 1, 16};
-    case 3: return {{17, 17, 12, 32}, false, 1, 16};
-    case 4: return {{18, 17, 16, 48}, false, 2, 16};
-    case 5: return {{19, 18, 16, 64}, false, 2, 16};
-    case 6: return {{20, 18, 16, 96}, false, 2, 16};
+    case 2: return {{17, 16, 6, 24}, false, 1, 16};
+    case 3: return {{18, 17, 8, 32}, false, 1, 16};
+    case 4: return {{19, 18, 8, 48}, false, 2, 16};
+    case 5: return {{20, 18, 8, 64}, false, 2, 16};
+    case 6: return {{22, 19, 10, 96}, false, 2, 16};
     case 7: return {{21, 19, 16, 64}, true, 0, 0};
     case 8: return {{22, 20, 32, 128}, true, 0, 0};
     default: return {{24, 20, 64, 256}, true, 0, 0};
   }
+}
+
+// Raw runs (8 bits a byte) beat single bytes only where literals take 9 bits:
+// worth a look when width-8 regions hold at least one run's worth of them.
+bool RawRunsMayPay(const std::vector<Token>& tokens, const std::vector<LiteralRegion>& regions) {
+  size_t region = 0;
+  size_t pos = 0;
+  size_t singles = 0;
+  for (const Token& t : tokens) {
+    if (t.offset == 0) {
+      while (region + 1 < regions.size() && regions[region + 1].start <= pos) ++region;
+      const size_t end = region + 1 < regions.size() ? regions[region + 1].start : ~size_t(0);
+      if (regions[region].width == 8 || end < pos + t.length) singles += t.length;
+      if (singles >= kRawRunLength) return true;
+    }
+    pos += t.length;
+  }
+  return false;
 }
 
 void PutLe32(std::vector<uint8_t>* out, uint32_t v) {
@@ -62,10 +80,7 @@ std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, const PackOptions&
   plan.literals = PlanLiteralRegions(data, n, &tokens);
   plan.indexWidths = PlanIndexWidths(tokens);
 
-  // Raw runs can only beat literals of width 8 (or bytes outside a width-7 range).
-  const bool anyWide = std::any_of(plan.literals.begin(), plan.literals.end(),
-                                   [](const LiteralRegion& r) { return r.width == 8; });
-  if (anyWide) {
+  if (RawRunsMayPay(tokens, plan.literals)) {
     singleCost = SingleByteCosts(data, n, plan.literals);
     const size_t tokensBefore = tokens.size();
     PlaceRawRuns(data, n, singleCost.data(), plan.indexWidths.front().width, &tokens);

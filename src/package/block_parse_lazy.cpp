@@ -17,13 +17,13 @@ struct Choice {
 class LazyParser {
  public:
   LazyParser(const ParseInput& in, const MatchFinderParams& params, uint32_t cutoff)
-      : in_(in), finder_(in.data, in.n, params), cutoff_(cutoff) {}
+      : in_(in), finder_(in.data, in.n, params), chain_(params.maxChain), cutoff_(cutoff) {}
 
   // The best copy at pos, given the current last offset. Visits pos in the
   // match finder.
-  Choice Evaluate(size_t pos) {
+  Choice Evaluate(size_t pos, unsigned maxChain) {
     Choice best;
-    const size_t count = finder_.Find(pos, candidates_);
+    const size_t count = finder_.Find(pos, candidates_, maxChain);
     if (pos + 2 > in_.n) return best;
     const uint32_t limit = uint32_t(std::min<size_t>(in_.n - pos, 0xFFFFFFF0u));
     if (lastOffset_ <= pos) {
@@ -45,20 +45,22 @@ class LazyParser {
 
   void Run(unsigned lazySteps, std::vector<Token>* tokens) {
     size_t pos = 0;
-    Choice current = Evaluate(pos);
+    Choice current = Evaluate(pos, chain_);
     unsigned deferrals = 0;
     while (pos < in_.n) {
       if (current.saving <= 0) {
         AppendSingles(tokens, 1);
         ++pos;
         deferrals = 0;
-        if (pos < in_.n) current = Evaluate(pos);
+        if (pos < in_.n) current = Evaluate(pos, chain_);
         continue;
       }
       size_t visited = 1;
       if (deferrals < lazySteps && current.length < cutoff_ && pos + 1 < in_.n) {
         // Would the copy found one byte later save more, this byte paid for?
-        Choice later = Evaluate(pos + 1);
+        // Like zlib, look less hard for a better copy when this one is good.
+        const unsigned chain = current.length >= kGoodLength ? chain_ / 4 + 1 : chain_;
+        Choice later = Evaluate(pos + 1, chain);
         if (later.saving > current.saving) {
           AppendSingles(tokens, 1);
           ++pos;
@@ -71,7 +73,7 @@ class LazyParser {
       Emit(pos, current, tokens, visited);
       pos += current.length;
       deferrals = 0;
-      if (pos < in_.n) current = Evaluate(pos);
+      if (pos < in_.n) current = Evaluate(pos, chain_);
     }
   }
 
@@ -99,7 +101,9 @@ class LazyParser {
 
   const ParseInput& in_;
   MatchFinder finder_;
+  unsigned chain_;
   uint32_t cutoff_;  // copies at least this long are taken at once
+  static constexpr uint32_t kGoodLength = 8;
   MatchCandidate candidates_[MatchFinder::kMaxCandidates];
   uint32_t lastOffset_ = 1;
 };

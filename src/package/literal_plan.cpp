@@ -169,15 +169,21 @@ std::vector<uint8_t> SingleByteCosts(const uint8_t* data, size_t n,
   for (size_t r = 0; r < regions.size(); ++r) {
     const size_t from = std::min<size_t>(regions[r].start, n);
     const size_t to = r + 1 < regions.size() ? std::min<size_t>(regions[r + 1].start, n) : n;
-    const uint8_t base = regions[r].base;
-    const bool wide = regions[r].width == 8;
+    std::array<uint8_t, 256> literal;
+    for (unsigned b = 0; b < 256; ++b) {
+      if (b == 0) {
+        literal[b] = kByteCodeBits;
+      } else if (regions[r].width == 8) {
+        literal[b] = kLiteral8Bits;
+      } else {
+        literal[b] = uint8_t(b - regions[r].base) < 128 ? kLiteral7Bits : kEscapeBits;
+      }
+    }
     for (size_t pos = from; pos < to; ++pos) {
       const uint8_t b = data[pos];
       const bool near = int64_t(pos) - last[b] <= int64_t(kByteCopyMaxDistance);
       last[b] = int64_t(pos);
-      unsigned bits = wide ? kLiteral8Bits : (uint8_t(b - base) < 128 ? kLiteral7Bits : kEscapeBits);
-      if (b == 0 || near) bits = kByteCodeBits;
-      costs[pos] = uint8_t(bits);
+      costs[pos] = near ? uint8_t(kByteCodeBits) : literal[b];
     }
   }
   return costs;

@@ -56,8 +56,16 @@ MatchFinder::MatchFinder(const uint8_t* data, size_t n, const MatchFinderParams&
   windowMask_ = (uint32_t(1) << params_.windowLog) - 1;
   head4_.assign(size_t(1) << params_.hashLog, 0);
   head3_.assign(size_t(1) << std::min(kHash3Log, sizeLog + 1), 0);
-  head2_.assign(size_t(1) << 16, 0);  // indexed by the two bytes themselves
+  // Small inputs fold the two bytes into a smaller table; a clash only costs
+  // a candidate, since every candidate is compared byte by byte.
+  head2Log_ = std::min(16u, sizeLog + 1);
+  head2_.assign(size_t(1) << head2Log_, 0);
   chain_.assign(size_t(1) << params_.windowLog, 0);
+}
+
+uint32_t MatchFinder::Hash2(uint32_t v) const {
+  const uint32_t two = v & 0xFFFF;
+  return head2Log_ == 16 ? two : (two * 2654435761u) >> (32 - head2Log_);
 }
 
 uint32_t MatchFinder::CommonLength(size_t a, size_t b, uint32_t limit) const {
@@ -89,19 +97,19 @@ void MatchFinder::Skip(size_t pos) {
     const uint32_t v = Load32(data_ + pos);
     h4 = (v * 2654435761u) >> (32 - params_.hashLog);
     h3 = ((v & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Log) & uint32_t(head3_.size() - 1);
-    h2 = v & 0xFFFF;
+    h2 = Hash2(v);
   } else if (pos + 2 <= n_) {
     uint32_t v = uint32_t(data_[pos]) | uint32_t(data_[pos + 1]) << 8;
     if (pos + 3 <= n_) {
       v |= uint32_t(data_[pos + 2]) << 16;
       h3 = (v * 2654435761u) >> (32 - kHash3Log) & uint32_t(head3_.size() - 1);
     }
-    h2 = v & 0xFFFF;
+    h2 = Hash2(v);
   }
   Insert(pos, h4, h3, h2);
 }
 
-size_t MatchFinder::Find(size_t pos, MatchCandidate* out) {
+size_t MatchFinder::Find(size_t pos, MatchCandidate* out, unsigned maxChain) {
   size_t count = 0;
   if (pos + 2 > n_) {
     Skip(pos);
@@ -119,7 +127,7 @@ size_t MatchFinder::Find(size_t pos, MatchCandidate* out) {
   } else if (pos + 3 <= n_) {
     v |= uint32_t(data_[pos + 2]) << 16;
   }
-  h2 = v & 0xFFFF;
+  h2 = Hash2(v);
   h3 = ((v & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Log) & uint32_t(head3_.size() - 1);
   h4 = (v * 2654435761u) >> (32 - params_.hashLog);
 
@@ -141,7 +149,7 @@ size_t MatchFinder::Find(size_t pos, MatchCandidate* out) {
   if (pos + 4 <= n_ && best < nice) {
     const size_t window = windowMask_;  // the oldest chain slot still intact
     uint32_t stored = head4_[h4];
-    for (unsigned steps = params_.maxChain; stored != 0 && steps > 0; --steps) {
+    for (unsigned steps = maxChain; stored != 0 && steps > 0; --steps) {
       const size_t c = stored - 1;
       if (pos - c > window) break;
       consider(stored, window);

@@ -30,7 +30,9 @@ class MatchFinder {
   // its length that was found) and returns how many; out needs room for
   // kMaxCandidates.
   static constexpr size_t kMaxCandidates = 64;
-  size_t Find(size_t pos, MatchCandidate* out);
+  size_t Find(size_t pos, MatchCandidate* out) { return Find(pos, out, params_.maxChain); }
+  // The same, following at most maxChain chain links.
+  size_t Find(size_t pos, MatchCandidate* out, unsigned maxChain);
   void Skip(size_t pos);
 
   // Length of the common prefix of data[a..] and data[b..], a < b, at most limit.
@@ -38,11 +40,13 @@ class MatchFinder {
 
  private:
   void Insert(size_t pos, uint32_t h4, uint32_t h3, uint32_t h2);
+  uint32_t Hash2(uint32_t v) const;
 
   const uint8_t* data_;
   size_t n_;
   MatchFinderParams params_;
   uint32_t windowMask_;
+  unsigned head2Log_;
   std::vector<uint32_t> head4_;  // position + 1, 0 = empty
   std::vector<uint32_t> head3_;
   std::vector<uint32_t> head2_;
