@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include "platform/dll_loading_win.h"
 #include "ui/controls_rules.h"
 #include "ui/window_services_records_win.h"
 
@@ -12,14 +13,7 @@ namespace {
 
 // The rich-edit library is taken from the system folder only: a copy beside
 // Install.exe (a downloads folder) must never be loaded.
-UniqueModule LoadRichEditLibrary() {
-  char folder[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH - 16) return UniqueModule();
-  std::string path(folder, length);
-  path += "\\Riched20.dll";
-  return UniqueModule(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-}
+UniqueModule LoadRichEditLibrary() { return LoadSystemLibrary("Riched20.dll"); }
 
 // Descends from the panel `panel` (directly or through other panels)?
 bool IsInsidePanel(const Win32WindowServices::ControlRecord& c, int panel,

@@ -109,6 +109,14 @@ TEST_F(UiControls, RichTextPaneIsReadOnlyAndWrapsAtItsWidth) {
   EXPECT_GT(SendMessageA(ui.ControlHandle(11), EM_GETLINECOUNT, 0, 0), 1);
   ui.SetControlText(11, "");
   EXPECT_EQ(ui.GetControlText(11), "");
+
+  // The library came from the system folder.
+  char system[MAX_PATH] = {}, loaded[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  ASSERT_NE(GetModuleHandleA("riched20.dll"), nullptr);
+  GetModuleFileNameA(GetModuleHandleA("riched20.dll"), loaded, MAX_PATH);
+  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, loaded, lstrlenA(system), system, -1), CSTR_EQUAL)
+      << loaded;
 }
 
 TEST_F(UiControls, HideDisableAndFocus) {
