@@ -43,6 +43,12 @@ ENV
   # destroy the 2-second wait for a manager that never answers.
   wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$run_dir/wineboot.log" 2>&1 || true
   wineserver -w
+  # The user's shell folders (Desktop, Documents, ...) are links to the host's
+  # home folder: make them folders of the prefix, so that links and files the
+  # tests create stay inside the prefix.
+  find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l 2>/dev/null | while read -r link; do
+    rm -f "$link" && mkdir -p "$link"
+  done
   # A persistent server and the prefix's system processes (services, device
   # manager, ...) started here, with their output in a log: started by the
   # first test instead, they would inherit that test's output pipe and ctest
