@@ -15,6 +15,7 @@
 #include "platform/system_win.h"
 #include "ui/language_chooser.h"
 #include "ui/language_list.h"
+#include "ui/login_window_win.h"
 
 namespace qv {
 
@@ -28,16 +29,6 @@ constexpr UINT kErrorIcon = 16;  // MB_ICONERROR
 void ShowCopyError(const TextTable& texts) {
   MessageBoxA(nullptr, texts.requester.rq6Msg.c_str(), texts.requester.rq6Titel.c_str(), kErrorIcon);
 }
-
-// The administrator test and login of the setup-folder fallback. Until the
-// window services and the login window are part of the start-up
-// (WindowsLoginFallback), every user counts as an administrator: a folder that
-// cannot be created gives the copy error at once.
-class StartupLoginFallback : public LoginFallback {
- public:
-  int IsAdministrator() override { return 1; }
-  int AdministratorLogin() override { return 0; }
-};
 
 // --- Phases that other parts of the installer fill in. Each is called in its
 // place of the start-up order and does nothing yet.
@@ -57,7 +48,9 @@ void ExtractSetupFiles(Installer& installer) {
       MessageBoxA(nullptr, kDamagedInstallationText, kDamagedInstallationTitle, kDamagedInstallationFlags);
     }
   } message;
-  installer.package.SetHooks(ExtractionHooks{nullptr, &message, nullptr});
+  // A setup file that cannot be created offers the administrator login once.
+  WindowsLoginFallback login(*installer.ui, installer.texts, installer.session);
+  installer.package.SetHooks(ExtractionHooks{&login, &message, nullptr});
   const SetupFilesResult result =
       qv::ExtractSetupFiles(installer.package, installer.record.installerFile, installer.record.setupFolder);
   installer.package.SetHooks(ExtractionHooks());
@@ -131,7 +124,7 @@ void NoteSetupFolderAndInstaller(Installer& installer) {
 
 // Step 10. The start-up goes on whatever the outcome.
 void MakeSetupFolder(Installer& installer) {
-  StartupLoginFallback login;
+  WindowsLoginFallback login(*installer.ui, installer.texts, installer.session);
   CreateSetupFolder(installer.record.setupFolder, login, [&installer] { ShowCopyError(installer.texts); });
 }
 

@@ -9,6 +9,7 @@
 
 #include "driver/ini_file.h"
 #include "driver/run_record.h"
+#include "package/admin_login_win.h"
 #include "package/extraction.h"
 #include "platform/unique_handle_win.h"
 #include "ui/text_table.h"
@@ -21,6 +22,10 @@ namespace qv {
 struct Installer {
   HINSTANCE instance = nullptr;
   RunRecord record;
+  // The administrator login of the run: the kept logon token and the mark
+  // that uninstall.dat records (record.administratorLogin). One for the whole
+  // run, so that a login made at start-up is ended by the end sequence.
+  AdministratorSession session{record.administratorLogin};
   PreferenceFile preferences;  // the one open preference file
   TextTable texts;             // every user-visible text; read-only once loaded
   Package package;             // the one open package with its entry list
