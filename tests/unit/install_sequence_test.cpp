@@ -1,0 +1,305 @@
+// The Install command and the end sequence against recording steps and the
+// scripted stand-in for the window services.
+#include "driver/install_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "config_test_files.h"
+#include "driver/ini_file.h"
+#include "wizard_test_support.h"
+
+namespace qv {
+namespace {
+
+using test::FakeWindowServices;
+
+class RecordingInstallSteps : public InstallSteps {
+ public:
+  explicit RecordingInstallSteps(FakeWindowServices& ui) : ui_(ui) {}
+  std::vector<std::string> calls;
+  std::set<std::string> files;
+  // What the window showed while the program files were extracted.
+  std::string stepDuringExtraction;
+  int progressHiddenDuringExtraction = -1;
+
+  void SetInstallDirVariable(const std::string& folder) override { calls.push_back("InstallDir=" + folder); }
+  void ExtractProgramFiles() override {
+    calls.push_back("extract");
+    stepDuringExtraction = ui_.ControlItemText(kStepList, 3);
+    progressHiddenDuringExtraction = ui_.IsControlHidden(kProgressBar);
+  }
+  void CopyUpdaterLanguage() override { calls.push_back("updater"); }
+  std::string CreateDesktopLink() override {
+    calls.push_back("desktop");
+    return "C:\\Desktop\\Demo.lnk";
+  }
+  void CreateStartMenuEntries() override { calls.push_back("start-menu"); }
+  void WriteRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                           const std::string& text) override {
+    calls.push_back(std::string(root == RegistryRoot::CurrentUser ? "HKCU\\" : "?\\") + key + "|" + name + "=" + text);
+  }
+  void RunUserTasks() override { calls.push_back("user-tasks"); }
+  void WriteUninstallData() override { calls.push_back("uninstall-data"); }
+  void RunSetupScript(const std::string& path) override { calls.push_back("script:" + path); }
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+
+ private:
+  FakeWindowServices& ui_;
+};
+
+constexpr char kGuid[] = "{0E2E5111-0000-4C1A-9E00-000000000000}";
+constexpr char kBase[] = "C:\\Users\\ann\\Programs\\";
+
+class InstallCommandTest : public ::testing::Test {
+ protected:
+  InstallCommandTest() : steps(ui) {
+    test::NoColours colours;
+    BuildWizardWindow(ui, texts, "Demo", colours);
+    record.setupFolder = scratch.Folder();
+    record.setupIniPath = scratch.PathOf("setup.ini");
+    record.config.titel = "Demo";
+    record.config.version = "1.0";
+    record.config.guid = kGuid;
+    record.config.progExe = "Demo.exe";
+    record.startMenuFlag = 1;
+    record.startMenuFolder = std::string(kBase) + "Tools\\Demo\\";
+    ui.SetControlText(kProgDirField, "C:\\Apps\\Demo");
+    WriteIni("");
+  }
+  void WriteIni(const std::string& info, const std::string& startMenue = "") {
+    scratch.Write("setup.ini", "[Info]\r\n" + info + "[Settings]\r\n[StartMenue]\r\n" + startMenue);
+  }
+  void Install() { RunInstallCommand(ui, record, ini, texts, steps, kBase); }
+  std::vector<std::string> Steps() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < ui.CountControlItems(kStepList); ++i) lines.push_back(ui.ControlItemText(kStepList, i));
+    return lines;
+  }
+
+  testing::ScratchFolder scratch;
+  FakeWindowServices ui;
+  RecordingInstallSteps steps;
+  TextTable texts;
+  RunRecord record;
+  PreferenceFile ini;
+};
+
+TEST_F(InstallCommandTest, StepsInTheirOrder) {
+  ui.SetControlState(kDesktopIconCheck, 1);
+  record.scriptFile = "setup.vbs";
+  steps.files.insert(scratch.Folder() + "setup.vbs");
+  Install();
+  const std::string key = std::string("HKCU\\SOFTWARE\\Quorvel\\") + kGuid + "|";
+  const std::vector<std::string> expected = {
+      "InstallDir=C:\\Apps\\Demo\\",
+      "extract",
+      "updater",
+      "desktop",
+      "start-menu",
+      key + "InstallDir=C:\\Apps\\Demo\\",
+      key + "StartMenu=Tools\\Demo",
+      key + "DesktopIcon=1",
+      "user-tasks",
+      "uninstall-data",
+      "script:" + scratch.Folder() + "setup.vbs",
+  };
+  EXPECT_EQ(steps.calls, expected);
+  EXPECT_EQ(record.installFolder, "C:\\Apps\\Demo\\");
+  EXPECT_EQ(record.desktopLinkPath, "C:\\Desktop\\Demo.lnk");
+  EXPECT_FALSE(ini.IsOpen());
+}
+
+TEST_F(InstallCommandTest, StepListLinesAsTheyComeAndAfterTheExtraction) {
+  ui.SetControlState(kDesktopIconCheck, 1);
+  Install();
+  EXPECT_EQ(steps.stepDuringExtraction, texts.install.msg1 + " .....");
+  EXPECT_EQ(steps.progressHiddenDuringExtraction, 0);
+  const std::vector<std::string> expected = {
+      "Demo  -  Version 1.0",
+      "Demo  -  Version 1.0",
+      "",
+      texts.install.msg1 + "   -->   *** " + texts.install.ready + " ***",
+      "",
+      texts.install.msg2,
+      texts.install.msg3,
+      texts.install.msg6,
+  };
+  EXPECT_EQ(Steps(), expected);
+}
+
+TEST_F(InstallCommandTest, TitleAndAuthorLinesFromInfo) {
+  struct Case {
+    const char* info;
+    const char* version;
+    const char* title;
+    const char* author;
+  } cases[] = {
+      {"", "1.0", "Demo  -  Version 1.0", "Demo  -  Version 1.0"},
+      {"", "", "Demo", "Demo"},
+      {"Author = Ann\r\n", "1.0", "Demo  -  Version 1.0", "\xA9 Ann"},
+      {"EMail = ann@example.org\r\n", "1.0", "Demo  -  Version 1.0", "Demo  -  Version 1.0   ( ann@example.org )"},
+      {"Date = 2024-05-01\r\nAuthor = Ann\r\nEMail = a@b\r\n", "2", "Demo  -  Version 2   (2024-05-01)",
+       "\xA9 Ann   ( a@b )"},
+  };
+  for (const Case& c : cases) {
+    ui.ClearControlItems(kStepList);
+    record.config.version = c.version;
+    WriteIni(c.info);
+    Install();
+    ASSERT_GE(ui.CountControlItems(kStepList), 2) << c.info;
+    EXPECT_EQ(ui.ControlItemText(kStepList, 0), c.title) << c.info;
+    EXPECT_EQ(ui.ControlItemText(kStepList, 1), c.author) << c.info;
+  }
+}
+
+TEST_F(InstallCommandTest, ProgramLinkNameDefaultsToTheAuthorLine) {
+  WriteIni("Author = Ann\r\n");
+  Install();
+  EXPECT_EQ(record.programLinkName, "\xA9 Ann");
+  WriteIni("Author = Ann\r\n", "ProgLink = My Demo\r\n");
+  Install();
+  EXPECT_EQ(record.programLinkName, "My Demo");
+  WriteIni("");
+  Install();
+  EXPECT_EQ(record.programLinkName, "Demo  -  Version 1.0");
+}
+
+TEST_F(InstallCommandTest, NoDesktopLinkWithoutTheTickAndNoStartMenuWithTheCheck) {
+  ui.SetControlState(kNoStartMenuCheck, 1);
+  Install();
+  for (const std::string& call : steps.calls) {
+    EXPECT_NE(call, "desktop");
+    EXPECT_NE(call, "start-menu");
+  }
+  EXPECT_EQ(record.startMenuFlag, 0);
+  EXPECT_EQ(record.desktopLinkPath, "");
+  const std::vector<std::string> lines = Steps();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), texts.install.msg2), 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), texts.install.msg3), 0);
+  EXPECT_EQ(lines.back(), texts.install.msg6);
+  EXPECT_EQ(steps.calls[5], std::string("HKCU\\SOFTWARE\\Quorvel\\") + kGuid + "|DesktopIcon=0");
+}
+
+TEST_F(InstallCommandTest, WithoutGuidNoKeyWithNoUninstallNoDataAndAMissingScriptIsSkipped) {
+  record.config.guid.clear();
+  record.noUninstallFlag = 1;
+  record.scriptFile = "missing.vbs";
+  Install();
+  const std::vector<std::string> expected = {"InstallDir=C:\\Apps\\Demo\\", "extract", "updater", "start-menu",
+                                             "user-tasks"};
+  EXPECT_EQ(steps.calls, expected);
+}
+
+TEST_F(InstallCommandTest, AnEmptyFolderFieldGivesTheRootOfTheDrive) {
+  ui.SetControlText(kProgDirField, "");
+  Install();
+  EXPECT_EQ(record.installFolder, "\\");
+}
+
+TEST_F(InstallCommandTest, EndsOnTheFinishedPage) {
+  record.startProgram = 1;
+  ui.SetControlState(kRunProgCheck, 1);
+  Install();
+  EXPECT_EQ(ui.GetControlText(kStatusText), texts.page05.ready);
+  for (int hidden : {kInstallText, kBackButton, kInstallButton, kProgressBar, kCancelButton}) {
+    EXPECT_EQ(ui.IsControlHidden(hidden), 1) << hidden;
+  }
+  for (int shown : {kStatusText, kStepList, kRunProgCheck, kFinishButton}) EXPECT_EQ(ui.IsControlHidden(shown), 0) << shown;
+  EXPECT_EQ(ui.GetControlState(kRunProgCheck), 1);
+}
+
+TEST_F(InstallCommandTest, RunProgCheckOnlyForAnExeAndTickedByTheStartProgramFlag) {
+  struct Case {
+    const char* progExe;
+    uint8_t startProgram;
+    int shown;
+    int ticked;
+  } cases[] = {{"Demo.exe", 1, 1, 1}, {"Demo.EXE", 0, 1, 0}, {"readme.txt", 1, 0, 0}, {"Demo", 1, 0, 0}};
+  for (const Case& c : cases) {
+    ui.HideControl(kRunProgCheck, 1);
+    ui.SetControlState(kRunProgCheck, 1);  // unticked at the start of the command
+    record.config.progExe = c.progExe;
+    record.startProgram = c.startProgram;
+    Install();
+    EXPECT_EQ(ui.IsControlHidden(kRunProgCheck), c.shown ? 0 : 1) << c.progExe;
+    EXPECT_EQ(ui.GetControlState(kRunProgCheck), c.ticked) << c.progExe;
+  }
+}
+
+TEST_F(InstallCommandTest, EventsDuringTheInstallationAreTakenAndDiscarded) {
+  ui.Click(kWizardWindow, kCancelButton);
+  ui.Close(kWizardWindow);
+  Install();
+  EXPECT_TRUE(ui.script.empty());
+  EXPECT_EQ(record.cancelled, 0);
+  EXPECT_EQ(record.quit, 0);
+}
+
+TEST(StartMenuForNextInstallation, RelativeToItsProgramsFolderWithoutTheBackslash) {
+  struct Case {
+    const char* folder;
+    const char* base;
+    const char* expected;
+  } cases[] = {
+      {"C:\\U\\Programs\\Demo\\", "C:\\U\\Programs\\", "Demo"},
+      {"C:\\U\\Programs\\Tools\\Demo\\", "C:\\U\\Programs\\", "Tools\\Demo"},
+      {"c:\\u\\programs\\Demo\\", "C:\\U\\Programs\\", "Demo"},
+      {"C:\\All\\Programs\\Games\\Demo\\", "C:\\All\\Programs\\", "Games\\Demo"},
+      {"D:\\Elsewhere\\Demo\\", "C:\\U\\Programs\\", "D:\\Elsewhere\\Demo"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StartMenuForNextInstallation(c.folder, c.base), c.expected) << c.folder;
+}
+
+class RecordingEndSteps : public EndSteps {
+ public:
+  std::vector<std::string> calls;
+  std::set<std::string> files;
+  void EndImpersonation() override { calls.push_back("end-impersonation"); }
+  void RunAfterSetupProgram() override { calls.push_back("after-setup"); }
+  void RemoveSetupFolder(const std::string& folder) override { calls.push_back("remove:" + folder); }
+  void PromptReboot() override { calls.push_back("reboot"); }
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  void StartProgram(const std::string& program, const std::string& folder) override {
+    calls.push_back("start:" + program + "|" + folder);
+  }
+};
+
+TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
+  struct Case {
+    uint8_t reboot, start;
+    const char* installFolder;
+    bool programThere;
+    const char* last;
+  } cases[] = {
+      {0, 0, "C:\\Apps\\", true, "remove:S\\"},
+      {0, 1, "C:\\Apps\\", true, "start:C:\\Apps\\Demo.exe|C:\\Apps\\"},
+      {0, 1, "C:\\Apps\\", false, "remove:S\\"},
+      {1, 1, "C:\\Apps\\", true, "reboot"},
+      {1, 0, "", false, "reboot"},
+      // Before an installation there is no program of this run to start.
+      {0, 1, "", true, "remove:S\\"},
+  };
+  for (const Case& c : cases) {
+    RunRecord record;
+    record.setupFolder = "S\\";
+    record.config.progExe = "Demo.exe";
+    record.rebootFlag = c.reboot;
+    record.startProgram = c.start;
+    record.installFolder = c.installFolder;
+    RecordingEndSteps steps;
+    if (c.programThere) steps.files = {std::string(c.installFolder) + "Demo.exe"};
+    RunEndSequence(record, steps);
+    ASSERT_GE(steps.calls.size(), 3u);
+    EXPECT_EQ(steps.calls[0], "end-impersonation");
+    EXPECT_EQ(steps.calls[1], "after-setup");
+    EXPECT_EQ(steps.calls[2], "remove:S\\");
+    EXPECT_EQ(steps.calls.back(), c.last) << int(c.reboot) << int(c.start) << c.installFolder;
+    EXPECT_LE(steps.calls.size(), 4u);
+  }
+}
+
+}  // namespace
+}  // namespace qv
