@@ -1,31 +1,31 @@
 // The browser on the running system: the Programs folders from the shell and
 // the folders from the file system.
+#include "ui/start_menu_browser_win.h"
+
 #include <windows.h>
 
 #include "actions/folders.h"
 #include "platform/unique_handle_win.h"
-#include "ui/start_menu_browser.h"
 
 namespace qv {
 
-namespace {
+std::string WindowsStartMenuFolders::ProgramsFolder(int32_t code) {
+  if (!fixed_) return SpecialFolder(code);
+  if (code == kUserProgramsCode) return userPrograms_;
+  if (code == kAllUsersProgramsCode) return allUsersPrograms_;
+  return std::string();
+}
 
-class WindowsStartMenuFolders final : public StartMenuFolderSource {
- public:
-  std::string ProgramsFolder(int32_t code) override { return SpecialFolder(code); }
-  std::vector<Entry> ListFolder(const std::string& folder) override {
-    std::vector<Entry> entries;
-    WIN32_FIND_DATAA found{};
-    UniqueFindHandle find(FindFirstFileA((folder + "*.*").c_str(), &found));
-    if (!find) return entries;
-    do {
-      entries.push_back(Entry{found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(find.Get(), &found));
-    return entries;
-  }
-};
-
-}  // namespace
+std::vector<StartMenuFolderSource::Entry> WindowsStartMenuFolders::ListFolder(const std::string& folder) {
+  std::vector<Entry> entries;
+  WIN32_FIND_DATAA found{};
+  UniqueFindHandle find(FindFirstFileA((folder + "*.*").c_str(), &found));
+  if (!find) return entries;
+  do {
+    entries.push_back(Entry{found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileA(find.Get(), &found));
+  return entries;
+}
 
 std::string BrowseStartMenuFolder(WindowServices& ui, const TextTable& texts) {
   WindowsStartMenuFolders folders;

@@ -32,8 +32,9 @@ bool IsRichEditControl(HWND control) {
 }
 
 // Without the rich-edit library the pane is a plain edit control: it shows the
-// file's bytes as text. Documents are small; a file beyond this size is cut.
-constexpr int64_t kPlainPaneLimit = 16 * 1024 * 1024;
+// file's bytes as text. Documents are small; a file beyond this size is cut,
+// in either kind of pane.
+constexpr int64_t kDocumentLimit = 16 * 1024 * 1024;
 
 void LoadIntoPlainPane(HWND control, File& file) {
   std::string text;
@@ -42,8 +43,8 @@ void LoadIntoPlainPane(HWND control, File& file) {
     const int64_t got = file.ReadSome(piece.data(), piece.size());
     if (got <= 0) break;
     text.append(piece.data(), static_cast<size_t>(got));
-    if (static_cast<int64_t>(text.size()) >= kPlainPaneLimit) {
-      text.resize(static_cast<size_t>(kPlainPaneLimit));
+    if (static_cast<int64_t>(text.size()) >= kDocumentLimit) {
+      text.resize(static_cast<size_t>(kDocumentLimit));
       break;
     }
   }
@@ -61,6 +62,8 @@ void LoadDocument(Win32WindowServices& ui, int control, const std::string& path)
     LoadIntoPlainPane(pane, file);
     return;
   }
+  // The pane's default limit of 32K characters would cut a long licence short.
+  SendMessageA(pane, EM_EXLIMITTEXT, 0, kDocumentLimit);
   EDITSTREAM stream{};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(&file);
   stream.pfnCallback = &ReadDocumentPiece;

@@ -50,9 +50,15 @@ void DrawSeparatorLine(Win32WindowServices& ui) {
   if (window == nullptr) return;
   // A child of window 1 without a number: it is destroyed with the window, so
   // nothing else owns it.
-  (void)CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ui.Scale(0), ui.Scale(300),
-                        ui.Scale(483), ui.Scale(2), window, nullptr,
-                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)), nullptr);
+  HWND line = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ui.Scale(0), ui.Scale(300),
+                              ui.Scale(483), ui.Scale(2), window, nullptr,
+                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)), nullptr);
+  // The static control may widen itself for its edge when it is created; the
+  // line keeps the size it is given.
+  if (line != nullptr) {
+    SetWindowPos(line, nullptr, ui.Scale(0), ui.Scale(300), ui.Scale(483), ui.Scale(2),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 }  // namespace qv
