@@ -71,7 +71,9 @@ class WindowCallbackScope {
 
 void RunWizardAndEndSequence(Installer& installer) {
   RunRecord& record = installer.record;
-  AdministratorSession session(record.administratorLogin);
+  // The run's login session: a login made at start-up or during the
+  // installation is ended by the end sequence.
+  AdministratorSession& session = installer.session;
   WindowsEndSteps endSteps(record, &session);
   if (!installer.ui) {
     RunEndSequence(record, endSteps);
