@@ -57,6 +57,8 @@ constexpr uint8_t kBlockMagic1 = 0x43;  // 'C'
 constexpr size_t kBlockHeaderSize = 10;
 constexpr size_t kBlockUnpackedSizeOffset = 2;
 constexpr size_t kBlockChecksumOffset = 6;
+static_assert(kBlockChecksumOffset + 4 == kBlockHeaderSize, "the stream follows the checksum");
+static_assert(kBlockUnpackedSizeOffset + 4 == kBlockChecksumOffset, "the checksum follows the size");
 
 constexpr uint32_t kInitialLastOffset = 1;
 constexpr unsigned kInitialIndexWidth = 8;

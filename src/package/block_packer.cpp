@@ -83,7 +83,7 @@ std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, const PackOptions&
   if (RawRunsMayPay(tokens, plan.literals)) {
     singleCost = SingleByteCosts(data, n, plan.literals);
     const size_t tokensBefore = tokens.size();
-    PlaceRawRuns(data, n, singleCost.data(), plan.indexWidths.front().width, &tokens);
+    PlaceRawRuns(n, singleCost.data(), plan.indexWidths.front().width, &tokens);
     if (tokens.size() != tokensBefore) plan.literals = PlanLiteralRegions(data, n, &tokens);
   }
   EncodeStream(data, n, tokens, plan, &block);

@@ -43,7 +43,7 @@ struct IndexWidthRegion {
 
 // Replaces stretches of tokens that cost more than raw runs (8 bits a byte)
 // by raw runs. singleCost is per position (see SingleByteCosts).
-void PlaceRawRuns(const uint8_t* data, size_t n, const uint8_t* singleCost, unsigned indexWidth,
+void PlaceRawRuns(size_t n, const uint8_t* singleCost, unsigned indexWidth,
                   std::vector<Token>* tokens);
 
 struct StreamPlan {

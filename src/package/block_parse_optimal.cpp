@@ -78,7 +78,10 @@ class OptimalParser {
         Relax(i + 1, st.bits + in_.singleCost[pos], 1, 0, st.lastOffset, uint32_t(s));
         // Repeat match from this arrival's last offset.
         if (room >= 2 && st.lastOffset <= pos) {
-          const uint32_t len = finder_.CommonLength(pos - st.lastOffset, pos, room);
+          // Only the best arrival may take a long copy at once (below), so
+          // the others need not look further than that.
+          const uint32_t len =
+              finder_.CommonLength(pos - st.lastOffset, pos, s == 0 ? room : std::min(room, nice_));
           for (uint32_t l = 2; l <= len; ++l) {
             if (l != len && !KeyLength(l)) continue;
             Relax(i + l, st.bits + RepeatMatchBits(l), l, st.lastOffset, st.lastOffset, uint32_t(s));

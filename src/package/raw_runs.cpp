@@ -61,9 +61,8 @@ class TokenCursor {
 
 }  // namespace
 
-void PlaceRawRuns(const uint8_t* data, size_t n, const uint8_t* singleCost, unsigned indexWidth,
+void PlaceRawRuns(size_t n, const uint8_t* singleCost, unsigned indexWidth,
                   std::vector<Token>* tokens) {
-  (void)data;
   if (n < kRawRunLength) return;
   const std::vector<Token>& in = *tokens;
   std::vector<Token> out;

@@ -131,6 +131,12 @@ inline void CopyMatch(uint8_t* op, size_t d, size_t n, const uint8_t* limit) {
   const uint8_t* from = op - d;
   uint8_t* const opEnd = op + n;
   if (d >= 8) {
+    if (n <= 16 && limit - op >= 16) {
+      // Most copies are short: two chunks, no loop.
+      std::memcpy(op, from, 8);
+      std::memcpy(op + 8, from + 8, 8);
+      return;
+    }
     if (limit - opEnd >= 8) {
       // Whole 8-byte chunks; the last one may spill up to 7 bytes past the
       // copy, still inside the output and later overwritten.
@@ -171,23 +177,38 @@ inline void CopyMatch(uint8_t* op, size_t d, size_t n, const uint8_t* limit) {
   while (op < opEnd) *op++ = *from++;
 }
 
-// Decodes the stream into out[0, limit). Returns the output position after
-// the end code, or SIZE_MAX on corrupt input.
 constexpr size_t kCorrupt = ~size_t(0);
 
-size_t DecodeStream(BitSource& bits, uint8_t* const out, size_t limit) {
-  uint8_t* op = out;
-  uint8_t* const opLimit = out + limit;
-  uint64_t lastOffset = kInitialLastOffset;
-  unsigned indexWidth = kInitialIndexWidth;
-  unsigned literalWidth = 0;  // 0 until the first literal-width code
-  uint32_t literalBase = 0;
+// The decoder's state between codes.
+struct DecodeState {
+  uint8_t* out;
+  uint8_t* op;
+  uint8_t* opLimit;
+  uint64_t lastOffset;
+  unsigned indexWidth;
+  unsigned literalWidth;
+  uint32_t literalBase;
+};
+
+// Decodes the stream into out[0, limit). Returns the output position after
+// the end code, or kCorrupt. The loop comes in two copies: before the first
+// literal-width code a literal is corrupt input, after it the hot literal
+// path need not ask.
+template <bool kHaveLiteralWidth>
+size_t DecodeStream(BitSource& bits, DecodeState& state) {
+  uint8_t* const out = state.out;
+  uint8_t* op = state.op;
+  uint8_t* const opLimit = state.opLimit;
+  uint64_t lastOffset = state.lastOffset;
+  unsigned indexWidth = state.indexWidth;
+  unsigned literalWidth = state.literalWidth;
+  uint32_t literalBase = state.literalBase;
 
   for (;;) {
     bits.Ensure();
     const uint64_t reg = bits.Register();
     if (reg >> 63) {  // 1: literal
-      if (literalWidth == 0 || op == opLimit) return kCorrupt;
+      if (!kHaveLiteralWidth || op == opLimit) return kCorrupt;
       bits.Skip(1);
       *op++ = uint8_t(bits.Take(literalWidth) + literalBase);
       continue;
@@ -250,6 +271,10 @@ size_t DecodeStream(BitSource& bits, uint8_t* const out, size_t limit) {
       } else {  // literal width
         literalWidth = 7 + bits.Take(1);
         literalBase = literalWidth == 7 ? bits.Take(8) : 0;
+        if (!kHaveLiteralWidth) {
+          state = DecodeState{out, op, opLimit, lastOffset, indexWidth, literalWidth, literalBase};
+          return DecodeStream<true>(bits, state);
+        }
       }
       continue;
     }
@@ -289,7 +314,8 @@ uint32_t UnpackBlock(const uint8_t* block, size_t blockSize, uint8_t* out, size_
   const uint32_t checksum = LoadLE32(block + kBlockChecksumOffset);
 
   BitSource bits(block + kBlockHeaderSize, block + blockSize);
-  size_t produced = DecodeStream(bits, out, unpackedSize);
+  DecodeState state{out, out, out + unpackedSize, kInitialLastOffset, kInitialIndexWidth, 0, 0};
+  const size_t produced = DecodeStream<false>(bits, state);
   if (produced != unpackedSize || bits.Overrun()) return 0;
   if (checksum != 0 && BlockChecksum(out, unpackedSize) != checksum) return 0;
   return unpackedSize;
