@@ -23,12 +23,12 @@ struct LevelSettings {
 // the default (6) that keeps it about as fast as gzip -9 on one.
 LevelSettings SettingsFor(int level) {
   switch (std::clamp(level, 1, 9)) {
-    case 1: return {{16, 16, 4, 16}, false, 0, 16};
-    case 2: return {{17, 16, 6, 24}, false, 1, 16};
-    case 3: return {{18, 17, 8, 32}, false, 1, 16};
-    case 4: return {{19, 18, 8, 48}, false, 2, 16};
-    case 5: return {{20, 18, 8, 64}, false, 2, 16};
-    case 6: return {{22, 19, 10, 96}, false, 2, 16};
+    case 1: return {{16, 16, 4, 16, false}, false, 0, 16};
+    case 2: return {{17, 16, 6, 24, false}, false, 1, 16};
+    case 3: return {{18, 17, 8, 32, false}, false, 1, 16};
+    case 4: return {{19, 18, 8, 48, false}, false, 2, 16};
+    case 5: return {{20, 18, 8, 64, false}, false, 2, 16};
+    case 6: return {{22, 19, 10, 96, false}, false, 2, 16};
     case 7: return {{21, 19, 16, 64}, true, 0, 0};
     case 8: return {{22, 20, 32, 128}, true, 0, 0};
     default: return {{24, 20, 64, 256}, true, 0, 0};

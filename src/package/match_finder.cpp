@@ -144,18 +144,27 @@ size_t MatchFinder::Find(size_t pos, MatchCandidate* out, unsigned maxChain) {
     }
   };
 
-  consider(head2_[h2], kMaxDistance2);
-  if (pos + 3 <= n_) consider(head3_[h3], kMaxDistance3);
-  if (pos + 4 <= n_ && best < nice) {
+  auto walkChain = [&](unsigned steps) {
     const size_t window = windowMask_;  // the oldest chain slot still intact
     uint32_t stored = head4_[h4];
-    for (unsigned steps = maxChain; stored != 0 && steps > 0; --steps) {
+    for (; stored != 0 && steps > 0; --steps) {
       const size_t c = stored - 1;
       if (pos - c > window) break;
       consider(stored, window);
       if (best >= nice || count == kMaxCandidates) break;
       stored = chain_[c & windowMask_];
     }
+  };
+  if (params_.nearestFirst) {
+    // Every length with its nearest offset, as the optimal parse wants them.
+    consider(head2_[h2], kMaxDistance2);
+    if (pos + 3 <= n_) consider(head3_[h3], kMaxDistance3);
+    if (pos + 4 <= n_ && best < nice) walkChain(maxChain);
+  } else {
+    // The longest first; the short tables only when the chain found nothing.
+    if (pos + 4 <= n_) walkChain(maxChain);
+    if (best < 3 && pos + 3 <= n_) consider(head3_[h3], kMaxDistance3);
+    if (best < 2) consider(head2_[h2], kMaxDistance2);
   }
   Insert(pos, h4, h3, h2);
   return count;

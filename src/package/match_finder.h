@@ -19,6 +19,10 @@ struct MatchFinderParams {
   unsigned hashLog = 18;
   unsigned maxChain = 32;   // chain links followed per search
   uint32_t niceLength = 64; // stop searching at a match this long
+  // true: report every length with its nearest offset (for the optimal
+  // parse); false: look at the short-prefix tables only when the chain
+  // found nothing (faster, for the lazy parse).
+  bool nearestFirst = true;
 };
 
 class MatchFinder {
@@ -26,9 +30,8 @@ class MatchFinder {
   MatchFinder(const uint8_t* data, size_t n, const MatchFinderParams& params);
 
   // Positions must be visited in order, each exactly once, by Find or Skip.
-  // Find writes matches of strictly increasing length (each the nearest of
-  // its length that was found) and returns how many; out needs room for
-  // kMaxCandidates.
+  // Find writes matches of strictly increasing length and returns how many;
+  // out needs room for kMaxCandidates.
   static constexpr size_t kMaxCandidates = 64;
   size_t Find(size_t pos, MatchCandidate* out) { return Find(pos, out, params_.maxChain); }
   // The same, following at most maxChain chain links.
