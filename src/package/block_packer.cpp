@@ -26,9 +26,9 @@ LevelSettings SettingsFor(int level) {
     case 1: return {{16, 16, 4, 16, false}, false, 0, 16};
     case 2: return {{17, 16, 6, 24, false}, false, 1, 16};
     case 3: return {{18, 17, 8, 32, false}, false, 1, 16};
-    case 4: return {{19, 18, 8, 48, false}, false, 2, 16};
-    case 5: return {{20, 18, 8, 64, false}, false, 2, 16};
-    case 6: return {{22, 19, 10, 96, false}, false, 2, 16};
+    case 4: return {{19, 18, 12, 48, false}, false, 2, 16};
+    case 5: return {{20, 18, 20, 64, false}, false, 2, 16};
+    case 6: return {{22, 19, 32, 96, false}, false, 2, 16};
     case 7: return {{21, 19, 16, 64}, true, 0, 0};
     case 8: return {{22, 20, 32, 128}, true, 0, 0};
     default: return {{24, 20, 64, 256}, true, 0, 0};
@@ -60,10 +60,10 @@ void PutLe32(std::vector<uint8_t>* out, uint32_t v) {
 }  // namespace
 
 std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, const PackOptions& options) {
+  if (data == nullptr) n = 0;
   std::vector<uint8_t> block = {kBlockMagic0, kBlockMagic1};
   PutLe32(&block, uint32_t(n));
   PutLe32(&block, BlockChecksum(data, n));
-  if (data == nullptr) n = 0;
 
   const LevelSettings settings = SettingsFor(options.level);
   // A guess of the literal width from the byte counts prices the single bytes
