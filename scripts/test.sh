@@ -9,5 +9,8 @@ bash scripts/build.sh native win64 win32 native-release
 bash scripts/check-installer.sh build/win32/bin/Install.exe
 jobs=$(nproc)
 ctest --test-dir build/native --output-on-failure -j"$jobs"
-ctest --test-dir build/win64 --output-on-failure -j"$jobs"
+# One Wine prefix and one desktop serve every Windows test: run them one at a
+# time, so that no test finds another's installer window, registry values or
+# files and waits on a message box that is not its own.
+ctest --test-dir build/win64 --output-on-failure -j1
 echo "all tests passed"

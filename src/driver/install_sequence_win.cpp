@@ -9,6 +9,7 @@
 #include "actions/start_menu_entries.h"
 #include "actions/uninstall_data.h"
 #include "actions/user_tasks_win.h"
+#include "driver/damage_message.h"
 #include "driver/run_record.h"
 #include "package/admin_login_win.h"
 #include "package/extraction.h"
@@ -42,19 +43,6 @@ class WizardEventPump final : public EventPump {
  public:
   explicit WizardEventPump(WindowServices& ui) : ui_(ui) {}
   void DrainEvents() override { qv::DrainEvents(ui_); }
-
- private:
-  WindowServices& ui_;
-};
-
-// A missing or damaged program-files package: the damaged-installation
-// message over the wizard, once per extraction.
-class WizardDamageReporter final : public DamageReporter {
- public:
-  explicit WizardDamageReporter(WindowServices& ui) : ui_(ui) {}
-  void ReportDamagedInstallation() override {
-    (void)ui_.ShowMessage(kDamagedInstallationTitle, kDamagedInstallationText, kDamagedInstallationFlags);
-  }
 
  private:
   WindowServices& ui_;
@@ -119,7 +107,7 @@ struct WizardInstallation::Parts {
 
   WindowsLoginFallback login;
   CopyFileDialog copyDialog;
-  WizardDamageReporter damage;
+  MessageDamageReporter damage;
   WizardEventPump pump;
   Package& package;
   WindowsInstallSteps steps;

@@ -104,8 +104,7 @@ struct RunRecord {
   uint8_t runningInstance = 0;
   ProcessRecord whileSetupProgram;  // the while-setup program, from the wizard's start
 
-  // Administrator login (the token is owned by the login module).
-  void* impersonationToken = nullptr;
+  // Administrator login mark (the token is held by the run's AdministratorSession).
   uint8_t administratorLogin = 0;
 
   // Uninstall records of the user tasks (filled by RunUserTasks, written

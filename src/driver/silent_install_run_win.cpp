@@ -4,6 +4,7 @@
 
 #include "actions/silent_install_win.h"
 #include "actions/user_tasks_win.h"
+#include "driver/damage_message.h"
 #include "driver/startup_win.h"
 #include "package/admin_login_win.h"
 #include "package/extraction.h"
@@ -13,22 +14,6 @@
 #include "ui/window_services_win.h"
 
 namespace qv {
-namespace {
-
-// A damaged or missing program-files package: the system's damaged-installation
-// message, once per extraction.
-class MessageDamageReporter final : public DamageReporter {
- public:
-  explicit MessageDamageReporter(WindowServices& ui) : ui_(ui) {}
-  void ReportDamagedInstallation() override {
-    (void)ui_.ShowMessage(kDamagedInstallationTitle, kDamagedInstallationText, kDamagedInstallationFlags);
-  }
-
- private:
-  WindowServices& ui_;
-};
-
-}  // namespace
 
 void RunSilentInstallation(Installer& installer) {
   RunRecord& record = installer.record;
@@ -36,8 +21,9 @@ void RunSilentInstallation(Installer& installer) {
   // the actions (replace question, login, association question).
   if (!installer.ui) installer.ui = std::make_unique<Win32WindowServices>(installer.instance);
   Win32WindowServices& ui = *installer.ui;
-  AdministratorSession session(record.administratorLogin);
-  WindowsLoginFallback login(ui, installer.texts, session);
+  // The run's one login session, so that a login made at start-up serves
+  // here too and the end of the run ends its impersonation.
+  WindowsLoginFallback login(ui, installer.texts, installer.session);
   CopyFileDialog copyDialog(ui, installer.texts, login);
   MessageDamageReporter damage(ui);
 

@@ -4,6 +4,7 @@
 #include "actions/setup_script.h"
 #include "driver/command_line.h"
 #include "driver/companion_programs.h"
+#include "driver/damage_message.h"
 #include "driver/guid_win.h"
 #include "driver/page_flow_win.h"
 #include "driver/setup_config.h"
@@ -43,11 +44,7 @@ void CreateTextTable(Installer& installer) { installer.texts = TextTable(); }
 // short) cannot install anything: it says so once and ends, instead of running
 // a wizard that installs nothing and reports success.
 void ExtractSetupFiles(Installer& installer) {
-  struct DamageMessage : DamageReporter {
-    void ReportDamagedInstallation() override {
-      MessageBoxA(nullptr, kDamagedInstallationText, kDamagedInstallationTitle, kDamagedInstallationFlags);
-    }
-  } message;
+  MessageDamageReporter message(*installer.ui);
   // A setup file that cannot be created offers the administrator login once.
   WindowsLoginFallback login(*installer.ui, installer.texts, installer.session);
   installer.package.SetHooks(ExtractionHooks{&login, &message, nullptr});
@@ -147,7 +144,6 @@ void NoteRunPaths(RunRecord& record, const std::string& installerFile, const std
   record.setupIniPath = setupFolder.empty() ? std::string() : setupFolder + "setup.ini";
   record.pageNumber = 1;
   record.rebootFlag = 0;
-  record.impersonationToken = nullptr;
   record.installerFolder = FolderOfPath(installerFile);
   SetEnvironmentText("SetupExeDir", record.installerFolder);
 }
