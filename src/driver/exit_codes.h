@@ -1,0 +1,61 @@
+#pragma once
+// The installer's process exit codes, for the deployment tools that start it
+// (mostly with /Q) and must know whether the program is now installed. 0 means
+// one thing only: the installation ran to its end and every program file and
+// copied file was written. Every other way out has a code of its own. 1 is
+// left unused on purpose: it is what a tool sees from many a generic failure,
+// and it must never be mistaken for one of these answers.
+//
+// The table in README.md ("Exit codes") lists the same values; keep the two
+// in step.
+#include <cstdint>
+
+namespace qv {
+
+enum class StartupCheckResult;
+
+enum class ExitCode : int {
+  kCompleted = 0,
+  // The installer's own package or the program-files package is missing, cut
+  // short or damaged, or the before-setup program is missing from it. The
+  // damaged-installation message has been shown (not in a silent run).
+  kDamagedPackage = 2,
+  // The installation ran to its end, but at least one program file or copied
+  // file could not be written.
+  kFilesNotWritten = 3,
+  // The running-instance warning was answered Cancel.
+  kRunningInstanceCancelled = 4,
+  // The before-setup program ended with its veto code.
+  kBeforeSetupVeto = 5,
+  // The wizard was cancelled or closed before the installation had run.
+  kWizardCancelled = 6,
+  // The wizard window could not be made: nothing was installed.
+  kWizardUnavailable = 7,
+};
+
+constexpr int ExitCodeValue(ExitCode code) { return static_cast<int>(code); }
+
+// What an installation that ran achieved: the program files of the extraction
+// and the files copied by the user tasks.
+struct InstallOutcome {
+  bool packageDamaged = false;        // the program-files package was missing or damaged
+  uint32_t programFilesNotWritten = 0;  // program files that could not be created or written
+  uint32_t copiesFailed = 0;          // copied files (user tasks) that could not be written
+};
+
+// True when some file that should be on the machine is not: the copy error is
+// owed to the user then.
+inline bool FilesNotWritten(const InstallOutcome& outcome) {
+  return outcome.programFilesNotWritten > 0 || outcome.copiesFailed > 0;
+}
+inline bool InstallationComplete(const InstallOutcome& outcome) {
+  return !outcome.packageDamaged && !FilesNotWritten(outcome);
+}
+
+// The exit code of an installation that ran. A damaged package outweighs
+// files that could not be written: it says more about what went wrong.
+ExitCode ExitCodeOfInstallation(const InstallOutcome& outcome);
+// The exit code of a start-up check that ended the run (never Continue).
+ExitCode ExitCodeOfStartupCheck(StartupCheckResult result);
+
+}  // namespace qv
