@@ -74,4 +74,68 @@ void AppendScriptLines(const std::string& text, std::string& code) {
   }
 }
 
+namespace {
+
+const char* LanguageWord(ScriptLanguage language) {
+  switch (language) {
+    case ScriptLanguage::VBScript:
+      return "vbs";
+    case ScriptLanguage::JScript:
+      return "js";
+    case ScriptLanguage::Unknown:
+      break;
+  }
+  return "";
+}
+
+size_t SkipBlanks(const std::string& text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// The end of the program name at the start of a command line: after its
+// closing quote, or at the first blank.
+size_t SkipProgramName(const std::string& text) {
+  size_t at = SkipBlanks(text, 0);
+  if (at < text.size() && text[at] == '"') {
+    const size_t close = text.find('"', at + 1);
+    return close == std::string::npos ? text.size() : close + 1;
+  }
+  while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
+  return at;
+}
+
+// The word at `at` (up to a blank or the end) when it is `word`.
+bool WordAt(const std::string& text, size_t at, const std::string& word) {
+  if (text.compare(at, word.size(), word) != 0) return false;
+  const size_t end = at + word.size();
+  return end == text.size() || text[end] == ' ' || text[end] == '\t';
+}
+
+}  // namespace
+
+std::string ScriptHostCommandLine(const std::string& hostProgram, ScriptLanguage language,
+                                  const std::string& codeFile) {
+  return "\"" + hostProgram + "\" " + kScriptHostSwitch + " " + LanguageWord(language) + " \"" + codeFile + "\"";
+}
+
+bool ParseScriptHostCommandLine(const std::string& commandLine, ScriptLanguage* language, std::string* codeFile) {
+  size_t at = SkipBlanks(commandLine, SkipProgramName(commandLine));
+  if (!WordAt(commandLine, at, kScriptHostSwitch)) return false;
+  at = SkipBlanks(commandLine, at + sizeof kScriptHostSwitch - 1);
+  ScriptLanguage found = ScriptLanguage::Unknown;
+  for (ScriptLanguage candidate : {ScriptLanguage::VBScript, ScriptLanguage::JScript}) {
+    if (WordAt(commandLine, at, LanguageWord(candidate))) found = candidate;
+  }
+  if (found == ScriptLanguage::Unknown) return false;
+  at = SkipBlanks(commandLine, at + std::string(LanguageWord(found)).size());
+  if (at >= commandLine.size() || commandLine[at] != '"') return false;
+  const size_t close = commandLine.find('"', at + 1);
+  if (close == std::string::npos || close == at + 1) return false;
+  if (SkipBlanks(commandLine, close + 1) != commandLine.size()) return false;
+  *language = found;
+  *codeFile = commandLine.substr(at + 1, close - at - 1);
+  return true;
+}
+
 }  // namespace qv

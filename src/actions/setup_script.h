@@ -35,6 +35,27 @@ std::string EscapeJScriptString(const std::string& text);
 // LF or CR LF; the last line gets CR LF too, whether or not it had a line end.
 void AppendScriptLines(const std::string& text, std::string& code);
 
+// --- The script host ---
+//
+// A script runs in a process of its own: the installer's program started once
+// more with the switch below, the language and a file that holds the whole
+// code text. The installer waits for it up to the script timeout and then ends
+// the process. A Script Control that does not enforce its own timeout (Wine's
+// does not) could otherwise keep an endless script, and the installation with
+// it, running for ever; and a script's thread cannot be stopped safely inside
+// the installer's own process.
+constexpr char kScriptHostSwitch[] = "--qv-script-host";
+// The time a setup script may run, in milliseconds.
+constexpr unsigned long kScriptTimeoutMs = 20000;
+
+// `"host" --qv-script-host vbs|js "codeFile"`.
+std::string ScriptHostCommandLine(const std::string& hostProgram, ScriptLanguage language,
+                                  const std::string& codeFile);
+// The language and code file of a script-host command line (as the process
+// sees its own, program name first). False for any other command line,
+// including one with an unknown language or text after the code file.
+bool ParseScriptHostCommandLine(const std::string& commandLine, ScriptLanguage* language, std::string* codeFile);
+
 // The Script Control of the run: created at start-up, released at the exit.
 void OpenScriptControl();
 void CloseScriptControl();
@@ -43,11 +64,24 @@ bool ScriptControlAvailable();
 // The Script Control's current timeout in milliseconds, -1 without a control.
 long ScriptControlTimeoutMs();
 
-// Reads the script at `path` and hands it, after its constant lines, to the
-// Script Control with a 20-second timeout. Returns 1 when the script was
-// handed over; 0 when the file cannot be opened, its extension is neither
-// "vbs" nor "js", or there is no Script Control. Errors inside the script are
-// the script's own business and are not reported.
+// Where a script runs and how long it may take.
+struct ScriptHost {
+  std::string program;  // the installer's program file (or another one that has its script-host mode)
+  unsigned long timeoutMs = kScriptTimeoutMs;
+};
+
+// Reads the script at `path` and runs it, after its constant lines, in the
+// script host of the installer's own program with a 20-second timeout; a
+// script still running then is ended, and the installation goes on. Returns 1
+// when the script was handed over; 0 when the file cannot be opened, its
+// extension is neither "vbs" nor "js", or there is no Script Control. Errors
+// inside the script are the script's own business and are not reported.
 int RunSetupScript(const std::string& path, const ScriptValues& values);
+int RunSetupScript(const std::string& path, const ScriptValues& values, const ScriptHost& host);
+
+// The script-host process's whole work (WinMain calls it when the command
+// line is a script-host one): runs the code file with a Script Control of its
+// own and returns the process exit code, 0 when the control took the code.
+int RunScriptHost(const std::string& commandLine);
 
 }  // namespace qv

@@ -6,6 +6,9 @@
 // AddCode; the others are declared to keep the slots in place.
 #include <windows.h>
 #include <oaidl.h>
+#include <oleauto.h>
+
+#include <string>
 
 namespace qv {
 
@@ -43,5 +46,29 @@ struct IScriptControl : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE Run(BSTR procedure, SAFEARRAY** parameters,
                                         VARIANT* result) = 0;
 };
+
+// A BSTR made from single-byte text in the ANSI code page, freed on scope exit.
+class AnsiBstr {
+ public:
+  explicit AnsiBstr(const std::string& text) {
+    const int length = static_cast<int>(text.size());
+    const int wide = length ? MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0) : 0;
+    value_ = SysAllocStringLen(nullptr, static_cast<UINT>(wide));
+    if (value_ && wide) MultiByteToWideChar(CP_ACP, 0, text.data(), length, value_, wide);
+  }
+  ~AnsiBstr() { SysFreeString(value_); }
+  AnsiBstr(const AnsiBstr&) = delete;
+  AnsiBstr& operator=(const AnsiBstr&) = delete;
+  BSTR Get() const { return value_; }
+  explicit operator bool() const { return value_ != nullptr; }
+
+ private:
+  BSTR value_ = nullptr;
+};
+
+inline HRESULT SetScriptLanguage(IScriptControl& control, const char* language) {
+  AnsiBstr name(language);
+  return name ? control.put_Language(name.Get()) : E_OUTOFMEMORY;
+}
 
 }  // namespace qv

@@ -1,36 +1,21 @@
-// Running a setup script through the Windows Script Control.
+// Running a setup script: the run's Script Control, and the script host
+// process that runs each script under a deadline.
 #include <windows.h>
 #include <objbase.h>
-#include <oleauto.h>
 
 #include "actions/setup_script.h"
 #include "actions/setup_script_control_win.h"
 #include "platform/file.h"
+#include "platform/system_win.h"
 #include "platform/unique_handle_win.h"
 
 namespace qv {
 namespace {
 
-constexpr LONG kScriptTimeoutMs = 20000;
-
-// A BSTR made from single-byte text in the ANSI code page, freed on scope exit.
-class AnsiBstr {
- public:
-  explicit AnsiBstr(const std::string& text) {
-    const int length = static_cast<int>(text.size());
-    const int wide = length ? MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0) : 0;
-    value_ = SysAllocStringLen(nullptr, static_cast<UINT>(wide));
-    if (value_ && wide) MultiByteToWideChar(CP_ACP, 0, text.data(), length, value_, wide);
-  }
-  ~AnsiBstr() { SysFreeString(value_); }
-  AnsiBstr(const AnsiBstr&) = delete;
-  AnsiBstr& operator=(const AnsiBstr&) = delete;
-  BSTR Get() const { return value_; }
-  explicit operator bool() const { return value_ != nullptr; }
-
- private:
-  BSTR value_ = nullptr;
-};
+// The exit code given to a script host that ran past its deadline.
+constexpr UINT kScriptHostEndedCode = ERROR_TIMEOUT;
+// How long the end of a script host that was told to end may take.
+constexpr DWORD kScriptHostEndWaitMs = 5000;
 
 // The run's one Script Control and whether this thread's COM use is ours to end.
 struct ScriptControlState {
@@ -43,9 +28,8 @@ ScriptControlState& State() {
   return state;
 }
 
-HRESULT SetLanguage(IScriptControl& control, const char* language) {
-  AnsiBstr name(language);
-  return name ? control.put_Language(name.Get()) : E_OUTOFMEMORY;
+const char* LanguageName(ScriptLanguage language) {
+  return language == ScriptLanguage::VBScript ? "VBScript" : "JScript";
 }
 
 // The whole file, or false when it cannot be opened or read.
@@ -61,6 +45,55 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
   }
 }
 
+// A file of a new, unique name in `folder` (the setup folder, beside the
+// script) that holds the code text for the host; removed when this ends.
+class CodeFile {
+ public:
+  bool Write(const std::string& folder, const std::string& code) {
+    char name[MAX_PATH + 16] = {};
+    if (folder.empty() || folder.size() > MAX_PATH - 14) return false;
+    if (GetTempFileNameA(folder.c_str(), "qvs", 0, name) == 0) return false;
+    path_ = name;
+    File file;
+    if (!file.Open(path_, FileOpen::CreateAlwaysShareRead)) return false;
+    return file.Write(code.data(), code.size());
+  }
+  const std::string& path() const { return path_; }
+  ~CodeFile() {
+    if (!path_.empty()) (void)DeleteFileA(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+};
+
+// Starts the host suspended, lends its thread this thread's impersonation
+// (an administrator login of the run), so that the script acts with the same
+// rights as if it ran here, and lets it go. Null when it cannot be started.
+UniqueKernelHandle StartScriptHost(const std::string& commandLine) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  std::string line = commandLine;
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                      &info)) {
+    return UniqueKernelHandle();
+  }
+  UniqueKernelHandle process(info.hProcess);
+  UniqueKernelHandle thread(info.hThread);
+  HANDLE token = nullptr;
+  if (OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &token)) {
+    UniqueKernelHandle impersonation(token);
+    HANDLE hostThread = thread.Get();
+    (void)SetThreadToken(&hostThread, impersonation.Get());
+  }
+  if (ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+    (void)TerminateProcess(process.Get(), kScriptHostEndedCode);
+    return UniqueKernelHandle();
+  }
+  return process;
+}
+
 }  // namespace
 
 void OpenScriptControl() {
@@ -73,7 +106,7 @@ void OpenScriptControl() {
     return;
   }
   state.control->Reset();
-  SetLanguage(*state.control.Get(), "VBScript");
+  SetScriptLanguage(*state.control.Get(), "VBScript");
 }
 
 void CloseScriptControl() {
@@ -93,6 +126,10 @@ long ScriptControlTimeoutMs() {
 }
 
 int RunSetupScript(const std::string& path, const ScriptValues& values) {
+  return RunSetupScript(path, values, ScriptHost{ModuleFileName(), kScriptTimeoutMs});
+}
+
+int RunSetupScript(const std::string& path, const ScriptValues& values, const ScriptHost& host) {
   std::string fileText;
   if (!ReadWholeFile(path, fileText)) return 0;
   const ScriptLanguage language = ScriptLanguageOf(path);
@@ -104,13 +141,22 @@ int RunSetupScript(const std::string& path, const ScriptValues& values) {
 
   std::string code = ScriptConstantLines(language, values);
   AppendScriptLines(fileText, code);
-  if (FAILED(SetLanguage(*control, language == ScriptLanguage::VBScript ? "VBScript" : "JScript"))) {
-    return 0;
+  // The run's control takes the language and the timeout as the script's
+  // host will; the code itself goes to the host.
+  if (FAILED(SetScriptLanguage(*control, LanguageName(language)))) return 0;
+  control->put_Timeout(static_cast<LONG>(host.timeoutMs));
+
+  CodeFile codeFile;
+  if (!codeFile.Write(FolderOfPath(path), code)) return 0;
+  UniqueKernelHandle process = StartScriptHost(ScriptHostCommandLine(host.program, language, codeFile.path()));
+  if (!process) return 0;
+  // The watchdog: a script that has not ended by its deadline is ended here,
+  // whatever the Script Control makes of its own timeout. What the script did
+  // until then stays done; errors inside it are not reported.
+  if (WaitForSingleObject(process.Get(), host.timeoutMs) != WAIT_OBJECT_0) {
+    (void)TerminateProcess(process.Get(), kScriptHostEndedCode);
+    (void)WaitForSingleObject(process.Get(), kScriptHostEndWaitMs);
   }
-  control->put_Timeout(kScriptTimeoutMs);
-  AnsiBstr codeText(code);
-  if (!codeText) return 0;
-  control->AddCode(codeText.Get());  // errors in the script are not the installer's to report
   return 1;
 }
 

@@ -94,3 +94,54 @@ TEST(SetupScriptText, LongLinesAndNulBytesAreKept) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ScriptHostCommandLine, RoundTripsLanguageAndCodeFile) {
+  for (ScriptLanguage language : {ScriptLanguage::VBScript, ScriptLanguage::JScript}) {
+    const std::string line =
+        ScriptHostCommandLine("C:\\Users\\Ann Lee\\Downloads\\Install.exe", language, "C:\\Temp\\{G}\\qvs1.tmp");
+    ScriptLanguage parsed = ScriptLanguage::Unknown;
+    std::string codeFile;
+    ASSERT_TRUE(ParseScriptHostCommandLine(line, &parsed, &codeFile)) << line;
+    EXPECT_EQ(parsed, language);
+    EXPECT_EQ(codeFile, "C:\\Temp\\{G}\\qvs1.tmp");
+  }
+}
+
+// Only the exact form that the installer writes starts the host; an ordinary
+// installer command line never does.
+TEST(ScriptHostCommandLine, OtherCommandLinesAreNotTheHosts) {
+  struct Case {
+    const char* line;
+    bool host;
+    ScriptLanguage language;
+    const char* codeFile;
+  } cases[] = {
+      {"Install.exe --qv-script-host vbs \"C:\\a b\\c.tmp\"", true, ScriptLanguage::VBScript, "C:\\a b\\c.tmp"},
+      {"  \"C:\\x y\\Install.exe\"   --qv-script-host   js   \"c.tmp\"  ", true, ScriptLanguage::JScript, "c.tmp"},
+      {"\"C:\\Install.exe\"", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe /Q /P:C:\\App", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-hostx vbs \"c.tmp\"", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-host vbsx \"c.tmp\"", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-host VBS \"c.tmp\"", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-host vbs c.tmp", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-host vbs \"c.tmp", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-host vbs \"\"", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-host vbs \"c.tmp\" /Q", false, ScriptLanguage::Unknown, ""},
+      {"Install.exe --qv-script-host", false, ScriptLanguage::Unknown, ""},
+      {"--qv-script-host vbs \"c.tmp\"", false, ScriptLanguage::Unknown, ""},  // the switch as the program name
+      {"", false, ScriptLanguage::Unknown, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptLanguage language = ScriptLanguage::Unknown;
+    std::string codeFile;
+    EXPECT_EQ(ParseScriptHostCommandLine(c.line, &language, &codeFile), c.host) << c.line;
+    EXPECT_EQ(language, c.language) << c.line;
+    EXPECT_EQ(codeFile, c.codeFile) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,12 +1,20 @@
-// Setup scripts run by the real Script Control: scripts that write the four
-// constants to a file, checked byte for byte, in VBScript and JScript.
+// Setup scripts run by the real Script Control in the script host of the
+// built Install.exe: scripts that write the four constants to a file, checked
+// byte for byte, in VBScript and JScript; and scripts that never end, which
+// the installer ends at their deadline.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "actions/setup_script.h"
+#include "build_paths.h"
+#include "platform/unique_handle_win.h"
 #include "process_test_support.h"
 
 namespace qv {
@@ -16,10 +24,23 @@ using test::ReadAll;
 using test::ScratchFolder;
 using test::WriteAll;
 
-// Wine's Script Control keeps the timeout but never interrupts a script.
-bool RunningUnderWine() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+// The host is Install.exe of the build: the test program itself has no
+// script-host mode.
+ScriptHost InstallerHost(unsigned long timeoutMs = kScriptTimeoutMs) {
+  return ScriptHost{test::InstallerPath(), timeoutMs};
+}
+
+// Script hosts that this test program started and that still run.
+int RunningScriptHosts() {
+  int count = 0;
+  UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  if (!snapshot || snapshot.Get() == INVALID_HANDLE_VALUE || !Process32First(snapshot.Get(), &entry)) return -1;
+  do {
+    if (entry.th32ParentProcessID == GetCurrentProcessId() && lstrcmpiA(entry.szExeFile, "Install.exe") == 0) ++count;
+  } while (Process32Next(snapshot.Get(), &entry));
+  return count;
 }
 
 class SetupScriptTest : public testing::Test {
@@ -60,12 +81,27 @@ class SetupScriptTest : public testing::Test {
     const std::string path = scratch_.Path() + name;
     EXPECT_TRUE(WriteAll(path, text));
     DeleteFileA(out_.c_str());
-    return RunSetupScript(path, values_);
+    return RunSetupScript(path, values_, InstallerHost(timeoutMs_));
+  }
+
+  // Files that the script run left in the scratch folder, besides `keep`.
+  std::vector<std::string> LeftFiles(const std::vector<std::string>& keep) {
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA found;
+    UniqueFindHandle find(FindFirstFileA((scratch_.Path() + "*").c_str(), &found));
+    if (!find) return left;
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      if (std::find(keep.begin(), keep.end(), name) == keep.end()) left.push_back(name);
+    } while (FindNextFileA(find.Get(), &found));
+    return left;
   }
 
   ScratchFolder scratch_;
   std::string out_;
   ScriptValues values_;
+  unsigned long timeoutMs_ = kScriptTimeoutMs;
 };
 
 TEST_F(SetupScriptTest, VBScriptSeesTheFourConstants) {
@@ -115,8 +151,8 @@ TEST_F(SetupScriptTest, UnknownLanguageIsReadButNotRun) {
 }
 
 TEST_F(SetupScriptTest, MissingScriptIsSkipped) {
-  EXPECT_EQ(RunSetupScript(scratch_.Path() + "missing.vbs", values_), 0);
-  EXPECT_EQ(RunSetupScript(scratch_.Path(), values_), 0);  // a folder is no script
+  EXPECT_EQ(RunSetupScript(scratch_.Path() + "missing.vbs", values_, InstallerHost()), 0);
+  EXPECT_EQ(RunSetupScript(scratch_.Path(), values_, InstallerHost()), 0);  // a folder is no script
 }
 
 TEST_F(SetupScriptTest, ScriptErrorsAreNotTheInstallersConcern) {
@@ -132,9 +168,26 @@ TEST_F(SetupScriptTest, ScriptsRunWithATwentySecondTimeout) {
   EXPECT_EQ(ScriptControlTimeoutMs(), 20000);
 }
 
-TEST_F(SetupScriptTest, EndlessScriptEndsByTheTimeout) {
-  if (RunningUnderWine()) GTEST_SKIP() << "Wine's Script Control does not enforce its timeout";
-  EXPECT_EQ(RunScript("loop.vbs", "Do While True\r\nLoop\r\n"), 1);
+// A script that never ends is ended at its deadline by the installer itself,
+// whether or not the Script Control keeps its own timeout (Wine's does not):
+// what it did before stays done, its host process is gone, and the code file
+// it ran from is removed. (A short deadline keeps the test quick; the
+// installation's is 20 seconds.)
+TEST_F(SetupScriptTest, EndlessScriptIsEndedAtItsDeadline) {
+  timeoutMs_ = 3000;
+  const std::string vbLoop = VbWriter() + "\r\nDo While True\r\nLoop\r\n";
+  const std::string jsLoop = JsWriter() + "\nwhile (true) {}\n";
+  for (const auto& script : {std::make_pair("loop.vbs", vbLoop), std::make_pair("loop.js", jsLoop)}) {
+    ASSERT_EQ(RunningScriptHosts(), 0);
+    EXPECT_EQ(RunScript(script.first, script.second), 1) << script.first;
+    EXPECT_EQ(ReadAll(out_), Expected()) << script.first;
+    EXPECT_EQ(RunningScriptHosts(), 0) << script.first;
+    EXPECT_EQ(LeftFiles({"loop.vbs", "loop.js", "constants.txt"}), std::vector<std::string>()) << script.first;
+  }
+  // The Script Control serves the next script as before.
+  timeoutMs_ = kScriptTimeoutMs;
+  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
+  EXPECT_EQ(ReadAll(out_), Expected());
 }
 
 TEST(SetupScriptWithoutControl, NothingIsRunWithoutTheScriptControl) {
@@ -143,7 +196,7 @@ TEST(SetupScriptWithoutControl, NothingIsRunWithoutTheScriptControl) {
   ScratchFolder scratch;
   const std::string path = scratch.Path() + "setup.vbs";
   ASSERT_TRUE(WriteAll(path, "x = 1\r\n"));
-  EXPECT_EQ(RunSetupScript(path, ScriptValues{}), 0);
+  EXPECT_EQ(RunSetupScript(path, ScriptValues{}, InstallerHost()), 0);
 }
 
 }  // namespace

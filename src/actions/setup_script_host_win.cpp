@@ -1,0 +1,73 @@
+// The script host: the installer's program started with the script-host
+// switch runs one setup script with a Script Control of its own, and ends.
+// The installer that started it ends it when the script runs too long.
+#include <windows.h>
+#include <objbase.h>
+
+#include "actions/setup_script.h"
+#include "actions/setup_script_control_win.h"
+#include "platform/file.h"
+#include "platform/unique_handle_win.h"
+
+namespace qv {
+namespace {
+
+constexpr int kHostScriptRan = 0;
+constexpr int kHostScriptFailed = 1;  // the control did not accept the code (a script error)
+constexpr int kHostNotStarted = 2;    // bad command line, unreadable code file, no Script Control
+
+bool ReadCode(const std::string& path, std::string& code) {
+  File file;
+  if (!file.Open(path, FileOpen::ReadShared)) return false;
+  char buffer[16384];
+  for (;;) {
+    const int64_t got = file.ReadSome(buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    code.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+// COM for this thread, ended with the scope.
+class ComScope {
+ public:
+  ComScope() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ~ComScope() {
+    if (initialised_) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+int RunCode(ScriptLanguage language, const std::string& code) {
+  ComScope com;
+  ComPtr<IScriptControl> control;
+  if (FAILED(CoCreateInstance(kScriptControlClass, nullptr, CLSCTX_INPROC_SERVER, kScriptControlInterface,
+                              control.PutVoid()))) {
+    return kHostNotStarted;
+  }
+  control->Reset();
+  if (FAILED(SetScriptLanguage(*control.Get(), language == ScriptLanguage::VBScript ? "VBScript" : "JScript"))) {
+    return kHostNotStarted;
+  }
+  control->put_Timeout(static_cast<LONG>(kScriptTimeoutMs));
+  AnsiBstr text(code);
+  if (!text) return kHostNotStarted;
+  return SUCCEEDED(control->AddCode(text.Get())) ? kHostScriptRan : kHostScriptFailed;
+}
+
+}  // namespace
+
+int RunScriptHost(const std::string& commandLine) {
+  ScriptLanguage language = ScriptLanguage::Unknown;
+  std::string codeFile;
+  if (!ParseScriptHostCommandLine(commandLine, &language, &codeFile)) return kHostNotStarted;
+  std::string code;
+  if (!ReadCode(codeFile, code)) return kHostNotStarted;
+  return RunCode(language, code);
+}
+
+}  // namespace qv
