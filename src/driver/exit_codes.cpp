@@ -1,8 +1,16 @@
 #include "driver/exit_codes.h"
 
 #include "driver/companion_programs.h"
+#include "package/extraction.h"
 
 namespace qv {
+
+InstallOutcome ProgramFilesOutcome(const Package& package) {
+  InstallOutcome outcome;
+  outcome.packageDamaged = package.damaged();
+  outcome.programFilesNotWritten = package.counts().unwritable;
+  return outcome;
+}
 
 ExitCode ExitCodeOfInstallation(const InstallOutcome& outcome) {
   if (outcome.packageDamaged) return ExitCode::kDamagedPackage;

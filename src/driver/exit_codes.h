@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class Package;
 enum class StartupCheckResult;
 
 enum class ExitCode : int {
@@ -51,6 +52,11 @@ inline bool FilesNotWritten(const InstallOutcome& outcome) {
 inline bool InstallationComplete(const InstallOutcome& outcome) {
   return !outcome.packageDamaged && !FilesNotWritten(outcome);
 }
+
+// What the last extraction of the program files into `package` achieved
+// (copiesFailed stays 0): a package that could not be read or held damaged or
+// hostile entries counts as damaged.
+InstallOutcome ProgramFilesOutcome(const Package& package);
 
 // The exit code of an installation that ran. A damaged package outweighs
 // files that could not be written: it says more about what went wrong.

@@ -7,6 +7,7 @@
 #include "driver/ini_file.h"
 #include "driver/run_record.h"
 #include "driver/setup_config.h"
+#include "package/extraction.h"
 #include "ui/settings_page.h"
 #include "ui/text_table.h"
 #include "ui/window_services.h"
@@ -18,6 +19,14 @@ namespace {
 
 constexpr char kCopyrightSign[] = "\xA9 ";  // the sign (c) in the ANSI code page, then a blank
 constexpr int kStepListPosition3 = 3;
+constexpr unsigned kCopyErrorFlags = 16;  // an OK button and an error icon
+
+// The damaged-installation text ends in blanks that only pad its message box.
+std::string TrimmedRight(const char* text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  return trimmed;
+}
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
@@ -60,8 +69,14 @@ std::string StartMenuForNextInstallation(const std::string& startMenuFolder, con
   return name;
 }
 
-void RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& ini, const TextTable& texts,
-                       InstallSteps& steps, const std::string& startMenuBase) {
+std::string OutcomeText(const InstallOutcome& outcome, const TextTable& texts, const std::string& ready) {
+  if (outcome.packageDamaged) return TrimmedRight(kDamagedInstallationText);
+  if (FilesNotWritten(outcome)) return texts.requester.rq6Msg;
+  return ready;
+}
+
+InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& ini, const TextTable& texts,
+                                 InstallSteps& steps, const std::string& startMenuBase) {
   // The install page cannot be left or repeated from here on.
   ui.HideControl(kInstallText, 1);
   ui.HideControl(kStatusText, 0);
@@ -92,7 +107,8 @@ void RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& in
   ui.HideControl(kProgressBar, 0);
   steps.ExtractProgramFiles();
   ui.SetControlItemText(kStepList, kStepListPosition3,
-                        texts.install.msg1 + "   -->   *** " + texts.install.ready + " ***");
+                        texts.install.msg1 + "   -->   *** " + OutcomeText(steps.Outcome(), texts, texts.install.ready) +
+                            " ***");
   AddStep(ui, -1, std::string());
   DrainEvents(ui);
 
@@ -129,13 +145,18 @@ void RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& in
   }
 
   ui.HideControl(kProgressBar, 1);
-  ui.SetControlText(kStatusText, texts.page05.ready);
+  const InstallOutcome outcome = steps.Outcome();
+  if (FilesNotWritten(outcome)) {
+    (void)ui.ShowMessage(texts.requester.rq6Titel, texts.requester.rq6Msg, kCopyErrorFlags);
+  }
+  ui.SetControlText(kStatusText, OutcomeText(outcome, texts, texts.page05.ready));
   if (IsExeProgram(record.config.progExe)) {
     ui.SetControlState(kRunProgCheck, record.startProgram != 0 ? 1 : 0);
     ui.HideControl(kRunProgCheck, 0);
   }
   ui.HideControl(kCancelButton, 1);
   ui.HideControl(kFinishButton, 0);
+  return outcome;
 }
 
 void RunEndSequence(const RunRecord& record, EndSteps& steps) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "actions/registry_strings.h"
+#include "driver/exit_codes.h"
 
 namespace qv {
 
@@ -36,6 +37,9 @@ class InstallSteps {
   virtual void WriteUninstallData() = 0;
   virtual void RunSetupScript(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
+  // What the installation has achieved so far: the last extraction's program
+  // files and the copies of the user tasks.
+  virtual InstallOutcome Outcome() = 0;
 };
 
 class EndSteps {
@@ -69,12 +73,23 @@ std::string StepListAuthorLine(const SetupConfig& config, const std::string& tit
 // "\"), which the next installation treats as a name like any other.
 std::string StartMenuForNextInstallation(const std::string& startMenuFolder, const std::string& startMenuBase);
 
+// The text that marks a finished step or the finished installation: `ready`
+// when everything was written, else what went wrong (the damaged-installation
+// text, or the copy error's text).
+std::string OutcomeText(const InstallOutcome& outcome, const TextTable& texts, const std::string& ready);
+
 // The Install command, run inside one dispatch of the event loop. Opens
 // setup.ini in `ini` for the step list and the program link name (and closes
 // it again before the links are made). Events that arrive meanwhile are taken
 // and discarded at each drain. Ends on the finished page: FinishButton in
 // place of CancelButton, RunProgCheck shown for an ".exe" program.
-void RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& ini, const TextTable& texts,
+//
+// Files that could not be written do not stop the installation, but they are
+// not passed over in silence: the copy error is shown once, after the last
+// step and before the finished page, and neither the program-files line of the
+// step list nor the status line then claims completion. A damaged package has
+// had its own message during the extraction. Returns what was achieved.
+InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& ini, const TextTable& texts,
                        InstallSteps& steps, const std::string& startMenuBase);
 
 // The end sequence after the event loop (or straight after a wizard window

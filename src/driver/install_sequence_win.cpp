@@ -9,6 +9,7 @@
 #include "actions/start_menu_entries.h"
 #include "actions/uninstall_data.h"
 #include "actions/user_tasks_win.h"
+#include "driver/copy_failure_tally.h"
 #include "driver/damage_message.h"
 #include "driver/run_record.h"
 #include "package/admin_login_win.h"
@@ -51,7 +52,7 @@ class WizardEventPump final : public EventPump {
 class WindowsInstallSteps final : public InstallSteps {
  public:
   WindowsInstallSteps(RunRecord& record, PreferenceFile& ini, const TextTable& texts, Win32WindowServices& ui,
-                      Package& package, LoginFallback& login, CopyFileUi& copyUi)
+                      Package& package, LoginFallback& login, CopyFailureTally& copyUi)
       : record_(record), ini_(ini), texts_(texts), ui_(ui), package_(package), login_(login), copyUi_(copyUi) {}
 
   void SetInstallDirVariable(const std::string& installFolder) override {
@@ -60,6 +61,7 @@ class WindowsInstallSteps final : public InstallSteps {
   void ExtractProgramFiles() override {
     WizardProgressBar bar(ui_);
     (void)qv::ExtractProgramFiles(package_, record_, 1, &bar);
+    extraction_ = ProgramFilesOutcome(package_);
   }
   void CopyUpdaterLanguage() override { qv::CopyUpdaterLanguage(record_); }
   std::string CreateDesktopLink() override { return qv::CreateDesktopLink(record_); }
@@ -76,6 +78,11 @@ class WindowsInstallSteps final : public InstallSteps {
     (void)qv::RunSetupScript(path, values);
   }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
+  InstallOutcome Outcome() override {
+    InstallOutcome outcome = extraction_;
+    outcome.copiesFailed = copyUi_.failed();
+    return outcome;
+  }
 
  private:
   RunRecord& record_;
@@ -84,7 +91,8 @@ class WindowsInstallSteps final : public InstallSteps {
   Win32WindowServices& ui_;
   Package& package_;
   LoginFallback& login_;
-  CopyFileUi& copyUi_;
+  CopyFailureTally& copyUi_;
+  InstallOutcome extraction_;
 };
 
 }  // namespace
@@ -94,10 +102,12 @@ struct WizardInstallation::Parts {
         AdministratorSession& session)
       : login(ui, texts, session),
         copyDialog(ui, texts, login),
+        copies(copyDialog, CopyFailureTally::CopyErrors::kGatherForEnd),
         damage(ui),
         pump(ui),
         package(run),
-        steps(record, ini, texts, ui, package, login, copyDialog) {
+        steps(record, ini, texts, ui, package, login, copies) {
+    copyDialog.ReportCopiesTo(copies);
     package.SetHooks(ExtractionHooks{&login, &damage, &pump});
   }
   // The hooks die with this object.
@@ -107,6 +117,7 @@ struct WizardInstallation::Parts {
 
   WindowsLoginFallback login;
   CopyFileDialog copyDialog;
+  CopyFailureTally copies;  // the copy errors of the run, shown once at its end
   MessageDamageReporter damage;
   WizardEventPump pump;
   Package& package;
@@ -124,7 +135,8 @@ WizardInstallation::WizardInstallation(RunRecord& record, PreferenceFile& ini, c
 WizardInstallation::~WizardInstallation() = default;
 
 void WizardInstallation::Install(const std::string& startMenuBase) {
-  RunInstallCommand(ui_, record_, ini_, texts_, parts_->steps, startMenuBase);
+  outcome_ = RunInstallCommand(ui_, record_, ini_, texts_, parts_->steps, startMenuBase);
+  installed_ = true;
 }
 
 }  // namespace qv

@@ -29,6 +29,9 @@ class WizardInstallation {
   WizardInstallation& operator=(const WizardInstallation&) = delete;
 
   void Install(const std::string& startMenuBase);
+  // Whether the Install command has run, and what it achieved.
+  bool installed() const { return installed_; }
+  const InstallOutcome& outcome() const { return outcome_; }
 
  private:
   struct Parts;
@@ -37,6 +40,8 @@ class WizardInstallation {
   PreferenceFile& ini_;
   const TextTable& texts_;
   Win32WindowServices& ui_;
+  bool installed_ = false;
+  InstallOutcome outcome_;
 };
 
 class WindowsEndSteps final : public EndSteps {

@@ -69,7 +69,7 @@ class WindowCallbackScope {
 
 }  // namespace
 
-void RunWizardAndEndSequence(Installer& installer) {
+ExitCode RunWizardAndEndSequence(Installer& installer) {
   RunRecord& record = installer.record;
   // The run's login session: a login made at start-up or during the
   // installation is ended by the end sequence.
@@ -77,7 +77,7 @@ void RunWizardAndEndSequence(Installer& installer) {
   WindowsEndSteps endSteps(record, &session);
   if (!installer.ui) {
     RunEndSequence(record, endSteps);
-    return;
+    return ExitCode::kWizardUnavailable;
   }
   Win32WindowServices& ui = *installer.ui;
   // The start-up's header icon becomes image 1 of the window services.
@@ -88,8 +88,11 @@ void RunWizardAndEndSequence(Installer& installer) {
     // No wizard and no installation; the end sequence starts at the
     // impersonation step.
     RunEndSequence(record, endSteps);
-    return;
+    return ExitCode::kWizardUnavailable;
   }
+  // Cancel and a close request before the Install command leave nothing
+  // installed; Cancel cannot come after it (its button is gone by then).
+  ExitCode exitCode = ExitCode::kWizardCancelled;
   {
     WindowCallbackScope callbackScope(ui);
     WizardInstallation installation(record, installer.preferences, installer.texts, ui, installer.package, session);
@@ -97,8 +100,10 @@ void RunWizardAndEndSequence(Installer& installer) {
     WizardFlow flow;
     PrepareWizard(ui, record, installer.texts, host, flow);
     RunWizardLoop(ui, record, installer.texts, host, flow);
+    if (installation.installed() && record.cancelled == 0) exitCode = ExitCodeOfInstallation(installation.outcome());
   }
   RunEndSequence(record, endSteps);
+  return exitCode;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "actions/silent_install_win.h"
 #include "actions/user_tasks_win.h"
+#include "driver/copy_failure_tally.h"
 #include "driver/damage_message.h"
 #include "driver/startup_win.h"
 #include "package/admin_login_win.h"
@@ -15,7 +16,7 @@
 
 namespace qv {
 
-void RunSilentInstallation(Installer& installer) {
+ExitCode RunSilentInstallation(Installer& installer) {
   RunRecord& record = installer.record;
   // No wizard window exists; the run's window services serve the dialogs of
   // the actions (replace question, login, association question).
@@ -25,7 +26,10 @@ void RunSilentInstallation(Installer& installer) {
   // here too and the end of the run ends its impersonation.
   WindowsLoginFallback login(ui, installer.texts, installer.session);
   CopyFileDialog copyDialog(ui, installer.texts, login);
+  CopyFailureTally copies(copyDialog, CopyFailureTally::CopyErrors::kShowEach);
+  copyDialog.ReportCopiesTo(copies);
   MessageDamageReporter damage(ui);
+  InstallOutcome outcome;
 
   SilentInstallServices services;
   services.extractProgramFiles = [&] {
@@ -33,11 +37,14 @@ void RunSilentInstallation(Installer& installer) {
     installer.package.SetHooks(ExtractionHooks{&login, &damage, nullptr});
     (void)ExtractProgramFiles(installer.package, record, 0, nullptr);
     installer.package.SetHooks(ExtractionHooks());
+    outcome = ProgramFilesOutcome(installer.package);
   };
   services.runUserTasks = [&] {
-    RunUserTasks(record, installer.preferences, installer.texts, ui, login, copyDialog);
+    RunUserTasks(record, installer.preferences, installer.texts, ui, login, copies);
   };
   SilentInstall(record, installer.preferences, installer.texts, services);
+  outcome.copiesFailed = copies.failed();
+  return ExitCodeOfInstallation(outcome);
 }
 
 }  // namespace qv

@@ -51,7 +51,7 @@ void ExtractSetupFiles(Installer& installer) {
   const SetupFilesResult result =
       qv::ExtractSetupFiles(installer.package, installer.record.installerFile, installer.record.setupFolder);
   installer.package.SetHooks(ExtractionHooks());
-  if (result == SetupFilesResult::kDamaged) OrderlyExit(installer);
+  if (result == SetupFilesResult::kDamaged) OrderlyExit(installer, ExitCode::kDamagedPackage);
 }
 // The start-up groups of setup.ini (Settings, Info, Task, UserTask).
 void ReadStartupConfiguration(Installer& installer) { ReadStartupConfig(installer.preferences, installer.record); }
@@ -81,14 +81,13 @@ void CheckRunningInstanceAndRunBeforeSetup(Installer& installer) {
     return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
   };
   services.removeSetupFolder = &RemoveSetupFolder;
-  if (RunStartupChecks(installer.record, installer.texts.requester, services) != StartupCheckResult::Continue) {
-    OrderlyExit(installer);
-  }
+  const StartupCheckResult result = RunStartupChecks(installer.record, installer.texts.requester, services);
+  if (result != StartupCheckResult::Continue) OrderlyExit(installer, ExitCodeOfStartupCheck(result));
 }
 // The silent installation (/Q).
-void SilentInstall(Installer& installer) { RunSilentInstallation(installer); }
+ExitCode SilentInstall(Installer& installer) { return RunSilentInstallation(installer); }
 // The wizard and its end sequence; the orderly exit follows.
-void RunWizard(Installer& installer) { RunWizardAndEndSequence(installer); }
+ExitCode RunWizard(Installer& installer) { return RunWizardAndEndSequence(installer); }
 
 // End routines of services that other parts own.
 // Releases the script engine and ends the COM use of the thread.
@@ -163,9 +162,9 @@ void RunEndRoutines(Installer& installer) {
   CloseAllFiles(installer);
 }
 
-void OrderlyExit(Installer& installer, int exitCode) {
+void OrderlyExit(Installer& installer, ExitCode exitCode) {
   RunEndRoutines(installer);
-  ExitProcess(static_cast<UINT>(exitCode));
+  ExitProcess(static_cast<UINT>(ExitCodeValue(exitCode)));
 }
 
 void RunInstaller(HINSTANCE instance) {
@@ -180,12 +179,8 @@ void RunInstaller(HINSTANCE instance) {
   ReadStartupConfiguration(installer);
   ChooseLanguageAndLoadTexts(installer);
   CheckRunningInstanceAndRunBeforeSetup(installer);
-  if (installer.record.silent) {
-    SilentInstall(installer);
-  } else {
-    RunWizard(installer);
-  }
-  OrderlyExit(installer);
+  const ExitCode exitCode = installer.record.silent ? SilentInstall(installer) : RunWizard(installer);
+  OrderlyExit(installer, exitCode);
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/exit_codes.h"
 #include "driver/ini_file.h"
 #include "driver/run_record.h"
 #include "package/admin_login_win.h"
@@ -40,9 +41,6 @@ struct Installer {
   std::unique_ptr<Win32WindowServices> ui;
 };
 
-// The process exit code of the orderly exit.
-constexpr int kExitCodeNormal = 0;
-
 // Runs the installer; returns only through the orderly exit.
 [[noreturn]] void RunInstaller(HINSTANCE instance);
 
@@ -60,7 +58,7 @@ UniqueIcon LoadHeaderImage(HMODULE module);
 // by name, the images, the windows, the fonts, the open files.
 void RunEndRoutines(Installer& installer);
 // Every path that ends the program ends here: the end routines, then the end
-// of the process with `exitCode`.
-[[noreturn]] void OrderlyExit(Installer& installer, int exitCode = kExitCodeNormal);
+// of the process with `exitCode` (driver/exit_codes.h).
+[[noreturn]] void OrderlyExit(Installer& installer, ExitCode exitCode);
 
 }  // namespace qv

@@ -23,6 +23,10 @@ class CopyFileUi {
   virtual int AskReplaceFile(const std::string& source, const std::string& target) = 0;
   // The copy error (Requester.RQ6_Titel / Requester.RQ6_Msg, error icon).
   virtual void ShowCopyError() = 0;
+  // Told of every copy that failed for good, also where no message is shown
+  // (an administrator's), so that the installation can report at its end
+  // that files are missing.
+  virtual void NoteCopyFailed() {}
 };
 
 // --- Windows (replace_check_win.cpp, replace_check_version_win.cpp) ---

@@ -10,9 +10,13 @@ int CopyFileWithLogin(const std::string& source, const std::string& target, Logi
   auto copy = [&] { return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0; };
   if (copy()) return 1;
   // An administrator whose copy failed would gain nothing from the login.
-  if (login.IsAdministrator()) return 0;
+  if (login.IsAdministrator()) {
+    ui.NoteCopyFailed();
+    return 0;
+  }
   login.AdministratorLogin();
   if (copy()) return 1;
+  ui.NoteCopyFailed();
   ui.ShowCopyError();
   return 0;
 }

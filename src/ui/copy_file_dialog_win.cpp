@@ -86,7 +86,7 @@ int CopyFileDialog::AskReplaceFile(const std::string& source, const std::string&
     if (event == kEventNone) break;  // the queue failed: answer No rather than hang
     if (event != kEventControl) continue;
     if (ui_.EventControl() == kReplaceYesButton) {
-      CopyFileWithLogin(source, target, login_, *this);
+      CopyFileWithLogin(source, target, login_, *report_);
       result = 1;
       break;
     }

@@ -36,11 +36,15 @@ class CopyFileDialog final : public CopyFileUi {
   // gave), No returns 0. 0 without a question when the dialog cannot be built.
   int AskReplaceFile(const std::string& source, const std::string& target) override;
   void ShowCopyError() override;
+  // The copy after Yes reports its failure to `report` (which may pass the
+  // copy error back to this dialog) instead of to the dialog itself.
+  void ReportCopiesTo(CopyFileUi& report) { report_ = &report; }
 
  private:
   WindowServices& ui_;
   const TextTable& texts_;
   LoginFallback& login_;
+  CopyFileUi* report_ = this;
 };
 
 }  // namespace qv

@@ -139,8 +139,8 @@ echo "compared: $(grep -c '^[^.].* [0-9a-f]\{64\}$' <<<"$unsigned_report") files
 remove_installation
 
 # damaged_run NAME FILE: FILE, run as Install.exe /Q, must show the
-# damaged-installation message, end normally after it is answered, and
-# install nothing.
+# damaged-installation message, end after it is answered with the exit code of
+# a damaged package (2), and install nothing.
 damaged_run() {
   local name=$1 file=$2 answerer code=0
   mkdir -p "$WORK/$name"
@@ -150,7 +150,7 @@ damaged_run() {
   run_installer "$WORK/$name/QvSigned.exe" /Q || code=$?
   wait "$answerer" || fail "$name: no damaged-installation message appeared (installer exit code $code)"
   expect_eq "$(tr -d '\r' <"$WORK/$name/answer.log")" "$DAMAGED_TEXT" "$name: message text"
-  expect_eq "$code" 0 "$name: the installer's exit code (it ends normally after the message)"
+  expect_eq "$code" 2 "$name: the installer's exit code (a damaged package)"
   [ ! -e "$inst" ] || fail "$name: something was installed"
 }
 

@@ -2,11 +2,11 @@
 # End to end: the start-up checks of a real Install.exe made by the builder
 # from examples/, run under Wine as a silent installation (/Q /P:folder).
 #   1. a before-setup program that ends with exit code 1 vetoes: nothing is
-#      installed and the setup folder stays;
+#      installed, the setup folder stays, and the installer's exit code is 5;
 #   2. one that ends with 0 lets the installation go on; it ran in the setup
 #      folder with its parameters and saw SetupExeDir;
 #   3. a running copy (its mutex held by another program) brings the warning;
-#      Cancel ends the installer and removes the setup folder;
+#      Cancel ends the installer with exit code 4 and removes the setup folder;
 #   4. OK on the same warning goes on with the installation.
 set -euo pipefail
 : "${QV_BUILD_DIR:?}" "${QV_SOURCE_DIR:?}"
@@ -55,13 +55,16 @@ make_installer() {
     >"$dir/build.log" || fail "$name: the builder refused the setup ($(cat "$dir/build.log"))"
 }
 
-# run_installer NAME: runs it silently into $work/NAME/target with a private
-# TEMP and waits for its end (at most two minutes).
+# run_installer NAME [EXIT]: runs it silently into $work/NAME/target with a
+# private TEMP, waits for its end (at most two minutes) and expects its exit
+# code to be EXIT (0, a completed installation, when not given).
 run_installer() {
-  local dir=$work/$1 wtemp
+  local dir=$work/$1 wtemp code=0
   wtemp=$(win "$dir/temp")
   timeout 120 wine64 cmd /c "set TMP=$wtemp&& set TEMP=$wtemp&& $(win "$dir/Install.exe") /Q /P:$(win "$dir/target")" \
-    >"$dir/installer.log" 2>&1 || fail "$1: the installer did not end ($(cat "$dir/installer.log"))"
+    >"$dir/installer.log" 2>&1 || code=$?
+  [ "$code" != 124 ] || fail "$1: the installer did not end ($(cat "$dir/installer.log"))"
+  [ "$code" = "${2:-0}" ] || fail "$1: exit code $code, expected ${2:-0} ($(cat "$dir/installer.log"))"
 }
 
 setup_folders() { find "$work/$1/temp" -mindepth 1 -maxdepth 1 -type d | wc -l; }
@@ -71,7 +74,7 @@ installed() { [ -f "$work/$1/target/readme.txt" ]; }
 prepare veto -- "BeforeSetup = before.exe" "BeforeParam = 1"
 cp "$programs/exit_with_code.exe" "$work/veto/setup/before.exe"
 make_installer veto
-run_installer veto
+run_installer veto 5
 installed veto && fail "veto: the installation went on after exit code 1"
 [ "$(setup_folders veto)" = 1 ] || fail "veto: the setup folder should stay, found $(setup_folders veto)"
 echo "veto: ok"
@@ -104,7 +107,7 @@ for answer in cancel ok; do
     >"$work/$answer/answer.log" 2>&1 &
   answerer=$!
   background+=($answerer)
-  run_installer "$answer"
+  run_installer "$answer" "$([ $answer = cancel ] && echo 4 || echo 0)"
   wait "$answerer" || fail "$answer: no running-instance warning appeared"
   text=$(tr -d '\r' <"$work/$answer/answer.log")
   [ "$text" = "$(printf "Close Program 'Quorvel Demo' first!\nThen press OK!")" ] ||

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Leaving the wizard without installing: Cancel on each of the five pages
-# installs nothing, runs no after-setup program, asks no restart question and
+# installs nothing and ends with exit code 6, runs no after-setup program, asks no restart question and
 # removes the setup folder. A close request (Alt+F4) removes the setup folder
 # at once and leaves the flags as they stand: the after-setup program has gone
 # with the folder, and Task.Reboot still asks its question.
@@ -50,14 +50,14 @@ for page in 1 2 3 4 5; do
   note "Cancel on page $page"
   rm -f "$WORK/probe.txt"
   # shellcheck disable=SC2086
-  WINEDEBUG=fixme+setupapi wizard "$dir/QvWizardCancel.exe" ${to_page[$page]} "click:$CANCEL"
+  WIZARD_EXIT=6 WINEDEBUG=fixme+setupapi wizard "$dir/QvWizardCancel.exe" ${to_page[$page]} "click:$CANCEL"
   expect_nothing_happened "$WORK/wizard.err"
 done
 
 note "a close request on page 3"
 rm -f "$WORK/probe.txt"
 # shellcheck disable=SC2086
-WINEDEBUG=fixme+setupapi wizard "$dir/QvWizardCancel.exe" ${to_page[3]} close:1
+WIZARD_EXIT=6 WINEDEBUG=fixme+setupapi wizard "$dir/QvWizardCancel.exe" ${to_page[3]} close:1
 [ ! -e "$(host_path "$I")" ] || fail "something was installed"
 [ ! -f "$WORK/probe.txt" ] || fail "the after-setup program ran from a removed setup folder"
 expect_no_setup_folder "$GUID"

@@ -21,14 +21,17 @@ INSTALL_STEPS=("click:$INSTALL" "shown:$FINISH:1" "shown:$CANCEL:0" "shown:$BACK
 
 # wizard EXE STEP...: runs the installer EXE (in its folder) with
 # wizard_user.exe playing the user; its output (printed texts, "exit=N") goes
-# to $WORK/wizard.out. Fails the test when a step fails.
+# to $WORK/wizard.out. Fails the test when a step fails, or when the
+# installer's exit code is not $WIZARD_EXIT (0, a completed installation,
+# unless the caller sets it).
 wizard() {
   local exe=$1
   shift
   (cd "$(dirname "$exe")" &&
     timeout 400 wine64 "$TEST_PROGRAMS/wizard_user.exe" "$(basename "$exe")" -- "$@") >"$WORK/wizard.out" 2>"$WORK/wizard.err" ||
     { cat "$WORK/wizard.err" >&2; fail "wizard_user.exe: a step failed (see above)"; }
-  grep -q '^exit=0' "$WORK/wizard.out" || fail "the installer's exit code: $(grep '^exit=' "$WORK/wizard.out")"
+  tr -d '\r' <"$WORK/wizard.out" | grep -qx "exit=${WIZARD_EXIT:-0}" ||
+    fail "the installer's exit code: $(grep '^exit=' "$WORK/wizard.out"), expected ${WIZARD_EXIT:-0}"
 }
 # printed N: the text that a print:N / printitems:N step printed.
 printed() { tr -d '\r' <"$WORK/wizard.out" | sed -n "s/^$1=//p"; }

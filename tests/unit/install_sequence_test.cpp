@@ -41,10 +41,23 @@ class RecordingInstallSteps : public InstallSteps {
                            const std::string& text) override {
     calls.push_back(std::string(root == RegistryRoot::CurrentUser ? "HKCU\\" : "?\\") + key + "|" + name + "=" + text);
   }
-  void RunUserTasks() override { calls.push_back("user-tasks"); }
+  void RunUserTasks() override {
+    calls.push_back("user-tasks");
+    tasksRan = true;
+  }
   void WriteUninstallData() override { calls.push_back("uninstall-data"); }
   void RunSetupScript(const std::string& path) override { calls.push_back("script:" + path); }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  // The extraction's part of the outcome, and the copies that the user tasks
+  // will have failed once they ran.
+  InstallOutcome extraction;
+  uint32_t copiesFailedByTasks = 0;
+  bool tasksRan = false;
+  InstallOutcome Outcome() override {
+    InstallOutcome outcome = extraction;
+    if (tasksRan) outcome.copiesFailed = copiesFailedByTasks;
+    return outcome;
+  }
 
  private:
   FakeWindowServices& ui_;
@@ -52,6 +65,21 @@ class RecordingInstallSteps : public InstallSteps {
 
 constexpr char kGuid[] = "{0E2E5111-0000-4C1A-9E00-000000000000}";
 constexpr char kBase[] = "C:\\Users\\ann\\Programs\\";
+
+// Notes what the install page showed when a message box came up.
+class MessageWatchingWindowServices : public FakeWindowServices {
+ public:
+  struct Seen {
+    std::string title, text;
+    int finishHidden;
+    std::string status;
+  };
+  std::vector<Seen> seen;
+  int ShowMessage(const std::string& title, const std::string& text, unsigned flags) override {
+    seen.push_back(Seen{title, text, IsControlHidden(kFinishButton), GetControlText(kStatusText)});
+    return FakeWindowServices::ShowMessage(title, text, flags);
+  }
+};
 
 class InstallCommandTest : public ::testing::Test {
  protected:
@@ -72,7 +100,7 @@ class InstallCommandTest : public ::testing::Test {
   void WriteIni(const std::string& info, const std::string& startMenue = "") {
     scratch.Write("setup.ini", "[Info]\r\n" + info + "[Settings]\r\n[StartMenue]\r\n" + startMenue);
   }
-  void Install() { RunInstallCommand(ui, record, ini, texts, steps, kBase); }
+  InstallOutcome Install() { return RunInstallCommand(ui, record, ini, texts, steps, kBase); }
   std::vector<std::string> Steps() {
     std::vector<std::string> lines;
     for (int i = 0; i < ui.CountControlItems(kStepList); ++i) lines.push_back(ui.ControlItemText(kStepList, i));
@@ -80,7 +108,7 @@ class InstallCommandTest : public ::testing::Test {
   }
 
   testing::ScratchFolder scratch;
-  FakeWindowServices ui;
+  MessageWatchingWindowServices ui;
   RecordingInstallSteps steps;
   TextTable texts;
   RunRecord record;
@@ -209,6 +237,66 @@ TEST_F(InstallCommandTest, EndsOnTheFinishedPage) {
   }
   for (int shown : {kStatusText, kStepList, kRunProgCheck, kFinishButton}) EXPECT_EQ(ui.IsControlHidden(shown), 0) << shown;
   EXPECT_EQ(ui.GetControlState(kRunProgCheck), 1);
+}
+
+TEST_F(InstallCommandTest, ACompleteInstallationShowsNoMessageAndSaysCompleted) {
+  const InstallOutcome outcome = Install();
+  EXPECT_TRUE(InstallationComplete(outcome));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ui.GetControlText(kStatusText), texts.page05.ready);
+}
+
+// Files that could not be written: the installation goes on to its end, the
+// copy error comes once, before the finished page, and neither the
+// program-files line nor the status line claims completion. A damaged package
+// had its own message during the extraction and gets no copy error for that.
+TEST_F(InstallCommandTest, FilesNotWrittenAreToldOnceBeforeTheFinishedPage) {
+  const std::string completed = texts.install.msg1 + "   -->   *** " + texts.install.ready + " ***";
+  const std::string failed = texts.install.msg1 + "   -->   *** " + texts.requester.rq6Msg + " ***";
+  const std::string damaged = texts.install.msg1 + "   -->   *** " +
+                              "The installation is damaged or some files are missing." + " ***";
+  struct Case {
+    const char* what;
+    InstallOutcome extraction;
+    uint32_t copiesFailed;
+    size_t copyErrors;
+    std::string programFilesLine;
+    std::string status;
+  } cases[] = {
+      {"program files not written", {false, 2, 0}, 0, 1, failed, texts.requester.rq6Msg},
+      {"copies failed", {false, 0, 0}, 3, 1, completed, texts.requester.rq6Msg},
+      {"both", {false, 1, 0}, 1, 1, failed, texts.requester.rq6Msg},
+      {"damaged package", {true, 0, 0}, 0, 0, damaged, "The installation is damaged or some files are missing."},
+      {"damaged and a copy failed", {true, 0, 0}, 1, 1, damaged,
+       "The installation is damaged or some files are missing."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.ClearControlItems(kStepList);
+    ui.HideControl(kFinishButton, 1);  // as on the install page
+    ui.seen.clear();
+    ui.messages.clear();
+    steps.tasksRan = false;
+    steps.calls.clear();
+    steps.extraction = c.extraction;
+    steps.copiesFailedByTasks = c.copiesFailed;
+    const InstallOutcome outcome = Install();
+    EXPECT_FALSE(InstallationComplete(outcome));
+    EXPECT_EQ(outcome.copiesFailed, c.copiesFailed);
+    ASSERT_EQ(ui.seen.size(), c.copyErrors);
+    if (c.copyErrors == 1) {
+      EXPECT_EQ(ui.seen[0].title, texts.requester.rq6Titel);
+      EXPECT_EQ(ui.seen[0].text, texts.requester.rq6Msg);
+      EXPECT_EQ(ui.messages[0].flags, 16u);  // an error icon
+      EXPECT_EQ(ui.seen[0].finishHidden, 1);
+      EXPECT_NE(ui.seen[0].status, texts.page05.ready);
+    }
+    // Every step after the extraction still ran.
+    EXPECT_EQ(steps.calls.back(), "uninstall-data");
+    EXPECT_EQ(ui.ControlItemText(kStepList, 3), c.programFilesLine);
+    EXPECT_EQ(ui.GetControlText(kStatusText), c.status);
+    EXPECT_EQ(ui.IsControlHidden(kFinishButton), 0);
+  }
 }
 
 TEST_F(InstallCommandTest, RunProgCheckOnlyForAnExeAndTickedByTheStartProgramFlag) {

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "actions_test_support.h"
+#include "driver/copy_failure_tally.h"
 #include "package/admin_login.h"
 #include "package/replace_check.h"
 #include "platform/dll_loading_win.h"
@@ -37,9 +38,10 @@ struct FakeLogin final : LoginFallback {
 };
 
 struct FakeCopyUi final : CopyFileUi {
-  int asks = 0, errors = 0;
+  int asks = 0, errors = 0, failures = 0;
   int AskReplaceFile(const std::string&, const std::string&) override { return ++asks, 0; }
   void ShowCopyError() override { ++errors; }
+  void NoteCopyFailed() override { ++failures; }
 };
 
 TEST(FileVersionText, ReadsTheThreeFields) {
@@ -231,6 +233,7 @@ TEST_F(ReplaceCheckTest, CopyWithLoginByRole) {
   ASSERT_TRUE(test::WriteAll(target_, "protected"));
   LockedFile lock(target_);
   ASSERT_TRUE(lock.Locked());
+  // An administrator sees no message, but the failure is noted all the same.
   const struct {
     int administrator;
     int logins, errors;
@@ -242,6 +245,7 @@ TEST_F(ReplaceCheckTest, CopyWithLoginByRole) {
     EXPECT_EQ(CopyFileWithLogin(source_, target_, login, ui), 0);
     EXPECT_EQ(login.logins, c.logins) << c.administrator;
     EXPECT_EQ(ui.errors, c.errors) << c.administrator;
+    EXPECT_EQ(ui.failures, 1) << c.administrator;
   }
   lock.Release();
   EXPECT_EQ(test::ReadAll(target_), "protected");
@@ -249,7 +253,36 @@ TEST_F(ReplaceCheckTest, CopyWithLoginByRole) {
   FakeCopyUi ui;
   EXPECT_EQ(CopyFileWithLogin(source_, target_, login, ui), 1);
   EXPECT_EQ(login.logins, 0);
+  EXPECT_EQ(ui.failures, 0);
   EXPECT_TRUE(SameContents(target_, source_));
+}
+
+// The wizard's tally: the copy after Yes in the dialog reports to it, so a
+// failed replacement is counted, and its copy error waits for the end of the
+// installation instead of showing at once.
+TEST_F(ReplaceCheckTest, TheDialogsFailedCopyReachesTheTallyWithoutAMessage) {
+  ASSERT_TRUE(test::WriteAll(target_, "protected"));
+  LockedFile lock(target_);
+  ASSERT_TRUE(lock.Locked());
+  CopyFailureTally tally(dialog_, CopyFailureTally::CopyErrors::kGatherForEnd);
+  dialog_.ReportCopiesTo(tally);
+  test::MessageBoxInfo box;
+  bool boxShown = false;
+  test::ScriptThread robot([&] {
+    HWND dialog = test::WaitForNumberedWindow(kCopyFileWindow);
+    if (!dialog) return;
+    Press(dialog, kReplaceYesButton);
+    // A copy error would come within moments; press it so the test goes on.
+    boxShown = test::WaitForMessageBox(&box, std::string(), 3000);
+    if (boxShown) test::PressDialogButton(box.hwnd, IDOK);
+  });
+  EXPECT_EQ(ReplaceFileCheck(source_, target_, login_, tally), 1);
+  robot.Join();
+  EXPECT_EQ(login_.logins, 1);
+  EXPECT_EQ(tally.failed(), 1u);
+  EXPECT_FALSE(boxShown) << box.title;
+  lock.Release();
+  EXPECT_EQ(test::ReadAll(target_), "protected");
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ class NothingInstalled : public InstallSteps {
   void WriteUninstallData() override {}
   void RunSetupScript(const std::string&) override {}
   bool FileExists(const std::string&) override { return false; }
+  InstallOutcome Outcome() override { return InstallOutcome(); }  // as if everything was written
 };
 
 // The wizard's host with the demo's choices and nothing done to the machine.

@@ -1,0 +1,63 @@
+// The installer's exit codes: what an installation achieved and how a start-up
+// check ended, turned into the code a deployment tool sees.
+#include "driver/exit_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "driver/companion_programs.h"
+
+namespace qv {
+namespace {
+
+TEST(ExitCodes, OfAnInstallation) {
+  struct Case {
+    const char* what;
+    InstallOutcome outcome;
+    ExitCode code;
+  } cases[] = {
+      {"everything written", {false, 0, 0}, ExitCode::kCompleted},
+      {"a program file not written", {false, 1, 0}, ExitCode::kFilesNotWritten},
+      {"a copy failed", {false, 0, 1}, ExitCode::kFilesNotWritten},
+      {"damaged package", {true, 0, 0}, ExitCode::kDamagedPackage},
+      {"damaged package and files not written", {true, 4, 2}, ExitCode::kDamagedPackage},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExitCodeOfInstallation(c.outcome), c.code) << c.what;
+    EXPECT_EQ(InstallationComplete(c.outcome), c.code == ExitCode::kCompleted) << c.what;
+  }
+}
+
+TEST(ExitCodes, OfTheStartupChecksThatEndTheRun) {
+  struct Case {
+    StartupCheckResult result;
+    ExitCode code;
+  } cases[] = {
+      {StartupCheckResult::CancelledAtWarning, ExitCode::kRunningInstanceCancelled},
+      {StartupCheckResult::BeforeSetupVeto, ExitCode::kBeforeSetupVeto},
+      {StartupCheckResult::BeforeSetupMissing, ExitCode::kDamagedPackage},
+      {StartupCheckResult::BeforeSetupNotStarted, ExitCode::kDamagedPackage},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExitCodeOfStartupCheck(c.result), c.code) << static_cast<int>(c.result);
+}
+
+// A deployment tool tells the outcomes apart by number alone: each has its
+// own, only completion is 0, and 1 (a generic failure elsewhere) is unused.
+TEST(ExitCodes, DistinctAndOnlyCompletionIsZero) {
+  const ExitCode all[] = {ExitCode::kCompleted,          ExitCode::kDamagedPackage,
+                          ExitCode::kFilesNotWritten,    ExitCode::kRunningInstanceCancelled,
+                          ExitCode::kBeforeSetupVeto,    ExitCode::kWizardCancelled,
+                          ExitCode::kWizardUnavailable};
+  std::set<int> values;
+  for (ExitCode code : all) {
+    const int value = ExitCodeValue(code);
+    EXPECT_TRUE(values.insert(value).second) << value;
+    EXPECT_NE(value, 1);
+    EXPECT_EQ(value == 0, code == ExitCode::kCompleted);
+    EXPECT_LT(value, 256);  // fits the exit status that POSIX tools (Wine's shell, CI) see
+  }
+}
+
+}  // namespace
+}  // namespace qv
