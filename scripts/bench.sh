@@ -75,25 +75,29 @@ for set in text pe; do
   gz=$(size "$work/$set.tar.gz"); xzs=$(size "$work/$set.tar.xz")
   ours=$(size "$work/$set.default.pck"); best=$(size "$work/$set.best.pck")
 
-  # Whole extraction into an empty folder, warm cache: the best of three runs
-  # after a warm-up, so that a busy moment of the machine does not decide.
-  # Emptying the folder and flushing the last run's files to disk happen
-  # before the clock starts.
-  extract_ours() { "$qvbuild" extract "$work/$set.default.pck" "$work/x" >/dev/null; }
-  extract_tgz() { tar -xzf "$work/$set.tar.gz" -C "$work/x"; }
-  extract_tar() { tar -xf "$work/$set.tar" -C "$work/x"; }
+  # Whole extraction into an empty folder, warm cache: three rounds that take
+  # the three tools in turn after a warm-up, each keeping its best wall time
+  # and its lowest CPU time (user + system of all its processes), so that a
+  # busy moment of a shared machine weighs on all alike. Emptying the folder
+  # and flushing the last run's files to disk happen before the clock starts.
+  cmd_ours=("$qvbuild" extract "$work/$set.default.pck" "$work/x")
+  cmd_tgz=(tar -xzf "$work/$set.tar.gz" -C "$work/x")
+  cmd_tar=(tar -xf "$work/$set.tar" -C "$work/x")
   empty_x() { rm -rf "$work/x"; sync; mkdir "$work/x"; }
-  best_of_3() {
-    local b="" t0 t1 t
-    for _ in 1 2 3; do
+  lower() { awk -v a="$1" -v t="$2" 'BEGIN { print (a == "" || t + 0 < a + 0) ? t : a }'; }
+  declare -A wall=() cpu=()
+  for round in 0 1 2 3; do
+    for kind in ours tgz tar; do
+      declare -n cmd="cmd_$kind"
       empty_x
-      t0=$(now); "$1"; t1=$(now); t=$(secs "$t0" "$t1")
-      b=$(awk -v a="$b" -v t="$t" 'BEGIN { print (a == "" || t < a) ? t : a }')
+      t0=$(now); /usr/bin/time -f "%U %S" -o "$work/cpu" "${cmd[@]}" >/dev/null; t1=$(now)
+      unset -n cmd
+      [ "$round" -eq 0 ] && continue  # the warm-up
+      wall[$kind]=$(lower "${wall[$kind]:-}" "$(secs "$t0" "$t1")")
+      cpu[$kind]=$(lower "${cpu[$kind]:-}" "$(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu")")
     done
-    echo "$b"
-  }
-  for warm in extract_ours extract_tgz extract_tar; do empty_x; "$warm"; done
-  x_ours=$(best_of_3 extract_ours); x_tgz=$(best_of_3 extract_tgz); x_tar=$(best_of_3 extract_tar)
+  done
+  x_ours=${wall[ours]}; x_tgz=${wall[tgz]}; x_tar=${wall[tar]}
   rm -rf "$work/x"; mkdir "$work/x"
   rss=$(peak "$qvbuild" extract "$work/$set.default.pck" "$work/x")
   rm -rf "$work/x"
@@ -130,6 +134,7 @@ for set in text pe; do
     echo "| decoding, default blocks | see below | zlib inflate, same files | ${decode6}x inflate's speed | at least 1.00x | $(met "$decode6" ge 1) |"
     echo "| decoding, best blocks | see below | zlib inflate, same files | ${decode9}x inflate's speed | at least 1.00x | $(met "$decode9" ge 1) |"
     echo "| whole extraction (best of 3) | ${x_ours} s | tar -xzf: ${x_tgz} s; tar -xf: ${x_tar} s | ${x_speed}x tar -xzf's speed, $(ratio "$x_tar" "$x_ours")x tar -xf's | at least 1.00x tar -xzf's | $(met "$x_speed" ge 1) |"
+    echo "| CPU time of the extraction, lowest of 3 (user + system) | ${cpu[ours]} s | tar -xzf: ${cpu[tgz]} s (tar and gzip together); tar -xf: ${cpu[tar]} s | | | |"
     echo "| peak memory of the extraction | ${rss} MB | | $(ratio "$rss" "$limit") of the limit | at most $limit MB (largest entry packed + unpacked + 16 MB) | $(met "$rss" le "$limit") |"
     echo
     echo "Codec figures (qvbench: each file packed on its own, as a package stores it; decoding in MB/s of output):"
