@@ -18,6 +18,11 @@ ExitCode ExitCodeOfInstallation(const InstallOutcome& outcome) {
   return ExitCode::kCompleted;
 }
 
+ExitCode ExitCodeOfWizard(bool installed, bool cancelled, const InstallOutcome& outcome) {
+  if (!installed || cancelled) return ExitCode::kWizardCancelled;
+  return ExitCodeOfInstallation(outcome);
+}
+
 ExitCode ExitCodeOfStartupCheck(StartupCheckResult result) {
   switch (result) {
     case StartupCheckResult::Continue:

@@ -61,6 +61,10 @@ InstallOutcome ProgramFilesOutcome(const Package& package);
 // The exit code of an installation that ran. A damaged package outweighs
 // files that could not be written: it says more about what went wrong.
 ExitCode ExitCodeOfInstallation(const InstallOutcome& outcome);
+// The exit code of a wizard whose window was shown: cancelled or closed
+// before the Install command ran (`installed` false, or the cancelled flag
+// set), else what the installation achieved.
+ExitCode ExitCodeOfWizard(bool installed, bool cancelled, const InstallOutcome& outcome);
 // The exit code of a start-up check that ended the run (never Continue).
 ExitCode ExitCodeOfStartupCheck(StartupCheckResult result);
 

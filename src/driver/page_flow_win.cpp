@@ -100,7 +100,7 @@ ExitCode RunWizardAndEndSequence(Installer& installer) {
     WizardFlow flow;
     PrepareWizard(ui, record, installer.texts, host, flow);
     RunWizardLoop(ui, record, installer.texts, host, flow);
-    if (installation.installed() && record.cancelled == 0) exitCode = ExitCodeOfInstallation(installation.outcome());
+    exitCode = ExitCodeOfWizard(installation.installed(), record.cancelled != 0, installation.outcome());
   }
   RunEndSequence(record, endSteps);
   return exitCode;

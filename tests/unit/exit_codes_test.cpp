@@ -29,6 +29,25 @@ TEST(ExitCodes, OfAnInstallation) {
   }
 }
 
+TEST(ExitCodes, OfTheWizard) {
+  const InstallOutcome complete;
+  const InstallOutcome notWritten{false, 1, 0};
+  struct Case {
+    const char* what;
+    bool installed, cancelled;
+    InstallOutcome outcome;
+    ExitCode code;
+  } cases[] = {
+      {"Cancel or a close request before installing", false, false, complete, ExitCode::kWizardCancelled},
+      {"Cancel", false, true, complete, ExitCode::kWizardCancelled},
+      {"installed, then Finish or a close request", true, false, complete, ExitCode::kCompleted},
+      {"installed with files not written", true, false, notWritten, ExitCode::kFilesNotWritten},
+      {"installed with a damaged package", true, false, {true, 0, 0}, ExitCode::kDamagedPackage},
+      {"cancelled flag after installing", true, true, complete, ExitCode::kWizardCancelled},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExitCodeOfWizard(c.installed, c.cancelled, c.outcome), c.code) << c.what;
+}
+
 TEST(ExitCodes, OfTheStartupChecksThatEndTheRun) {
   struct Case {
     StartupCheckResult result;
