@@ -16,7 +16,7 @@ if ! mount -t tmpfs -o size=1m qv-fault-disk "$disk" 2>"$WORK/mount.log"; then
   echo "SKIP: a small tmpfs cannot be mounted here ($(cat "$WORK/mount.log"))"
   exit 0
 fi
-on_exit "umount '$disk'"
+on_exit "umount -l '$disk'"  # lazily: the prefix's wineserver may still hold it
 
 # A free drive letter of the prefix for the small drive.
 letter=
