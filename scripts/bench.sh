@@ -4,7 +4,9 @@
 # and best settings, gzip -9, xz -6), packing time on two cores (ours, gzip -9),
 # decoding throughput (our UnpackBlock, zlib's inflate; qvbench), a whole
 # extraction into an empty folder (qvbuild extract, tar -xzf, tar -xf) with its
-# peak memory, and the size of the 32-bit installer program.
+# CPU time and peak memory, and the size of the 32-bit installer program; each
+# against its target. For the text, qvbench's census shows where the blocks'
+# bits go and what entropy coding would save.
 # Usage: scripts/bench.sh [CORPUS_DIR]   (default build/corpus)
 # Writes the table to stdout and to docs/benchmark.md.
 set -euo pipefail
@@ -30,7 +32,7 @@ trap 'rm -rf "$work"' EXIT
 staged=$work/corpus
 mkdir -p "$staged"
 for set in text pe; do cp -al "$corpus/$set" "$staged/" 2>/dev/null || cp -a "$corpus/$set" "$staged/"; done
-left_out=$(cd "$staged" && find text pe -type f | sort | awk '{ if (seen[tolower($0)]++) print }')
+left_out=$(cd "$staged" && find text pe -type f | LC_ALL=C sort | awk '{ if (seen[tolower($0)]++) print }')
 if [ -n "$left_out" ]; then
   while IFS= read -r f; do rm -f "$staged/$f"; done <<<"$left_out"
 fi
@@ -51,7 +53,7 @@ out=$work/table.md
 {
   echo "# Benchmark"
   echo
-  echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //') ($(nproc) cores)."
+  echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //') ($(nproc) cores); load average when it began: $(cut -d' ' -f1 /proc/loadavg)."
   echo "Reproduce: \`bash scripts/bench.sh\` (builds the corpus with ../shared/bench/make_corpus.sh when missing)."
   if [ -n "$left_out" ]; then
     echo
@@ -137,6 +139,18 @@ for set in text pe; do
     echo "| CPU time of the extraction, lowest of 3 (user + system) | ${cpu[ours]} s | tar -xzf: ${cpu[tgz]} s (tar and gzip together); tar -xf: ${cpu[tar]} s | | | |"
     echo "| peak memory of the extraction | ${rss} MB | | $(ratio "$rss" "$limit") of the limit | at most $limit MB (largest entry packed + unpacked + 16 MB) | $(met "$rss" le "$limit") |"
     echo
+    if [ "$(met "$pack_speed" ge 1)" != met ]; then
+      # qvbench's columns: wall MB/s on all threads, MB/s per thread from CPU time.
+      read -r wall6 thr6 < <(awk '$1 == "level" && $2 == 6 { print $(NF-3), $(NF-2); exit }' "$work/$set.qvbench")
+      zthr=$(awk '$1 == "zlib" && $2 == "-9" { print $(NF-2); exit }' "$work/$set.qvbench")
+      if [ "$(met "$(awk -v t="$thr6" 'BEGIN { print 2 * t }')" ge "$zthr")" = met ]; then
+        why="so two threads keep up with gzip -9 only when each has a core of its own"
+      else
+        why="so even two threads with a core each would fall short"
+      fi
+      echo "Packing missed its target here: per CPU second level 6 packs $thr6 MB/s on each thread and zlib -9 $zthr MB/s, $why; in this run the two made $wall6 MB/s together."
+      echo
+    fi
     echo "Codec figures (qvbench: each file packed on its own, as a package stores it; decoding in MB/s of output):"
     echo
     echo '```'
@@ -166,6 +180,10 @@ installer_size=$(size "$installer")
   echo "| measure | ours | target | met |"
   echo "|---|---|---|---|"
   echo "| 32-bit Install.exe without a package | $installer_size bytes ($(pct "$installer_size" 204800) of the target) | at most 204800 bytes (200 KB) | $(met "$installer_size" le 204800) |"
+} >>"$out"
+{
+  echo
+  echo "Load average when the run ended: $(cut -d' ' -f1 /proc/loadavg). On a busy machine wall times vary from run to run; the CPU times and qvbench's per-CPU-second figures vary less."
 } >>"$out"
 cat "$out"
 mkdir -p docs && cp "$out" docs/benchmark.md
