@@ -102,6 +102,16 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
       NoteDamage(&counts_.hostile);
       continue;
     }
+    // A path beyond the system's limits is refused before any folder of it
+    // is made, and counted as a file that could not be written.
+    std::string path = target + entry.name;
+    if (entry.kind == kEntryFolder && !IsSeparator(path.back())) path += '\\';
+    if (!FitsWindowsPathLimits(path)) {
+      SkipStoredBytes(entry);
+      ++counts_.unwritable;
+      if (entry.kind == kEntryFile && HasStoredBytes(entry)) Progress(entry);
+      continue;
+    }
     if (entry.kind == kEntryFolder) {
       // The chain creates only prefixes that end with a separator; a folder
       // name without its "\" would otherwise lose its last folder.

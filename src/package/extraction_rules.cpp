@@ -1,6 +1,7 @@
 #include "package/extraction_rules.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -46,20 +47,61 @@ void AppendUtf8(uint32_t cp, std::string* out) {
 
 bool IsSafeEntryName(const std::string& name) {
   if (name.empty() || IsSeparator(name[0])) return false;
-  if (name.find(':') != std::string::npos) return false;
   size_t start = 0;
   while (start < name.size()) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (end == start) return false;  // an empty part: "a\\b"
-    bool onlyDotsAndBlanks = true;
-    for (size_t i = start; i < end; ++i) {
-      if (name[i] != '.' && name[i] != ' ') onlyDotsAndBlanks = false;
-    }
-    if (onlyDotsAndBlanks) return false;
+    const std::string part = name.substr(start, end - start);
+    if (part.find_first_not_of(". ") == std::string::npos) return false;  // also the empty part: "a\\b"
+    if (!EntryNamePartProblem(part).empty()) return false;
     start = end + 1;  // past the separator; a trailing one ends the loop
   }
   return true;
+}
+
+std::string EntryNamePartProblem(const std::string& part) {
+  if (part.empty()) return "an empty name";
+  for (char c : part) {
+    if (static_cast<unsigned char>(c) < 0x20) return "the name holds a control character";
+    if (std::strchr("<>:\"/\\|?*", c) != nullptr) {
+      return std::string("the name holds \"") + c + "\", which Windows file names cannot";
+    }
+  }
+  if (part.back() == '.' || part.back() == ' ') return "Windows drops a trailing dot or blank from a name";
+  if (IsWindowsDeviceName(part)) return "the name is a Windows device name";
+  return std::string();
+}
+
+bool IsWindowsDeviceName(const std::string& part) {
+  // The device is the part before the first dot, less trailing blanks.
+  std::string stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices) {
+    if (stem == device) return true;
+  }
+  if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) return false;
+  // Windows-1252 superscripts: 0xB9 is "1", 0xB2 "2", 0xB3 "3".
+  const unsigned char number = static_cast<unsigned char>(stem[3]);
+  return (number >= '0' && number <= '9') || number == 0xB9 || number == 0xB2 || number == 0xB3;
+}
+
+bool FitsWindowsPathLimits(const std::string& path) {
+  constexpr size_t kMaxPath = 260;             // with the terminating zero
+  constexpr size_t kMaxFolderPath = kMaxPath - 12;
+  size_t end = path.size();
+  const bool folder = end > 0 && IsSeparator(path[end - 1]);
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  if (folder) return end < kMaxFolderPath;
+  if (end >= kMaxPath) return false;
+  // The folder that holds the file (every folder before it is shorter).
+  size_t parent = end;
+  while (parent > 0 && !IsSeparator(path[parent - 1])) --parent;
+  while (parent > 0 && IsSeparator(path[parent - 1])) --parent;
+  return parent < kMaxFolderPath;
 }
 
 std::string EntryExtension(const std::string& name) {

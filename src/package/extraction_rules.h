@@ -7,12 +7,34 @@
 
 namespace qv {
 
-// True when writing `name` below a target folder stays inside that folder.
-// Refused: an empty name; a leading "\" or "/" (rooted or UNC); any ":" (a
-// drive, drive-relative path or alternate data stream); an empty part inside
-// the name; and a part made only of dots and blanks ("..", and the forms that
-// Windows trims to ".."). A trailing separator is allowed (folder names).
+// True when writing `name` below a target folder stays inside that folder and
+// lands on the file the name says. Refused: an empty name; a leading "\" or
+// "/" (rooted or UNC); an empty part inside the name; a part made only of dots
+// and blanks ("..", and the forms that Windows trims to ".."); and any part
+// that EntryNamePartProblem refuses, which takes in every ":" (a drive, a
+// drive-relative path or an alternate data stream) and the device names. A
+// trailing separator is allowed (folder names).
 bool IsSafeEntryName(const std::string& name);
+
+// Why one part of a name (the text between separators) cannot be a file or
+// folder name on Windows; empty when it can. Refused: an empty part, control
+// characters, any of < > : " / \ | ? *, a trailing dot or blank (Windows drops
+// them, so "a.txt." would land on "a.txt"), and device names in any letter
+// case, also with an extension ("nul.txt" opens the device NUL, not a file).
+std::string EntryNamePartProblem(const std::string& part);
+
+// True for the names of devices that Windows finds in every folder: CON, PRN,
+// AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (also with a superscript 1, 2
+// or 3 instead of the digit), in any letter case, with blanks after them or
+// an extension ("con.txt", "NUL .log").
+bool IsWindowsDeviceName(const std::string& part);
+
+// Windows' limits for the path of one create call through the single-byte
+// functions: MAX_PATH (260) characters with the terminating zero, and for a
+// folder 12 fewer, so that an 8.3 name still fits in it. True when `path`
+// (a folder when it ends with a separator, else a file) and every folder on
+// the way to it fit; trailing separators do not count.
+bool FitsWindowsPathLimits(const std::string& path);
 
 // The extension of an entry name: the text after its last ".", when that "."
 // comes after the last "\" or "/"; otherwise empty.

@@ -40,8 +40,81 @@ TEST(ExtractionRules, SafeEntryNames) {
       {"C:evil.txt", false},
       {"readme.txt:stream", false},
       {"docs\\\\a.txt", false},
+      // Names that Windows turns into another file or a device.
+      {"readme.txt.", false},
+      {"readme.txt ", false},
+      {"docs.\\readme.txt", false},
+      {"docs \\readme.txt", false},
+      {"CON", false},
+      {"con.txt", false},
+      {"docs\\nul", false},
+      {"Nul.tar.gz", false},
+      {"COM1\\readme.txt", false},
+      {"a\\b\\lpt9.log", false},
+      {"aux\\", false},
+      {"CONOUT$", false},
+      {"a?.txt", false},
+      {"a*.txt", false},
+      {"a<b>.txt", false},
+      {"say \"hi\".txt", false},
+      {"a|b.txt", false},
+      {"tab\there.txt", false},
+      {"console.txt", true},
+      {"COM10", true},
+      {"LPT", true},
+      {"docs\\con_notes.txt", true},
+      {"my.con", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST(ExtractionRules, DeviceNames) {
+  struct Case {
+    const char* part;
+    bool device;
+  };
+  const Case cases[] = {
+      {"CON", true},       {"con", true},       {"cOn.txt", true},    {"NUL .log", true},
+      {"prn", true},       {"AUX.a.b", true},   {"conin$", true},     {"CONOUT$.x", true},
+      {"COM0", true},      {"com9.txt", true},  {"LPT1", true},       {"lpt5.dat", true},
+      {"COM\xB9", true},  {"LPT\xB2.txt", true}, {"com\xB3", true},
+      {"COM\xB4", false}, {"COM10", false},    {"COMA", false},      {"CONSOLE", false},
+      {"NULL", false},     {"xCON", false},     {".con", false},      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWindowsDeviceName(c.part), c.device) << c.part;
+  // Every refused part is refused with a reason; good parts have none.
+  EXPECT_EQ(EntryNamePartProblem("readme.txt"), "");
+  EXPECT_NE(EntryNamePartProblem("con.txt"), "");
+  EXPECT_NE(EntryNamePartProblem("a:b"), "");
+  EXPECT_NE(EntryNamePartProblem(""), "");
+  EXPECT_NE(EntryNamePartProblem(std::string("a\0b", 3)), "");
+}
+
+TEST(ExtractionRules, WindowsPathLimits) {
+  const std::string folder = "C:\\Target\\";
+  // Lengths measured without the trailing separator.
+  auto file = [&](size_t length) { return folder + std::string(length - folder.size(), 'f'); };
+  auto deepFolder = [&](size_t length) { return folder + std::string(length - folder.size(), 'd') + "\\"; };
+  struct Case {
+    std::string path;
+    bool fits;
+  };
+  const Case cases[] = {
+      {file(259), true},
+      {file(260), false},
+      {file(1000), false},
+      {deepFolder(247), true},
+      {deepFolder(248), false},
+      {deepFolder(247) + "x.txt", true},
+      {deepFolder(248).substr(0, 248) + "\\x.txt", false},  // its folder is too long
+      {deepFolder(240) + std::string(18, 'x'), true},         // 259 in all
+      {deepFolder(240) + std::string(19, 'x'), false},
+      {"", true},
+      {"C:\\", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitsWindowsPathLimits(c.path), c.fits) << c.path.size() << ": " << c.path;
+  }
 }
 
 TEST(ExtractionRules, ExtensionsAndFolderParts) {

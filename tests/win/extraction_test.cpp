@@ -419,6 +419,56 @@ TEST_F(Extraction, UncreatableFileIsPassedOverAfterOneLogin) {
   EXPECT_EQ(reporter_.reports, 0);
 }
 
+TEST_F(Extraction, DeviceNamesAndTrimmedNamesAreRefused) {
+  // Each would reach a device or land on another entry's file: "a.txt." and
+  // "a.txt " are "a.txt" to Windows.
+  const std::vector<Item> items = {
+      {"a.txt", kEntryFile, Text("the real a.txt")},
+      {"con.txt", kEntryFile, Text("console")},
+      {"sub\\NUL", kEntryFile, Text("nothing")},
+      {"COM1\\port.txt", kEntryFile, Text("port")},
+      {"lpt1", kEntryFolder},
+      {"a.txt.", kEntryFile, Text("trailing dot")},
+      {"a.txt ", kEntryFile, Text("trailing blank")},
+      {"dots.\\b.txt", kEntryFile, Text("folder with a dot")},
+  };
+  EXPECT_EQ(Extract(items), 1);
+  EXPECT_EQ(Contents("a.txt"), Text("the real a.txt"));
+  EXPECT_FALSE(IsFolder(target_ + "sub"));
+  EXPECT_FALSE(IsFolder(target_ + "dots"));
+  EXPECT_EQ(package_.counts().hostile, 7u);
+  EXPECT_EQ(package_.counts().written, 1u);
+  EXPECT_EQ(reporter_.reports, 1);
+}
+
+TEST_F(Extraction, PathsBeyondTheSystemLimitsAreRefusedBeforeAnythingIsMade) {
+  // The names are cut to lengths that put the full path just inside and just
+  // outside the limits, whatever the length of the test's own folder.
+  const size_t room = 259 - target_.size();  // a file path of 259 characters still fits
+  ASSERT_GT(room, 40u);
+  const std::string deep = std::string(room - 30, 'd') + "\\";
+  const std::string fits = deep + std::string(29, 'f');  // exactly 259 characters in all
+  const std::string tooLong = fits + "x";
+  const std::string longFolder = std::string(room - 11, 'e') + "\\";  // 248 without its "\"
+  RecordingStep step;
+  const int result = Extract({{fits, kEntryFile, Text("fits")},
+                              {tooLong, kEntryFile, Text("too long")},
+                              {longFolder + "inner\\", kEntryFolder},
+                              {longFolder + "a.txt", kEntryFile, Text("in a folder too long")},
+                              {"after.txt", kEntryFile, Text("stays in step")}},
+                             "", &step);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Contents(fits), Text("fits"));
+  EXPECT_FALSE(IsFile(target_ + tooLong));
+  EXPECT_FALSE(IsFolder(target_ + longFolder));  // nothing of it is made
+  EXPECT_EQ(Contents("after.txt"), Text("stays in step"));
+  EXPECT_EQ(package_.counts().unwritable, 3u);
+  EXPECT_EQ(package_.counts().written, 2u);
+  EXPECT_EQ(login_.logins, 0);  // no login can make such a path fit
+  EXPECT_EQ(reporter_.reports, 0);  // nothing is damaged
+  EXPECT_EQ(step.names, (std::vector<std::string>{fits, tooLong, longFolder + "a.txt", "after.txt"}));
+}
+
 class RecordingDisplay : public ProgressDisplay {
  public:
   void SetProgressMaximum(uint64_t maximum) override { this->maximum = maximum; }

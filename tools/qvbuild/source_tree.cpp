@@ -15,18 +15,6 @@ std::string Utf8Of(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-bool IsDeviceName(const std::string& part) {
-  std::string stem = part.substr(0, part.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* device : kDevices) {
-    if (stem == device) return true;
-  }
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
-
 // Upper-cases ASCII and the Windows-1252 letters that have a case partner.
 std::string FoldCase(std::string name) {
   for (char& c : name) {
@@ -136,19 +124,8 @@ struct Walker {
 
 std::string Shown(const fs::path& path) { return Utf8Of(path); }
 
-std::string CheckNamePart(const std::string& part) {
-  if (part.empty()) return "an empty name";
-  for (char c : part) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20) return "the name holds a control character";
-    if (std::string("<>:\"/\\|?*").find(c) != std::string::npos) {
-      return std::string("the name holds \"") + c + "\", which Windows file names cannot";
-    }
-  }
-  if (part.back() == '.' || part.back() == ' ') return "Windows drops a trailing dot or blank from a name";
-  if (IsDeviceName(part)) return "the name is a Windows device name";
-  return std::string();
-}
+// The installer refuses the same names (extraction_rules.h): one rule for both.
+std::string CheckNamePart(const std::string& part) { return EntryNamePartProblem(part); }
 
 bool ScanFolder(const fs::path& root, bool flat, std::vector<SourceItem>* items, std::string* error) {
   std::error_code ec;
