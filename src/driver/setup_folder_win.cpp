@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "package/admin_login.h"
+#include "platform/system_win.h"
 #include "platform/unique_handle_win.h"
 
 namespace qv {
@@ -24,7 +25,13 @@ std::string FolderPathForCreate(const std::string& folder) {
 
 bool CreateSetupFolder(const std::string& folder, LoginFallback& login, const std::function<void()>& showCopyError) {
   const std::string path = FolderPathForCreate(folder);
-  auto create = [&path] { return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0; };
+  auto create = [&path] {
+    // Made private at once: between extraction and start nobody else may
+    // plant or change a companion program in it. The list is built for each
+    // try, so that a try after the login also admits the account logged in.
+    PrivateFolderSecurity security;
+    return !path.empty() && CreateDirectoryA(path.c_str(), security.Attributes()) != 0;
+  };
   if (TryWithLogin(login, create)) return true;
   showCopyError();
   return false;

@@ -18,7 +18,8 @@ std::string BuildSetupFolderPath(const std::string& tempFolder, const std::strin
 std::string FolderPathForCreate(const std::string& folder);
 
 // Creates the last level of `folder` with one create-directory call (the
-// parent must exist). When that fails, an administrator is shown the copy
+// parent must exist), with an access list for the current user, the
+// Administrators and SYSTEM only (PrivateFolderSecurity). When that fails, an administrator is shown the copy
 // error at once; anybody else gets the administrator login and one more try,
 // and the copy error when that fails too. `showCopyError` shows the message
 // (title and text of the copy error, error icon). True when the folder was
