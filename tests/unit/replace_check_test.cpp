@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+
 #include "package/admin_login.h"
 
 namespace qv {
@@ -39,6 +42,19 @@ TEST(VersionText, TranslationKeyIsEightUpperCaseHexDigits) {
 TEST(VersionText, CreationTimeFormat) {
   EXPECT_EQ(FormatCreationTime(2024, 3, 7, 9, 5), "2024-03-07  09:05");
   EXPECT_EQ(FormatCreationTime(1999, 12, 31, 23, 59), "1999-12-31  23:59");
+}
+
+// The fields are written as the C library's "%04d-%02d-%02d  %02d:%02d" would:
+// wider numbers keep all their digits, a negative one keeps its sign inside
+// the width. Checked against snprintf itself over edge values.
+TEST(VersionText, CreationTimeMatchesPrintfForEveryWidth) {
+  const int values[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 30827, -1, -9, -10, -999, -1000,
+                        INT32_MAX, INT32_MIN};
+  for (int value : values) {
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d  %02d:%02d", value, value, 7, value, 5);
+    EXPECT_EQ(FormatCreationTime(value, value, 7, value, 5), expected) << value;
+  }
 }
 
 // TryWithLogin: the retry pattern every fallback follows.
