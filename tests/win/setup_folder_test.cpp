@@ -328,6 +328,41 @@ TEST_F(SetupFolderTest, OnlyTheUserTheAdministratorsAndSystemMayUseTheFolder) {
   EXPECT_FALSE(FolderExists(folder));
 }
 
+TEST_F(SetupFolderTest, RemovingDeletesTheFilesAndTheFolder) {
+  const std::string folder = base_ + "{A}\\";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  MakeFile(folder + "setup.ini");
+  MakeFile(folder + "no_extension");
+  MakeFile(folder + "hidden.txt");
+  SetFileAttributesA((folder + "hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  RemoveSetupFolder(folder);
+  EXPECT_FALSE(FolderExists(folder));
+}
+
+TEST_F(SetupFolderTest, RemovingLeavesSubfoldersAndFilesTheSystemKeeps) {
+  const std::string folder = base_ + "{B}";  // also without the trailing "\"
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
+  MakeFile(folder + "\\sub\\inner.txt");
+  MakeFile(folder + "\\gone.txt");
+  MakeFile(folder + "\\readonly.txt");
+  MakeFile(folder + "\\held.txt");
+  ASSERT_TRUE(SetFileAttributesA((folder + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  // Open without delete sharing: the system refuses to delete it.
+  UniqueFileHandle held(CreateFileA((folder + "\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+
+  RemoveSetupFolder(folder);
+  EXPECT_TRUE(FolderExists(folder));
+  EXPECT_FALSE(FileExists(folder + "\\gone.txt"));
+  EXPECT_TRUE(FileExists(folder + "\\sub\\inner.txt"));  // subfolders are not entered
+  EXPECT_TRUE(FileExists(folder + "\\readonly.txt"));    // attributes are not changed
+  EXPECT_EQ(GetFileAttributesA((folder + "\\readonly.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(FileExists(folder + "\\held.txt"));
+}
+
 // Symbolic links need a privilege on Windows and file-system support under
 // Wine; without them there is nothing a link could lead the removal to.
 bool MakeLink(const std::string& link, const std::string& target, bool folder) {
