@@ -31,8 +31,9 @@ bool CreateSetupFolder(const std::string& folder, LoginFallback& login,
 // entering subfolders and without changing file attributes, then removes the
 // folder itself. A subfolder, or a file that the system refuses to delete,
 // stays (and so does the folder). Links and junctions are never followed: an
-// entry that is a reparse point is left alone, and a folder that is one has
-// nothing deleted inside it. Nothing is reported. An empty path does nothing.
+// entry that is a link (a reparse point, or a file whose resolved path lies
+// elsewhere) is left alone, and a folder path that is a link is not touched
+// at all. Nothing is reported. An empty path does nothing.
 void RemoveSetupFolder(const std::string& folder);
 
 }  // namespace qv
