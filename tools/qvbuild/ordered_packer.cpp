@@ -41,20 +41,30 @@ bool ReadWholeFile(const std::filesystem::path& path, uint64_t expectedSize, std
 bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
                  const std::function<bool(size_t, StoredContents&)>& consume, std::string* error) {
   if (threads == 0) threads = 1;
+  // The workers may run ahead of the writer by a few files however large they
+  // are, and by more while the files ahead stay within a memory budget: with
+  // a window of a few files, one large file kept the other cores idle through
+  // the many small ones behind it.
   const size_t window = threads + 1;
+  constexpr uint64_t kAheadBudget = uint64_t(32) << 20;
   std::mutex mutex;
   std::condition_variable changed;
-  size_t next = 0;      // the next job a worker takes
-  size_t consumed = 0;  // jobs handed to `consume`
+  size_t next = 0;          // the next job a worker takes
+  size_t consumed = 0;      // jobs handed to `consume`
+  uint64_t aheadBytes = 0;  // sizes of the jobs taken and not yet consumed
   bool stop = false;
   std::vector<std::optional<Result>> done(jobs.size());
 
   auto work = [&] {
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return stop || next >= jobs.size() || next < consumed + window; });
+      changed.wait(lock, [&] {
+        return stop || next >= jobs.size() || next < consumed + window ||
+               aheadBytes + jobs[next].size <= kAheadBudget;
+      });
       if (stop || next >= jobs.size()) return;
       const size_t index = next++;
+      aheadBytes += jobs[index].size;
       lock.unlock();
 
       Result result;
@@ -87,6 +97,7 @@ bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackO
     }
     lock.lock();
     consumed = index + 1;
+    aheadBytes -= jobs[index].size;
     if (!ok) stop = true;
     changed.notify_all();
   }
