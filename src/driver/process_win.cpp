@@ -4,7 +4,6 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include <map>
 #include <vector>
 
 #include "driver/process.h"
@@ -23,6 +22,7 @@ static_assert(sizeof(PROCESSENTRY32) == 296, "PROCESSENTRY32 (ANSI) must be 296 
 // One kept program. The handles of redirected streams that such a record
 // could carry are not needed: the installer never redirects a program's output.
 struct ProgramEntry {
+  uint32_t id = 0;
   UniqueKernelHandle process;  // may be empty after the shell way
   int32_t processId = -1;
 };
@@ -34,45 +34,53 @@ class ProgramList {
  public:
   ProcessRecord Add(ProgramEntry entry) {
     Locked lock(lock_, true);
-    const uint32_t id = nextId_++;
-    entries_.emplace(id, std::move(entry));
-    return ProcessRecord{id};
+    entry.id = nextId_++;
+    entries_.push_back(std::move(entry));
+    return ProcessRecord{entries_.back().id};
   }
   void Remove(ProcessRecord record) {
     ProgramEntry gone;  // closed outside the lock
     {
       Locked lock(lock_, true);
-      auto it = entries_.find(record.id);
+      auto it = Find(record);
       if (it == entries_.end()) return;
-      gone = std::move(it->second);
+      gone = std::move(*it);
       entries_.erase(it);
     }
   }
   bool Contains(ProcessRecord record) {
     Locked lock(lock_, false);
-    return entries_.count(record.id) != 0;
+    return Find(record) != entries_.end();
   }
   int32_t ProcessId(ProcessRecord record) {
     Locked lock(lock_, false);
-    auto it = entries_.find(record.id);
-    return it == entries_.end() ? 0 : it->second.processId;
+    auto it = Find(record);
+    return it == entries_.end() ? 0 : it->processId;
   }
   // A duplicate of the record's process handle, so that the caller may wait or
   // ask without holding the lock while another thread closes the record.
   UniqueKernelHandle DuplicateProcess(ProcessRecord record) {
     Locked lock(lock_, false);
-    auto it = entries_.find(record.id);
+    auto it = Find(record);
     UniqueKernelHandle copy;
-    if (it == entries_.end() || !it->second.process) return copy;
+    if (it == entries_.end() || !it->process) return copy;
     HANDLE self = GetCurrentProcess();
     // On failure the copy stays empty, and the caller treats the record as
     // one whose process cannot be asked.
-    DuplicateHandle(self, it->second.process.Get(), self, copy.Put(), 0, FALSE,
+    DuplicateHandle(self, it->process.Get(), self, copy.Put(), 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     return copy;
   }
 
  private:
+  // An installation keeps a handful of programs at most: a plain list in the
+  // order of their numbers is smaller than a tree and as quick.
+  std::vector<ProgramEntry>::iterator Find(ProcessRecord record) {
+    auto it = entries_.begin();
+    while (it != entries_.end() && it->id != record.id) ++it;
+    return it;
+  }
+
   class Locked {
    public:
     Locked(SRWLOCK& lock, bool exclusive) : lock_(lock), exclusive_(exclusive) {
@@ -89,7 +97,7 @@ class ProgramList {
 
   SRWLOCK lock_ = SRWLOCK_INIT;
   uint32_t nextId_ = 1;
-  std::map<uint32_t, ProgramEntry> entries_;
+  std::vector<ProgramEntry> entries_;
 };
 
 ProgramList& Programs() {

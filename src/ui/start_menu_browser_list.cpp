@@ -59,10 +59,19 @@ std::vector<std::string> FillFolderList(int mode, StartMenuFolderSource& source)
 }
 
 void SortFolderList(std::vector<std::string>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+  const auto before = [](const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return SortByte(x) < SortByte(y); });
-  });
+  };
+  // A stable insertion sort: the lists are a Programs folder's subfolders,
+  // rarely more than a few hundred, and it is a fraction of the library
+  // sort's code in the installer.
+  for (size_t i = 1; i < list.size(); ++i) {
+    std::string item = std::move(list[i]);
+    size_t j = i;
+    for (; j > 0 && before(item, list[j - 1]); --j) list[j] = std::move(list[j - 1]);
+    list[j] = std::move(item);
+  }
 }
 
 void AddTreeItems(WindowServices& ui, int tree, const std::vector<std::string>& list) {
