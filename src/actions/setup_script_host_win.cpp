@@ -16,18 +16,6 @@ constexpr int kHostScriptRan = 0;
 constexpr int kHostScriptFailed = 1;  // the control did not accept the code (a script error)
 constexpr int kHostNotStarted = 2;    // bad command line, unreadable code file, no Script Control
 
-bool ReadCode(const std::string& path, std::string& code) {
-  File file;
-  if (!file.Open(path, FileOpen::ReadShared)) return false;
-  char buffer[16384];
-  for (;;) {
-    const int64_t got = file.ReadSome(buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    code.append(buffer, static_cast<size_t>(got));
-  }
-}
-
 // COM for this thread, ended with the scope.
 class ComScope {
  public:
@@ -66,7 +54,7 @@ int RunScriptHost(const std::string& commandLine) {
   std::string codeFile;
   if (!ParseScriptHostCommandLine(commandLine, &language, &codeFile)) return kHostNotStarted;
   std::string code;
-  if (!ReadCode(codeFile, code)) return kHostNotStarted;
+  if (!ReadWholeFile(codeFile, code)) return kHostNotStarted;
   return RunCode(language, code);
 }
 

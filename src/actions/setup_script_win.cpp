@@ -32,19 +32,6 @@ const char* LanguageName(ScriptLanguage language) {
   return language == ScriptLanguage::VBScript ? "VBScript" : "JScript";
 }
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  File file;
-  if (!file.Open(path, FileOpen::ReadShared)) return false;
-  char buffer[16384];
-  for (;;) {
-    const int64_t got = file.ReadSome(buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-}
-
 // A file of a new, unique name in `folder` (the setup folder, beside the
 // script) that holds the code text for the host; removed when this ends.
 class CodeFile {

@@ -62,5 +62,8 @@ bool FileExists(const std::string& path);    // a file, not a folder
 bool FolderExists(const std::string& path);  // a folder
 // Size of the file at `path`, or -1 when it is missing or a folder.
 int64_t FileSizeOf(const std::string& path);
+// Appends the whole file at `path` to `text`; false when it cannot be opened
+// or read to its end.
+bool ReadWholeFile(const std::string& path, std::string& text);
 
 }  // namespace qv
