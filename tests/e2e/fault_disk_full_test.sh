@@ -14,7 +14,7 @@ disk=$WORK/disk
 mkdir -p "$disk"
 if ! mount -t tmpfs -o size=1m qv-fault-disk "$disk" 2>"$WORK/mount.log"; then
   echo "SKIP: a small tmpfs cannot be mounted here ($(cat "$WORK/mount.log"))"
-  exit 0
+  exit 77
 fi
 on_exit "umount -l '$disk'"  # lazily: the prefix's wineserver may still hold it
 

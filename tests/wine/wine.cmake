@@ -17,8 +17,9 @@ function(qv_add_wine_test target)
 endfunction()
 
 # A shell script (end-to-end test) run with the fixture's WINEPREFIX and DISPLAY.
+# Exit code 77 reports the test as skipped (what it needs is missing here).
 function(qv_add_wine_script_test name script)
   add_test(NAME ${name} COMMAND bash ${QV_WINE_SH} run ${QV_WINE_RUN_DIR} bash ${script})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 SKIP_RETURN_CODE 77
     ENVIRONMENT "QV_BUILD_DIR=${CMAKE_BINARY_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
