@@ -33,17 +33,13 @@ drive=${letter^^}
 I="$drive:\\QvFaultFull\\"
 inst=$disk/QvFaultFull
 
-dir=$(copy_example full)
+dir=$(example_at full "$GUID" "$I")
 mkdir -p "$dir/program/data"
 # Larger than the whole drive, and first in the package's order of files
 # within its folder.
 head -c $((3 * 1024 * 1024)) /dev/zero >"$dir/program/data/a-large.bin"
 printf 'after the large file\r\n' >"$dir/program/data/b-small.txt"
 ini=$dir/setup/setup.ini
-ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "${I%\\}"
-ini_set "$ini" Task Desktop 0
-ini_set "$ini" Task StartMenu 0
 ini_set "$ini" StartMenue ProgLink '<delete>'
 add_probe_program "$dir"
 build_installer "$dir" QvFaultFull.exe

@@ -15,12 +15,8 @@ inst=$(host_path "$I")
 note_shell_folders
 forget_setup_folders "$GUID"
 
-dir=$(copy_example script)
+dir=$(example_at script "$GUID" "$I")
 ini=$dir/setup/setup.ini
-ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "${I%\\}"
-ini_set "$ini" Task Desktop 0
-ini_set "$ini" Task StartMenu 0
 ini_set "$ini" Task ScriptFile loop.vbs
 ini_set "$ini" StartMenue DefaultDir 'QV Fault Script'
 ini_set "$ini" StartMenue ProgLink '<delete>'

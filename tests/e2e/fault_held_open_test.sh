@@ -14,12 +14,8 @@ inst=$(host_path "$I")
 note_shell_folders
 forget_setup_folders "$GUID"
 
-dir=$(copy_example held)
+dir=$(example_at held "$GUID" "$I")
 ini=$dir/setup/setup.ini
-ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "${I%\\}"
-ini_set "$ini" Task Desktop 0
-ini_set "$ini" Task StartMenu 0
 ini_set "$ini" StartMenue DefaultDir 'QV Fault Held'
 ini_set "$ini" StartMenue ProgLink '<delete>'
 add_probe_program "$dir"

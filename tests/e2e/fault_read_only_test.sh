@@ -14,12 +14,8 @@ GUID='{0E2E5111-F002-4C1A-9E00-51E2E000F002}'
 I='C:\QvFaultReadOnly\'
 inst=$(host_path "$I")
 
-dir=$(copy_example readonly)
+dir=$(example_at readonly "$GUID" "$I")
 ini=$dir/setup/setup.ini
-ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "${I%\\}"
-ini_set "$ini" Task Desktop 0
-ini_set "$ini" Task StartMenu 0
 ini_set "$ini" StartMenue ProgLink '<delete>'
 add_probe_program "$dir"
 build_installer "$dir" QvFaultReadOnly.exe

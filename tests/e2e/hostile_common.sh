@@ -52,15 +52,15 @@ expect_no_crash() {
   [ "$CODE" -ge 0 ] && [ "$CODE" -lt 256 ] || fail "$1: the installer ended with $CODE (a crash?)"
 }
 
-# make_package OUT SPEC: a stand-alone package (data start 0) with a plain
-# directory and every file stored as it is. SPEC is a Python expression for a
+# make_package OUT ENTRIES: a stand-alone package (data start 0) with a plain
+# directory and every file stored as it is. ENTRIES is a Python expression for a
 # list of (name, kind, contents, declared_unpacked, declared_packed) tuples;
 # the declared sizes may be None (then the real ones). Names are Windows-1252.
 make_package() {
   python3 - "$1" "$2" <<'PY'
 import struct, sys, time
-out, spec = sys.argv[1], sys.argv[2]
-entries = eval(spec)
+out, listing = sys.argv[1], sys.argv[2]
+entries = eval(listing)
 now = int((time.time() + 11644473600) * 10_000_000)
 data, directory, offset = bytearray(), bytearray(struct.pack('<I', len(entries))), 0
 for name, kind, contents, unpacked, packed in entries:

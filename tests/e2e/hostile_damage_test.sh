@@ -54,13 +54,13 @@ damaged_case truncated truncate=100 nothing
 damaged_case no-trailer truncate=16 nothing
 
 # The program package beside the installer (Settings.Split), written by the
-# test. split_case NAME SPEC EXPECTED_CODE: installs with that .pkj.
+# test. split_case NAME ENTRIES EXPECTED_CODE: installs with that .pkj.
 split_case() {
-  local name=$1 spec=$2 expected=$3 dir
+  local name=$1 entries=$2 expected=$3 dir
   dir=$(plain_example "$name" "$I")
   ini_set "$dir/setup/setup.ini" Settings Split 1
   build_installer "$dir" QvSplit.exe
-  make_package "$dir/QvSplit.pkj" "$spec"
+  make_package "$dir/QvSplit.pkj" "$entries"
   run_watched "$dir" "$dir/QvSplit.exe" /Q
   expect_no_crash "$name"
   expect_eq "$CODE" "$expected" "$name: the exit code"
@@ -86,10 +86,10 @@ note "a directory of 100,000 entries"
 # folder entries that all name one folder; three real files among them. The
 # directory is about 7 MB. The run must end (run_installer gives it 300 s) and
 # install the real files.
-spec="[('docs\\\\', 0, b'', 0, 0), ('first.txt', 1, b'first', None, None)]"
-spec+=" + [('skipped-%06d-' % i + 'n' * 160, 7, b'', 0, 0) if i % 2 else ('many\\\\', 0, b'', 0, 0) for i in range(99997)]"
-spec+=" + [('docs\\\\last.txt', 1, b'last', None, None)]"
-split_case many-entries "$spec" "$EXIT_COMPLETED"
+entries="[('docs\\\\', 0, b'', 0, 0), ('first.txt', 1, b'first', None, None)]"
+entries+=" + [('skipped-%06d-' % i + 'n' * 160, 7, b'', 0, 0) if i % 2 else ('many\\\\', 0, b'', 0, 0) for i in range(99997)]"
+entries+=" + [('docs\\\\last.txt', 1, b'last', None, None)]"
+split_case many-entries "$entries" "$EXIT_COMPLETED"
 expect_eq "$BOXES" "" "many-entries: messages"
 expect_eq "$(cat "$inst/first.txt")" "first" "many-entries: first.txt"
 expect_eq "$(cat "$inst/docs/last.txt")" "last" "many-entries: docs/last.txt"

@@ -104,6 +104,18 @@ copy_example() {
   echo "$dir"
 }
 
+# example_at NAME GUID FOLDER: copy_example with setup.ini given the GUID and
+# the default folder, and no desktop or start-menu links; prints its folder.
+example_at() {
+  local dir
+  dir=$(copy_example "$1")
+  ini_set "$dir/setup/setup.ini" Info GUID "$2"
+  ini_set "$dir/setup/setup.ini" Settings DefaultDir "${3%\\}"
+  ini_set "$dir/setup/setup.ini" Task Desktop 0
+  ini_set "$dir/setup/setup.ini" Task StartMenu 0
+  echo "$dir"
+}
+
 # ini_set FILE GROUP KEY VALUE: sets the key (added at the end of its group,
 # the group at the end of the file when missing). A value of "<delete>"
 # removes the key.
