@@ -79,9 +79,10 @@ struct ScriptHost {
 int RunSetupScript(const std::string& path, const ScriptValues& values);
 int RunSetupScript(const std::string& path, const ScriptValues& values, const ScriptHost& host);
 
-// The script-host process's whole work (WinMain calls it when the command
-// line is a script-host one): runs the code file with a Script Control of its
-// own and returns the process exit code, 0 when the control took the code.
-int RunScriptHost(const std::string& commandLine);
+// The script-host process's whole work (WinMain calls it with what
+// ParseScriptHostCommandLine read from a script-host command line): runs the
+// code file with a Script Control of its own and returns the process exit
+// code, 0 when the control took the code.
+int RunScriptHost(ScriptLanguage language, const std::string& codeFile);
 
 }  // namespace qv

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kHostScriptRan = 0;
 constexpr int kHostScriptFailed = 1;  // the control did not accept the code (a script error)
-constexpr int kHostNotStarted = 2;    // bad command line, unreadable code file, no Script Control
+constexpr int kHostNotStarted = 2;    // unreadable code file, no Script Control
 
 // COM for this thread, ended with the scope.
 class ComScope {
@@ -49,10 +49,7 @@ int RunCode(ScriptLanguage language, const std::string& code) {
 
 }  // namespace
 
-int RunScriptHost(const std::string& commandLine) {
-  ScriptLanguage language = ScriptLanguage::Unknown;
-  std::string codeFile;
-  if (!ParseScriptHostCommandLine(commandLine, &language, &codeFile)) return kHostNotStarted;
+int RunScriptHost(ScriptLanguage language, const std::string& codeFile) {
   std::string code;
   if (!ReadWholeFile(codeFile, code)) return kHostNotStarted;
   return RunCode(language, code);

@@ -17,7 +17,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   qv::ScriptLanguage language = qv::ScriptLanguage::Unknown;
   std::string codeFile;
   if (qv::ParseScriptHostCommandLine(commandLine == nullptr ? "" : commandLine, &language, &codeFile)) {
-    return qv::RunScriptHost(commandLine);
+    return qv::RunScriptHost(language, codeFile);
   }
   qv::RunInstaller(instance);
 }
