@@ -13,7 +13,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=${1:-build/corpus}
 bash scripts/install-deps.sh
-command -v /usr/bin/time >/dev/null || { SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo; $SUDO apt-get install -y -q time; }
 # Its own build folders, so that a run never disturbs the everyday builds.
 for preset in native-release win32; do
   cmake --preset "$preset" -B "build/bench-$preset" >/dev/null
