@@ -9,6 +9,7 @@
 #include "package/extraction_rules.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "package/signed_file.h"
 #include "pending_file.h"
 #include "progress.h"
 #include "setup_settings.h"
@@ -196,6 +197,15 @@ int RunBuild(const BuildRequest& request) {
     PackageDirectory existing;
     if (ReadPackageDirectory(source, &existing) != PackageStatus::kNotAPackage) {
       return Refuse(Shown(request.stub) + ": already carries a package; give the bare installer program");
+    }
+    // A signature covers the file as it was signed: the package appended
+    // after it would break it, and the installer would then call itself
+    // damaged.
+    const CertificateTableState signature = ReadCertificateTable(source).state;
+    if (signature != CertificateTableState::kAbsent && signature != CertificateTableState::kNotAProgram) {
+      return Refuse(Shown(request.stub) +
+                    ": carries a certificate table (it is signed); appending a package breaks its signature. "
+                    "Give the unsigned installer program and sign after building, with --sign-command");
     }
   }
 
