@@ -6,7 +6,7 @@
 # packages that scripts/install-deps.sh installs, so that a clone of this
 # repository is all the benchmark needs:
 #   DEST/text/  the documentation and licence texts of those packages
-#               (/usr/share/doc, gzip'd files unpacked), about 1,000 files, 70 MB
+#               (/usr/share/doc, gzip'd files unpacked), about 940 files, 45 MB
 #   DEST/pe/    the 64-bit Windows programs and libraries of the wine64 package
 #               with their debug sections removed (as shipped programs are)
 # The files are named by the fixed, sorted lists in scripts/corpus/, so that two
@@ -31,6 +31,8 @@ write_lists() {
       if [[ $f == *.gz ]]; then gzip -dc "$f" | file -b - ; else file -b "$f"; fi | grep -q text && echo "$f"
     done | LC_ALL=C sort -u >"$lists/text.list"
   find "$pe_dir" -maxdepth 1 -type f | LC_ALL=C sort >"$lists/pe.list"
+  # Written on a fresh machine and kept to the files that this one has as well,
+  # the lists name only what install-deps.sh brings everywhere.
   wc -l "$lists/text.list" "$lists/pe.list"
 }
 
@@ -38,12 +40,15 @@ if [ "${1:-}" = --write-lists ]; then write_lists; exit 0; fi
 DEST=${1:?usage: make-corpus.sh DEST | --write-lists}
 strip=x86_64-w64-mingw32-strip
 
-missing=0
-while IFS= read -r f; do
-  [ -f "$f" ] || { echo "make-corpus: $f is missing (scripts/install-deps.sh installs its package)" >&2; missing=1; }
-done < <(cat "$lists/text.list" "$lists/pe.list")
-[ "$missing" = 0 ] || exit 1
-
+# A listed file that a machine lacks (another version of its package) is left
+# out with a warning rather than stopping the benchmark; the fingerprints then
+# differ from a run that had it, so figures are compared only between equal ones.
+present() {
+  local f
+  while IFS= read -r f; do
+    if [ -f "$f" ]; then echo "$f"; else echo "make-corpus: $f is missing here; left out" >&2; fi
+  done <"$1"
+}
 rm -rf "$DEST/text" "$DEST/pe"
 mkdir -p "$DEST/text" "$DEST/pe"
 while IFS= read -r f; do
@@ -55,9 +60,11 @@ while IFS= read -r f; do
   else
     cp --preserve=timestamps "$f" "$DEST/text/$rel"
   fi
-done <"$lists/text.list"
-xargs -d '\n' cp --preserve=timestamps -t "$DEST/pe" <"$lists/pe.list"
-find "$DEST/pe" -type f -print0 | xargs -0 -n 64 "$strip" --strip-debug 2>/dev/null || true
+done < <(present "$lists/text.list")
+present "$lists/pe.list" | xargs -d '\n' cp --preserve=timestamps -t "$DEST/pe"
+# strip stamps each rewritten program with the current time unless
+# SOURCE_DATE_EPOCH names one: a fixed time keeps the bytes the same every run.
+find "$DEST/pe" -type f -print0 | SOURCE_DATE_EPOCH=0 xargs -0 -n 64 "$strip" --strip-debug 2>/dev/null || true
 
 for d in text pe; do
   printf '%s: %d files, %d bytes, fingerprint %s\n' "$d" "$(find "$DEST/$d" -type f | wc -l)" \
