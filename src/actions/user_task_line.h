@@ -1,10 +1,14 @@
 #pragma once
 // The text rules of user-task lines, apart from anything they do to the
-// machine: fields, decimal numbers, placeholders and the small path helpers.
+// machine: fields, decimal numbers, placeholders and link names;
+// the text and path helpers they share are in base/.
 // A task line is outside input; every rule here accepts any byte string.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "base/path.h"
+#include "base/text.h"
 
 namespace qv {
 
@@ -28,11 +32,6 @@ int32_t ReadTaskDecimal(const std::string& text);
 // The low byte of a number read as a signed value (kinds, icon indexes).
 inline int8_t LowSignedByte(int32_t value) { return static_cast<int8_t>(static_cast<uint32_t>(value) & 0xFFu); }
 
-// Replaces every occurrence of `what` (case-sensitive), scanning on after each
-// replacement, so a replacement that contains `what` is not replaced again.
-std::string ReplaceAll(const std::string& text, const std::string& what, const std::string& with);
-size_t CountChar(const std::string& text, char c);
-
 // The placeholders of kinds 5, 6 and 8.
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder);  // %InstallDir%, %ProgDir%
 std::string ReplacePreferencePlaceholders(const std::string& text, const std::string& installFolder,
@@ -41,10 +40,6 @@ std::string ReplacePreferencePlaceholders(const std::string& text, const std::st
 // The link name with ".lnk" appended unless its last four characters are
 // ".lnk" (compared case-sensitively).
 std::string LinkFileName(const std::string& name);
-// Everything up to and including the last "\" or "/"; empty without one.
-std::string FolderPart(const std::string& path);
-// The text after the last "\" or "/".
-std::string FileNamePart(const std::string& path);
 // The path in double quotes, for a command line.
 std::string QuoteForCommandLine(const std::string& path);
 

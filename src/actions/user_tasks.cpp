@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "actions/folders.h"
 #include "actions/shell_link.h"
 #include "actions/user_task_line.h"
-#include "driver/ini_file.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
 
 namespace qv {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <cctype>
 
-#include "actions/folders.h"
-#include "driver/apply_settings.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
-#include "driver/setup_config.h"
 #include "package/extraction.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "setup/apply_settings.h"
+#include "setup/run_record.h"
+#include "setup/setup_config.h"
+#include "setup/text_table.h"
 #include "ui/settings_page.h"
-#include "ui/text_table.h"
 #include "ui/window_services.h"
 #include "ui/wizard_window.h"
 

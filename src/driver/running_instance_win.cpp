@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include "driver/companion_programs.h"
-#include "driver/process.h"
-#include "driver/run_record.h"
+#include "platform/process.h"
 #include "platform/unique_handle_win.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "actions/user_task_line.h"
-#include "ui/text_table.h"
+#include "base/path.h"
+#include "platform/file_version.h"
+#include "setup/text_table.h"
 #include "ui/window_services.h"
 
 namespace qv {

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "package/admin_login_win.h"
-#include "ui/text_table.h"
+#include "platform/admin_login_win.h"
+#include "setup/text_table.h"
 #include "ui/window_services_win.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 // The browser window and its wait.
 #include "ui/start_menu_browser.h"
 
-#include "ui/text_table.h"
+#include "setup/text_table.h"
 #include "ui/window_services.h"
 #include "ui/wizard_window.h"
 

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "setup/message_port.h"
+
 namespace qv {
 
 // Event codes returned by WaitEvent and PollEvent.
@@ -57,7 +59,7 @@ using Colour = uint32_t;
 constexpr Colour kColourWhite = 0xFFFFFF;
 constexpr Colour kColourBlack = 0x000000;
 
-class WindowServices {
+class WindowServices : public MessagePort {
  public:
   virtual ~WindowServices() = default;
 
@@ -151,9 +153,7 @@ class WindowServices {
   virtual void FreeImage(int number) = 0;
 
   // --- Requesters -----------------------------------------------------------
-  // A Windows message box (flags as MessageBox takes them) over the active
-  // window; returns the button pressed (kAnswerOk, kAnswerYes, ...).
-  virtual int ShowMessage(const std::string& title, const std::string& text, unsigned flags) = 0;
+  // ShowMessage comes from MessagePort.
   // The shell's folder chooser; the chosen folder ending in "\", or the empty
   // text when cancelled.
   virtual std::string ChooseFolder(const std::string& title, const std::string& initialFolder) = 0;

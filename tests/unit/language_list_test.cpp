@@ -1,4 +1,4 @@
-#include "ui/language_list.h"
+#include "setup/language_list.h"
 
 #include <gtest/gtest.h>
 

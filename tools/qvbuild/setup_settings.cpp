@@ -1,8 +1,8 @@
 #include "setup_settings.h"
 
-#include "driver/decimal_text.h"
-#include "driver/ini_file.h"
-#include "driver/ini_parse.h"
+#include "base/decimal_text.h"
+#include "base/ini_parse.h"
+#include "platform/ini_file.h"
 
 namespace qv::build {
 
