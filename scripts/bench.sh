@@ -12,8 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=${1:-build/corpus}
+corpus_dir=$corpus
 bash scripts/install-deps.sh
-command -v /usr/bin/time >/dev/null || { SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo; $SUDO apt-get install -y -q time; }
 # Its own build folders, so that a run never disturbs the everyday builds.
 for preset in native-release win32; do
   cmake --preset "$preset" -B "build/bench-$preset" >/dev/null
@@ -22,7 +22,12 @@ done
 qvbuild=build/bench-native-release/bin/qvbuild
 qvbench=build/bench-native-release/bin/qvbench
 installer=build/bench-win32/bin/Install.exe
-[ -d "$corpus/text" ] && [ -d "$corpus/pe" ] || bash ../shared/bench/make_corpus.sh "$corpus"
+# The corpus is made anew when its file lists have changed since it was made.
+lists_sum=$(cat scripts/corpus/*.list | sha256sum | cut -c1-16)
+if [ "$(cat "$corpus/lists.sum" 2>/dev/null)" != "$lists_sum" ] || [ ! -f "$corpus/corpus.txt" ]; then
+  bash scripts/make-corpus.sh "$corpus"
+  echo "$lists_sum" >"$corpus/lists.sum"
+fi
 work=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -54,7 +59,8 @@ out=$work/table.md
   echo "# Benchmark"
   echo
   echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //') ($(nproc) cores); load average when it began: $(cut -d' ' -f1 /proc/loadavg)."
-  echo "Reproduce: \`bash scripts/bench.sh\` (builds the corpus with ../shared/bench/make_corpus.sh when missing)."
+  echo "Reproduce: \`bash scripts/bench.sh\` (builds the corpus with scripts/make-corpus.sh when missing, from Debian packages that scripts/install-deps.sh installs)."
+  echo "Corpus: $(sed 's/$/;/' "$corpus_dir/corpus.txt" | paste -sd' ' | sed 's/;$/./')"
   if [ -n "$left_out" ]; then
     echo
     echo "Left out for every tool, as names that differ from another file's only in letter case: $(echo "$left_out" | sed 's/^/`/; s/$/`/' | paste -sd, | sed 's/,/, /g')."

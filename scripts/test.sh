@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Every command the scripts call comes from a package installed above or from
+# the base system, so that a fresh machine runs what this one runs.
+python3 scripts/check-commands.py
 bash scripts/check_format.sh
 bash scripts/build.sh native win64 win32 native-release
 bash scripts/check-installer.sh build/win32/bin/Install.exe

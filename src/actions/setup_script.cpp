@@ -44,6 +44,16 @@ std::string EscapeJScriptString(const std::string& text) {
   return out;
 }
 
+std::string EscapeVBScriptString(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out;
+}
+
 std::string ScriptConstantLines(ScriptLanguage language, const ScriptValues& values) {
   std::string lines;
   if (language == ScriptLanguage::Unknown) return lines;
@@ -51,7 +61,7 @@ std::string ScriptConstantLines(ScriptLanguage language, const ScriptValues& val
     const std::string& value = values.*line.value;
     if (language == ScriptLanguage::VBScript) {
       lines += line.vbStart;
-      lines += '"' + value + '"';
+      lines += '"' + EscapeVBScriptString(value) + '"';
     } else {
       lines += line.jsStart;
       lines += '"' + EscapeJScriptString(value) + "\";";

@@ -22,14 +22,17 @@ enum class ScriptLanguage { Unknown, VBScript, JScript };
 ScriptLanguage ScriptLanguageOf(const std::string& path);
 
 // The lines put before a script: CR LF after each. VBScript gets Const
-// declarations with the values as they are (a folder path holds no double
-// quote). JScript gets var declarations that the classic engine accepts, with
-// backslashes and double quotes escaped, so that each variable holds exactly
-// the value. Unknown languages get nothing.
+// declarations with every double quote doubled; JScript gets var declarations
+// that the classic engine accepts, with backslashes and double quotes escaped.
+// Either way each constant holds exactly the value, whatever characters it
+// has (a GUID or a folder typed by the user may hold a double quote). Unknown
+// languages get nothing.
 std::string ScriptConstantLines(ScriptLanguage language, const ScriptValues& values);
 
 // The text as a JScript string literal body: "\" and '"' escaped.
 std::string EscapeJScriptString(const std::string& text);
+// The text as a VBScript string literal body: '"' doubled.
+std::string EscapeVBScriptString(const std::string& text);
 
 // Appends each line of `text` followed by CR LF to `code`. A line ends at CR,
 // LF or CR LF; the last line gets CR LF too, whether or not it had a line end.

@@ -13,10 +13,13 @@ namespace qv {
 namespace {
 
 // Creates the mutex for a moment only: the installer must not keep it, or the
-// program could not start while the wizard is open.
+// program could not start while the wizard is open. A mutex that a copy run
+// by another user holds may refuse this user: the refusal says just as well
+// that it exists.
 bool MutexExists(const std::string& name) {
   UniqueKernelHandle mutex(CreateMutexA(nullptr, FALSE, name.c_str()));
-  return GetLastError() == ERROR_ALREADY_EXISTS;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED);
 }
 
 }  // namespace

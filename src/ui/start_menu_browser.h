@@ -48,11 +48,16 @@ std::vector<std::string> FillFolderList(int mode, StartMenuFolderSource& source)
 // Ascending by whole path, each letter A to Z taken as lower case, then by
 // byte value. Folders that extend a sibling's name with a character below "\"
 // (a blank, a digit, "-", ".") therefore come between the sibling and its
-// subfolders.
+// subfolders in the list.
 void SortFolderList(std::vector<std::string>& list);
 
-// One tree item per list entry, in list order: the text after the last "\",
-// at the depth of the number of "\" in the path.
+// One tree item per list entry, each below the item of its parent folder (the
+// path up to its last "\"), after the parent's items that came before it in
+// the list: the text after the last "\", at the depth of the number of "\" in
+// the path. With Games, "Games Extra" and Games\Chess, Chess hangs below Games.
+// An entry whose parent is not listed hangs below its nearest listed ancestor
+// (or at the top) with the rest of its path as its text, so that every item's
+// path is its entry.
 void AddTreeItems(WindowServices& ui, int tree, const std::vector<std::string>& list);
 // The deepest item along `path` (parts between "\"; compared byte for byte,
 // with regard to case): -1 when the tree is missing or empty or the first

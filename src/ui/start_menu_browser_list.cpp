@@ -1,6 +1,7 @@
 // The browser's folder list and its tree: the scan, the sort rule, the items,
 // and the two ways between a path and a tree item.
 #include <algorithm>
+#include <cstddef>
 
 #include "ui/start_menu_browser.h"
 #include "ui/window_services.h"
@@ -43,6 +44,47 @@ std::vector<std::string> SplitParts(const std::string& path) {
   }
 }
 
+// A folder as the tree shows it: its path, the text of its item and the
+// item's depth.
+struct TreeEntry {
+  std::string path;
+  std::string text;
+  int depth = 0;
+};
+
+bool InsideFolder(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path[folder.size()] == '\\' && path.compare(0, folder.size(), folder) == 0;
+}
+
+// The list's folders in tree order: each one right below its parent folder,
+// after the parent's subfolders placed so far. The sorted list alone is not a
+// tree order: "Games Extra" sorts between Games and Games\Chess. A folder
+// whose parent is not listed hangs below its nearest listed ancestor with the
+// rest of its path as its text, or at the top with its whole path, so that
+// every item still names exactly its folder.
+std::vector<TreeEntry> TreeEntriesOf(const std::vector<std::string>& list) {
+  std::vector<TreeEntry> entries;
+  entries.reserve(list.size());
+  for (const std::string& path : list) {
+    TreeEntry entry{path, path, 0};
+    size_t at = entries.size();
+    for (size_t slash = path.rfind('\\'); slash != std::string::npos && slash > 0;
+         slash = path.rfind('\\', slash - 1)) {
+      const std::string ancestor = path.substr(0, slash);
+      size_t found = 0;
+      while (found < entries.size() && entries[found].path != ancestor) ++found;
+      if (found == entries.size()) continue;
+      entry.text = path.substr(slash + 1);
+      entry.depth = entries[found].depth + 1;
+      at = found + 1;
+      while (at < entries.size() && InsideFolder(entries[at].path, ancestor)) ++at;
+      break;
+    }
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+  }
+  return entries;
+}
+
 }  // namespace
 
 std::vector<std::string> FillFolderList(int mode, StartMenuFolderSource& source) {
@@ -75,12 +117,7 @@ void SortFolderList(std::vector<std::string>& list) {
 }
 
 void AddTreeItems(WindowServices& ui, int tree, const std::vector<std::string>& list) {
-  for (const std::string& path : list) {
-    const size_t slash = path.rfind('\\');
-    const std::string text = slash == std::string::npos ? path : path.substr(slash + 1);
-    const int depth = static_cast<int>(std::count(path.begin(), path.end(), '\\'));
-    (void)ui.AddControlItem(tree, -1, text, depth);
-  }
+  for (const TreeEntry& entry : TreeEntriesOf(list)) (void)ui.AddControlItem(tree, -1, entry.text, entry.depth);
 }
 
 int FindTreeItem(const WindowServices& ui, int tree, const std::string& path) {

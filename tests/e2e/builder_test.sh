@@ -70,6 +70,40 @@ cp "$work/case/out/Install.exe" "$work/packaged.exe"
 rm -f "$work/case/out/"*
 stub=$work/packaged.exe expect_refusal "installer that carries a package" "already carries a package"
 
+# Reproducible: the entries the builder makes itself (setup.pck, the first
+# uninstall.dat) take the newest last-write time of the packed files, or
+# SOURCE_DATE_EPOCH, never the clock. The same inputs give the same bytes.
+entry_time() {  # installer, entry name: its last-write FILETIME as list shows it
+  qvbuild list "$(win "$1")" | awk -F'\t' -v name="$2" '$NF == name { print $5; exit }'
+}
+fresh
+find "$work/case" -exec touch -d @1700000000.5 {} +
+touch -d @1700000123 "$work/case/program/readme.txt"  # the newest input
+build_case >/dev/null || fail "reproducible: first build"
+mv "$work/case/out/Install.exe" "$work/first.exe"
+sleep 1.1
+build_case >/dev/null || fail "reproducible: second build"
+cmp "$work/first.exe" "$work/case/out/Install.exe" || fail "two builds of the same inputs differ"
+for name in setup.pck uninstall.dat; do
+  [ "$(entry_time "$work/first.exe" "$name")" = 133444737230000000 ] ||
+    fail "$name: time $(entry_time "$work/first.exe" "$name"), not the newest input's (133444737230000000)"
+done
+rm -f "$work/case/out/"*
+build_case >/dev/null || fail "reproducible: build after a pause"
+cmp "$work/first.exe" "$work/case/out/Install.exe" || fail "a build after a pause differs"
+rm -f "$work/case/out/"*
+SOURCE_DATE_EPOCH=1234567890 build_case >/dev/null || fail "SOURCE_DATE_EPOCH: build"
+mv "$work/case/out/Install.exe" "$work/epoch.exe"
+SOURCE_DATE_EPOCH=1234567890 build_case >/dev/null || fail "SOURCE_DATE_EPOCH: second build"
+cmp "$work/epoch.exe" "$work/case/out/Install.exe" || fail "two builds with SOURCE_DATE_EPOCH differ"
+for name in setup.pck uninstall.dat; do  # the epoch, not the newest input's time
+  [ "$(entry_time "$work/epoch.exe" "$name")" = 128790414900000000 ] ||
+    fail "$name: time $(entry_time "$work/epoch.exe" "$name") with SOURCE_DATE_EPOCH=1234567890"
+done
+rm -f "$work/case/out/"*
+SOURCE_DATE_EPOCH=yesterday expect_refusal "SOURCE_DATE_EPOCH that is no number" "SOURCE_DATE_EPOCH"
+passed=$((passed + 1))
+
 # Split: the program package beside the installer, found by verify.
 fresh; sed -i 's/Split = 0/Split = 1/' "$work/case/setup/setup.ini"
 build_case >/dev/null || fail "split build failed"

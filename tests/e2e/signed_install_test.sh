@@ -175,20 +175,24 @@ damaged_run bare "$WORK/bare.exe"
 
 note "signing commands that fail, do not sign, or damage the package"
 # check_refused BUILDER COMMAND MESSAGE: the build fails with MESSAGE and
-# leaves nothing in its output folder.
+# leaves nothing in its output folder ($folder, "x y" unless set), from the
+# installer program $stub ($STUB unless set); an empty COMMAND gives no
+# --sign-command.
 check_refused() {
   local builder=$1 command=$2 message=$3 out=$WORK/refused/$RANDOM log code=0
-  mkdir -p "$out/x y"
+  local folder=${folder:-x y} sign=()
+  [ -z "$command" ] || sign=(--sign-command "$command")
+  mkdir -p "$out/$folder"
   if [ "$builder" = host ]; then
-    log=$("$host_qvbuild" build --setup "$dir/setup" --program "$dir/program" --stub "$STUB" --out "$out/x y/Install.exe" \
-      --no-progress --sign-command "$command" 2>&1) || code=$?
+    log=$("$host_qvbuild" build --setup "$dir/setup" --program "$dir/program" --stub "${stub:-$STUB}" \
+      --out "$out/$folder/Install.exe" --no-progress "${sign[@]}" 2>&1) || code=$?
   else
-    log=$(qvbuild build --setup "$dir/setup" --program "$dir/program" --stub "$STUB" --out "$out/x y/Install.exe" \
-      --no-progress --sign-command "$command" 2>&1 | tr -d '\r') || code=$?
+    log=$(qvbuild build --setup "$dir/setup" --program "$dir/program" --stub "${stub:-$STUB}" \
+      --out "$out/$folder/Install.exe" --no-progress "${sign[@]}" 2>&1 | tr -d '\r') || code=$?
   fi
   expect_eq "$code" 1 "$builder build with \"$command\": exit code ($log)"
   grep -qF "$message" <<<"$log" || fail "$builder build with \"$command\": expected \"$message\" in: $log"
-  expect_eq "$(ls -A "$out/x y")" "" "$builder build with \"$command\": files left in the output folder"
+  expect_eq "$(ls -A "$out/$folder")" "" "$builder build with \"$command\": files left in the output folder"
 }
 check_refused host "false {in}" "the signing command failed (exit code 1)"
 check_refused host "cp {in} {out}" "the signed installer does not end with a certificate table"
@@ -196,4 +200,16 @@ check_refused host "head -c 20000 {in} >'$WORK/cut.exe' && osslsigncode sign -pk
   "the signed installer does not verify"
 check_refused windows "cmd /c exit 3 {in}" "the signing command failed (exit code 3)"
 check_refused windows "cmd /c copy /b {in} {out} >nul" "the signed installer does not end with a certificate table"
+# cmd.exe expands %NAME% even inside quotes: a path that holds one must reach
+# the command as it is, or copy finds no file and fails.
+folder="x %PATH% y" check_refused windows "cmd /c copy /b {in} {out} >nul" \
+  "the signed installer does not end with a certificate table"
+
+note "an installer program that is signed already"
+# Appending the package would break its signature: the build refuses it and
+# says to sign after building.
+for builder in host windows; do
+  stub=$WORK/bare.exe check_refused $builder "" "carries a certificate table"
+  stub=$WORK/bare.exe check_refused $builder "" "sign after building, with --sign-command"
+done
 echo "PASS"

@@ -41,6 +41,24 @@ TEST(SetupScriptText, VBScriptConstantsHoldTheValuesUnchanged) {
             "Const qvGUID = \"{11111111-2222-3333-4444-555555555555}\"\r\n");
 }
 
+// A double quote inside a VBScript string is written twice; backslashes are
+// ordinary characters there. Without the doubling a quote would end the string
+// early and the rest of the value would run as code.
+TEST(SetupScriptText, VBScriptConstantsDoubleTheirDoubleQuotes) {
+  const ScriptValues odd = {"C:\\a\"b\\", "\"", "\"\"", "{G\" : MsgBox \"x}"};
+  EXPECT_EQ(ScriptConstantLines(ScriptLanguage::VBScript, odd),
+            "Const qvProgDir = \"C:\\a\"\"b\\\"\r\n"
+            "Const qvSetupDir = \"\"\"\"\r\n"
+            "Const qvStartMenuDir = \"\"\"\"\"\"\r\n"
+            "Const qvGUID = \"{G\"\" : MsgBox \"\"x}\"\r\n");
+  const ScriptValues empty = {"", "", "", ""};
+  EXPECT_EQ(ScriptConstantLines(ScriptLanguage::VBScript, empty),
+            "Const qvProgDir = \"\"\r\n"
+            "Const qvSetupDir = \"\"\r\n"
+            "Const qvStartMenuDir = \"\"\r\n"
+            "Const qvGUID = \"\"\r\n");
+}
+
 TEST(SetupScriptText, JScriptDeclarationsEscapeBackslashesAndQuotes) {
   EXPECT_EQ(ScriptConstantLines(ScriptLanguage::JScript, kValues),
             "var qvProgDir  = \"C:\\\\Program Files\\\\My App\\\\\";\r\n"

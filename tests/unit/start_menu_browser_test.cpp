@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "setup/text_table.h"
@@ -165,11 +166,19 @@ TEST_F(BrowserTest, PreselectsTheDeepestFolderThatTheFieldNames) {
   EXPECT_EQ(tree, (std::vector<std::string>{"0:Games", "1:Chess", "0:Office", "0:Tools"}));
 }
 
-TEST_F(BrowserTest, AFolderThatExtendsASiblingsNameComesBeforeTheSiblingsSubfolders) {
+// "Games Extra" sorts between Games and Games\Chess in the folder list; in the
+// tree Chess still hangs below Games, and picking it names Games\Chess.
+TEST_F(BrowserTest, AFolderThatExtendsASiblingsNameDoesNotAdoptTheSiblingsSubfolders) {
   folders.paths = {std::string(kUser) + "Games\\Chess\\", std::string(kUser) + "Games Extra\\"};
-  ui.script.push_back(Reading(Apply(2)));
-  EXPECT_EQ(Browse(), std::string("Games Extra\\Chess|") + kUser);
-  EXPECT_EQ(tree, (std::vector<std::string>{"0:Games", "0:Games Extra", "1:Chess"}));
+  ui.script.push_back(Reading(Apply(1)));
+  EXPECT_EQ(Browse(), std::string("Games\\Chess|") + kUser);
+  EXPECT_EQ(tree, (std::vector<std::string>{"0:Games", "1:Chess", "0:Games Extra"}));
+  ui.script.push_back(Apply(2));
+  EXPECT_EQ(Browse(), std::string("Games Extra|") + kUser);
+  ui.SetControlText(kMenuDirField, "Games\\Chess\\");
+  ui.script.push_back(Reading({kEventCloseRequest, kStartMenuBrowserWindow, 0, 0, {}}));
+  Browse();
+  EXPECT_EQ(selected, 1);
 }
 
 TEST_F(BrowserTest, ApplyReturnsThePathAndTheProgramsFolderOfTheOption) {
@@ -219,6 +228,47 @@ TEST_F(BrowserTest, NoWindowGivesNothingWithoutAMessage) {
   ui.failOpenWindow = true;
   EXPECT_EQ(Browse(), "");
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// Every item sits below the item of its parent folder, whatever the sorted
+// list put between them, and its path is the folder it was made for.
+TEST(TreeItems, EachFolderHangsBelowItsRealParent) {
+  struct Case {
+    std::vector<std::string> list;
+    std::vector<std::string> tree;  // "depth:text", in tree order
+  } cases[] = {
+      {{"Games", "Games Extra", "Games\\Chess"}, {"0:Games", "1:Chess", "0:Games Extra"}},
+      {{"Games", "Games Extra", "Games Extra\\Chess", "Games\\Chess"},
+       {"0:Games", "1:Chess", "0:Games Extra", "1:Chess"}},
+      {{"A", "A-1", "A-1\\X", "A.b", "A\\B", "A\\B 2", "A\\B\\C"},
+       {"0:A", "1:B", "2:C", "1:B 2", "0:A-1", "1:X", "0:A.b"}},
+      {{"a", "A b", "A\\c"}, {"0:a", "0:A b", "0:A\\c"}},  // case counts: "A" is not "a"
+      {{"Top", "Top\\Deep\\Leaf"}, {"0:Top", "1:Deep\\Leaf"}},  // a folder missing in between
+      {{"Games", "Games\\Chess"}, {"0:Games", "1:Chess"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    FakeWindowServices ui;
+    ui.OpenNumberedWindow(2, 0, 0, 250, 350, "", 0, 0);
+    ui.AddTreeList(kStartMenuTree, 0, 0, 10, 10);
+    AddTreeItems(ui, kStartMenuTree, c.list);
+    std::vector<std::string> tree;
+    std::vector<std::string> paths;
+    for (int i = 0; i < ui.CountControlItems(kStartMenuTree); ++i) {
+      tree.push_back(std::to_string(ui.ControlItemDepth(kStartMenuTree, i)) + ":" +
+                     ui.ControlItemText(kStartMenuTree, i));
+      ui.SetControlState(kStartMenuTree, i);
+      paths.push_back(TreeItemPath(ui, kStartMenuTree));
+    }
+    const std::string context = testing::PrintToString(c.list);
+    EXPECT_EQ(tree, c.tree) << context;
+    // Every item's path is one of the listed folders, each once.
+    std::vector<std::string> sortedPaths = paths;
+    std::vector<std::string> sortedList = c.list;
+    std::sort(sortedPaths.begin(), sortedPaths.end());
+    std::sort(sortedList.begin(), sortedList.end());
+    EXPECT_EQ(sortedPaths, sortedList) << context;
+  }
 }
 
 TEST(TreeItems, FindTreeItemAndTreeItemPathOnATree) {

@@ -99,6 +99,33 @@ TEST_F(RunningInstanceTest, MutexHeldElsewhereWarnsAndOkGoesOn) {
   EXPECT_TRUE(removed_.empty());
 }
 
+// A copy run by another user holds a mutex whose access list leaves this user
+// out: opening it by name is refused, yet it exists, so a copy runs. The
+// mutex here has an empty access list, which refuses everyone the same way.
+TEST_F(RunningInstanceTest, MutexThatRefusesThisUserWarnsToo) {
+  const std::string name = UniqueName("QvOtherUsersMutex");
+  SECURITY_DESCRIPTOR descriptor;
+  ACL emptyList;
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(InitializeAcl(&emptyList, sizeof emptyList, ACL_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  UniqueKernelHandle held(CreateMutexA(&attributes, FALSE, name.c_str()));
+  ASSERT_TRUE(held);
+  {
+    UniqueKernelHandle again(CreateMutexA(nullptr, FALSE, name.c_str()));
+    ASSERT_FALSE(again);
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  record_.config.mutexString = name;
+  MessageBoxAnswerer answer(IDOK);
+  EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
+  const test::SeenMessageBox& seen = answer.Finish();
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.text, "My App is running. Close My App.\nPress OK to go on.");
+  EXPECT_EQ(record_.runningInstance, 1);
+}
+
 TEST_F(RunningInstanceTest, CancelRemovesTheSetupFolderAndEnds) {
   const std::string name = UniqueName("QvAppMutex");
   HoldMutex(name);

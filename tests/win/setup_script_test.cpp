@@ -125,6 +125,15 @@ TEST_F(SetupScriptTest, JScriptValuesKeepQuotesAndBackslashes) {
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
+// A quote in a value would end the VBScript string early and run the rest as
+// code; doubled, the constant holds the value as it is.
+TEST_F(SetupScriptTest, VBScriptValuesKeepQuotes) {
+  values_.guid = "a\"b\" & \"c\"\"";  // a GUID value of the setup author's choosing
+  values_.installFolder = "C:\\Odd \"Name\"\\";
+  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
+  EXPECT_EQ(ReadAll(out_), Expected());
+}
+
 TEST_F(SetupScriptTest, EmptyGuidGivesAnEmptyConstant) {
   values_.guid.clear();
   EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);

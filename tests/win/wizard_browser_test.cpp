@@ -2,6 +2,7 @@
 // folders of real Programs folders in its tree, the preselection, the switch
 // to all users, Apply with and without a selection, and the close request.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ TEST_F(WizardBrowserWin, ListsTheFoldersPreselectsAndReturnsThePick) {
   int preselected = -2;
   bool userTicked = false;
   HWND owner = nullptr;
+  std::string chessParent;
   ScriptThread user_([&] {
     HWND w = WaitForNumberedWindow(kStartMenuBrowserWindow);
     if (w == nullptr) return;
@@ -73,17 +75,31 @@ TEST_F(WizardBrowserWin, ListsTheFoldersPreselectsAndReturnsThePick) {
     items = ControlItems(w, kStartMenuTree);
     preselected = SelectedItem(w, kStartMenuTree);
     userTicked = IsChecked(w, kCurrentUserOption);
-    SelectItem(w, kStartMenuTree, 2);  // Chess, shown below "Games Extra"
+    SelectItem(w, kStartMenuTree, 1);  // Chess
+    HWND tree = FindControl(w, kStartMenuTree);
+    const auto chess = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    const auto parent =
+        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(chess)));
+    char text[64] = {};
+    TVITEMA item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = parent;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (parent != nullptr) SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    chessParent = text;
     ClickButton(w, kStartMenuApplyButton);
   });
   const std::string result = Browse();
   user_.Join();
   EXPECT_EQ(title, " " + texts.requester.rq3Titel);
   EXPECT_EQ(owner, ui.WindowHandle(kWizardWindow));
-  EXPECT_EQ(items, (std::vector<std::string>{"Games", "Games Extra", "Chess", "Office"}));
+  // Chess hangs below Games, though "Games Extra" sorts between them.
+  EXPECT_EQ(items, (std::vector<std::string>{"Games", "Chess", "Games Extra", "Office"}));
+  EXPECT_EQ(chessParent, "Games");
   EXPECT_EQ(preselected, 3);
   EXPECT_TRUE(userTicked);
-  EXPECT_EQ(result, "Games Extra\\Chess|" + user);
+  EXPECT_EQ(result, "Games\\Chess|" + user);
   EXPECT_FALSE(ui.IsNumberedWindow(kStartMenuBrowserWindow));
 }
 

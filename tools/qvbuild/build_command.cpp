@@ -1,6 +1,8 @@
 // build and pack: making packages and installers.
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "commands.h"
@@ -9,6 +11,7 @@
 #include "package/extraction_rules.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "package/signed_file.h"
 #include "pending_file.h"
 #include "progress.h"
 #include "setup_settings.h"
@@ -25,10 +28,46 @@ int Refuse(const std::string& message) {
   return kExitFailed;
 }
 
-uint64_t Now() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return 116444736000000000ull +
-         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) * 10;
+constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;  // 100 ns steps since 1601
+constexpr uint64_t kFileTimeStepsPerSecond = 10000000ull;
+
+// SOURCE_DATE_EPOCH (seconds since 1970, as reproducible-build tools set it)
+// as a FILETIME. False for anything but decimal digits, or a time a FILETIME
+// cannot hold.
+bool SourceDateEpoch(const std::string& text, uint64_t* time) {
+  constexpr uint64_t kMaxSeconds = (UINT64_MAX - kFileTimeOf1970) / kFileTimeStepsPerSecond;
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (seconds > (kMaxSeconds - digit) / 10) return false;
+    seconds = seconds * 10 + digit;
+  }
+  *time = kFileTimeOf1970 + seconds * kFileTimeStepsPerSecond;
+  return true;
+}
+
+// The time of the entries that the builder makes itself (setup.pck, the first
+// uninstall.dat, test entries): SOURCE_DATE_EPOCH when it is set, else the
+// newest last-write time among the packed files. Never the clock, so that the
+// same inputs always give the same bytes.
+bool MadeEntryTime(const std::vector<SourceItem>& setupItems, const std::vector<SourceItem>& programItems,
+                   uint64_t* time, std::string* error) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr && *epoch != '\0') {
+    if (SourceDateEpoch(epoch, time)) return true;
+    *error = "SOURCE_DATE_EPOCH=\"" + std::string(epoch) + "\" is not a number of seconds since 1970";
+    return false;
+  }
+  uint64_t newest = 0;
+  for (const std::vector<SourceItem>* items : {&setupItems, &programItems}) {
+    for (const SourceItem& item : *items) {
+      if (!item.folder && item.times.lastWrite > newest) newest = item.times.lastWrite;
+    }
+  }
+  *time = newest;
+  return true;
 }
 
 // The test-only damage that a build was asked to write.
@@ -102,13 +141,12 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
 }
 
 bool AddBytes(PackageWriter& writer, const std::string& name, const std::vector<uint8_t>& bytes, int level,
-              std::string* error) {
+              uint64_t time, std::string* error) {
   StoredContents stored;
   PackOptions options;
   options.level = level;
-  const uint64_t now = Now();
   if (!PrepareContents(bytes.data(), bytes.size(), options, true, &stored) ||
-      !writer.AddFile(name, stored, now, now)) {
+      !writer.AddFile(name, stored, time, time)) {
     *error = name + ": " + writer.error();
     return false;
   }
@@ -116,7 +154,8 @@ bool AddBytes(PackageWriter& writer, const std::string& name, const std::vector<
 }
 
 // Copies a finished stand-alone package into `writer` as the plain entry `name`.
-bool AddPackageFile(PackageWriter& writer, const std::string& name, const fs::path& path, std::string* error) {
+bool AddPackageFile(PackageWriter& writer, const std::string& name, const fs::path& path, uint64_t time,
+                    std::string* error) {
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
   std::ifstream in(path, std::ios::binary);
@@ -127,7 +166,7 @@ bool AddPackageFile(PackageWriter& writer, const std::string& name, const fs::pa
   PackageEntry entry;
   entry.name = name;
   entry.unpackedSize = entry.packedSize = static_cast<uint32_t>(size);
-  entry.creationTime = entry.lastWriteTime = Now();
+  entry.creationTime = entry.lastWriteTime = time;
   if (!writer.BeginEntry(entry)) {
     *error = writer.error();
     return false;
@@ -197,7 +236,19 @@ int RunBuild(const BuildRequest& request) {
     if (ReadPackageDirectory(source, &existing) != PackageStatus::kNotAPackage) {
       return Refuse(Shown(request.stub) + ": already carries a package; give the bare installer program");
     }
+    // A signature covers the file as it was signed: the package appended
+    // after it would break it, and the installer would then call itself
+    // damaged.
+    const CertificateTableState signature = ReadCertificateTable(source).state;
+    if (signature != CertificateTableState::kAbsent && signature != CertificateTableState::kNotAProgram) {
+      return Refuse(Shown(request.stub) +
+                    ": carries a certificate table (it is signed); appending a package breaks its signature. "
+                    "Give the unsigned installer program and sign after building, with --sign-command");
+    }
   }
+
+  uint64_t madeTime = 0;
+  if (!MadeEntryTime(setupItems, programItems, &madeTime, &error)) return Refuse(error);
 
   const std::string outName = Shown(request.out.filename());
   if (split && outName.find(".exe") == std::string::npos) {
@@ -216,7 +267,7 @@ int RunBuild(const BuildRequest& request) {
     }
     const std::string uninstall = InitialUninstallData(programItems);
     if (!AddBytes(writer, kUninstallDataName, std::vector<uint8_t>(uninstall.begin(), uninstall.end()),
-                  request.pack.level, &error)) {
+                  request.pack.level, madeTime, &error)) {
       return Refuse(error);
     }
     for (const auto& [name, path] : request.testEntries) {
@@ -227,7 +278,7 @@ int RunBuild(const BuildRequest& request) {
       PackageEntry entry;
       entry.name = single;
       entry.unpackedSize = entry.packedSize = static_cast<uint32_t>(bytes.size());
-      entry.creationTime = entry.lastWriteTime = Now();
+      entry.creationTime = entry.lastWriteTime = madeTime;
       if (!writer.AddRawEntry(entry, bytes.data(), bytes.size())) return Refuse(writer.error());
     }
     if (damageBlock) return Refuse("--damage checksum: the program package has no packed block to damage");
@@ -243,7 +294,7 @@ int RunBuild(const BuildRequest& request) {
     bool damageBlock = damage.setupChecksum;
     if (!AddItems(writer, setupItems, request.pack, "packing setup files", &damageBlock, &error)) return Refuse(error);
     if (damageBlock) return Refuse("--damage setup-checksum: the setup package has no packed block to damage");
-    if (!split && !AddPackageFile(writer, "setup.pck", programFile.tempPath(), &error)) return Refuse(error);
+    if (!split && !AddPackageFile(writer, "setup.pck", programFile.tempPath(), madeTime, &error)) return Refuse(error);
     if (!FinishPackage(writer, request.pack.level, damage.dataStart ? 1 : 0, &error)) return Refuse(error);
   }
   if (!installer.Close(&error)) return Refuse(error);

@@ -7,7 +7,8 @@
 namespace qv::build {
 
 // `path` as one shell word: single quotes on POSIX shells, double quotes for
-// cmd.exe (Windows paths cannot hold a double quote).
+// cmd.exe (Windows paths cannot hold a double quote) with each "%" outside
+// them, so that cmd.exe does not expand a %NAME% in the path.
 std::string QuoteForShell(const std::filesystem::path& path);
 
 // Runs `command` (UTF-8) through the shell and waits for it. Returns its exit

@@ -20,7 +20,16 @@ std::wstring Wide(const std::string& utf8) {
 }  // namespace
 
 std::string QuoteForShell(const std::filesystem::path& path) {
-  return "\"" + path.u8string() + "\"";
+  // cmd.exe expands %NAME% even between quotes. Each "%" is put outside the
+  // quotes, so that any text between two of them starts with a quote: no
+  // variable has such a name, and cmd leaves an unknown one as it stands. The
+  // pieces still make one word, as no blank lies outside the quotes.
+  std::string quoted = "\"";
+  for (char c : path.u8string()) {
+    if (c == '%') quoted += "\"%\"";
+    else quoted += c;
+  }
+  return quoted + "\"";
 }
 
 int RunShellCommand(const std::string& command, std::string* problem) {

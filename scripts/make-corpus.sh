@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# make-corpus.sh DEST            builds the benchmark corpus under DEST
+# make-corpus.sh --write-lists   writes the file lists anew from this machine
+#
+# The corpus is material that no one on this project wrote, taken from Debian
+# packages that scripts/install-deps.sh installs, so that a clone of this
+# repository is all the benchmark needs:
+#   DEST/text/  the documentation and licence texts of those packages
+#               (/usr/share/doc, gzip'd files unpacked), about 1,000 files, 70 MB
+#   DEST/pe/    the 64-bit Windows programs and libraries of the wine64 package
+#               with their debug sections removed (as shipped programs are)
+# The files are named by the fixed, sorted lists in scripts/corpus/, so that two
+# machines with the same package versions measure the same bytes; the
+# fingerprint printed at the end tells whether they did.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lists=scripts/corpus
+pe_dir=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+
+write_lists() {
+  local packages
+  packages=$(sed 's/#.*//' scripts/packages.txt | tr -s ' \t' '\n' | sed '/^$/d')
+  # The packages that install-deps.sh brings, with their dependencies.
+  # shellcheck disable=SC2086
+  apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+      --no-replaces --no-enhances $packages | grep -v '^ ' | tr -d '<>' | sed 's/:.*//' |
+    LC_ALL=C sort -u | while read -r p; do dpkg-query -L "$p" 2>/dev/null || true; done |
+    grep '^/usr/share/doc/' | while read -r f; do
+      [ -f "$f" ] && [ ! -L "$f" ] || continue
+      case $f in *.pdf | *.png | *.jpg | *.gif | *.svg | *.ico | *.xpm) continue ;; esac
+      if [[ $f == *.gz ]]; then gzip -dc "$f" | file -b - ; else file -b "$f"; fi | grep -q text && echo "$f"
+    done | LC_ALL=C sort -u >"$lists/text.list"
+  find "$pe_dir" -maxdepth 1 -type f | LC_ALL=C sort >"$lists/pe.list"
+  wc -l "$lists/text.list" "$lists/pe.list"
+}
+
+if [ "${1:-}" = --write-lists ]; then write_lists; exit 0; fi
+DEST=${1:?usage: make-corpus.sh DEST | --write-lists}
+strip=x86_64-w64-mingw32-strip
+
+missing=0
+while IFS= read -r f; do
+  [ -f "$f" ] || { echo "make-corpus: $f is missing (scripts/install-deps.sh installs its package)" >&2; missing=1; }
+done < <(cat "$lists/text.list" "$lists/pe.list")
+[ "$missing" = 0 ] || exit 1
+
+rm -rf "$DEST/text" "$DEST/pe"
+mkdir -p "$DEST/text" "$DEST/pe"
+while IFS= read -r f; do
+  rel=${f#/usr/share/doc/}
+  mkdir -p "$DEST/text/$(dirname "$rel")"
+  if [[ $f == *.gz ]]; then
+    gzip -dc "$f" >"$DEST/text/${rel%.gz}"
+    touch -r "$f" "$DEST/text/${rel%.gz}"
+  else
+    cp --preserve=timestamps "$f" "$DEST/text/$rel"
+  fi
+done <"$lists/text.list"
+xargs -d '\n' cp --preserve=timestamps -t "$DEST/pe" <"$lists/pe.list"
+find "$DEST/pe" -type f -print0 | xargs -0 -n 64 "$strip" --strip-debug 2>/dev/null || true
+
+for d in text pe; do
+  printf '%s: %d files, %d bytes, fingerprint %s\n' "$d" "$(find "$DEST/$d" -type f | wc -l)" \
+    "$(find "$DEST/$d" -type f -printf '%s\n' | awk '{t+=$1} END {print t+0}')" \
+    "$(cd "$DEST/$d" && find . -type f | LC_ALL=C sort | xargs -d '\n' sha256sum | sha256sum | cut -c1-16)"
+done | tee "$DEST/corpus.txt"
