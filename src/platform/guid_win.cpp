@@ -1,7 +1,7 @@
 #include "platform/guid_win.h"
 
-#include <objbase.h>
 #include <windows.h>
+#include <objbase.h>
 
 namespace qv {
 
