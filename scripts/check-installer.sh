@@ -8,5 +8,5 @@ case $desc in
   *"PE32 executable (GUI) Intel 80386"*) ;;
   *) echo "check-installer: $exe is not a PE32 GUI program for Intel 80386: $desc" >&2; exit 1 ;;
 esac
-bash "$(dirname "$0")/../tests/imports/check_imports.sh" i686-w64-mingw32-objdump "$exe"
+bash "$(dirname "$0")/check_imports.sh" i686-w64-mingw32-objdump "$exe"
 echo "Install.exe (win32): $(stat -c %s "$exe") bytes"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds every preset, then runs
+# The whole test suite: installs what is missing, checks the formatting of the
+# changed lines, builds every preset, then runs
 # the native tests (ASan/UBSan, fuzzers for a bounded time) and the Windows
 # tests under Wine (a private prefix and an Xvfb display made by the run).
 set -euo pipefail
@@ -8,6 +9,7 @@ bash scripts/install-deps.sh
 # Every command the scripts call comes from a package installed above or from
 # the base system, so that a fresh machine runs what this one runs.
 python3 scripts/check-commands.py
+bash scripts/check_format.sh
 bash scripts/build.sh native win64 win32 native-release
 bash scripts/check-installer.sh build/win32/bin/Install.exe
 jobs=$(nproc)

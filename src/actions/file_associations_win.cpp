@@ -1,6 +1,6 @@
 #include "actions/file_associations.h"
 
-#include "actions/registry_strings.h"
+#include "platform/registry_strings.h"
 
 namespace qv {
 namespace {

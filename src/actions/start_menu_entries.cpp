@@ -1,9 +1,9 @@
 #include "actions/start_menu_entries.h"
 
 #include "actions/shell_link.h"
-#include "driver/apply_settings.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "setup/apply_settings.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
 #include <windows.h>
 
-#include "actions/folders.h"
 #include "actions/shell_link.h"
 #include "actions/start_menu_entries.h"
-#include "driver/run_record.h"
-#include "driver/setup_config.h"
 #include "platform/file.h"
+#include "platform/folders.h"
+#include "setup/run_record.h"
+#include "setup/setup_config.h"
 
 namespace qv {
 namespace {

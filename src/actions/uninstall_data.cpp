@@ -1,10 +1,10 @@
 #include "actions/uninstall_data.h"
 
 #include "actions/start_menu_entries.h"
-#include "driver/apply_settings.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "platform/ini_file.h"
+#include "setup/apply_settings.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 

@@ -21,44 +21,6 @@ const std::string& TaskFields::operator[](size_t number) const {
   return fields_[number - 1];
 }
 
-int32_t ReadTaskDecimal(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
-}
-
-std::string ReplaceAll(const std::string& text, const std::string& what, const std::string& with) {
-  if (what.empty()) return text;
-  std::string out;
-  out.reserve(text.size());
-  size_t start = 0;
-  for (;;) {
-    const size_t hit = text.find(what, start);
-    if (hit == std::string::npos) break;
-    out.append(text, start, hit - start);
-    out += with;
-    start = hit + what.size();
-  }
-  out.append(text, start, std::string::npos);
-  return out;
-}
-
-size_t CountChar(const std::string& text, char c) {
-  size_t n = 0;
-  for (char t : text) n += t == c ? 1 : 0;
-  return n;
-}
-
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder) {
   return ReplaceAll(ReplaceAll(text, "%InstallDir%", installFolder), "%ProgDir%", installFolder);
 }
@@ -76,16 +38,6 @@ std::string LinkFileName(const std::string& name) {
     return name;
   }
   return name + kSuffix;
-}
-
-std::string FolderPart(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileNamePart(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string QuoteForCommandLine(const std::string& path) { return "\"" + path + "\""; }

@@ -1,10 +1,16 @@
 #pragma once
 // The text rules of user-task lines, apart from anything they do to the
-// machine: fields, decimal numbers, placeholders and the small path helpers.
+// machine: fields, decimal numbers, placeholders and link names;
+// the text and path helpers they share are in base/.
 // A task line is outside input; every rule here accepts any byte string.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "base/decimal_text.h"
+#include "base/low_bits.h"
+#include "base/path.h"
+#include "base/text.h"
 
 namespace qv {
 
@@ -20,19 +26,6 @@ class TaskFields {
   std::vector<std::string> fields_;
 };
 
-// A decimal number as task lines write it: leading spaces and tabs, one
-// optional "+" or "-", then digits up to the first other character; no digits
-// give 0. Computed in 32 bits with wrap-around, so 2147483649 and
-// -2147483647 read alike.
-int32_t ReadTaskDecimal(const std::string& text);
-// The low byte of a number read as a signed value (kinds, icon indexes).
-inline int8_t LowSignedByte(int32_t value) { return static_cast<int8_t>(static_cast<uint32_t>(value) & 0xFFu); }
-
-// Replaces every occurrence of `what` (case-sensitive), scanning on after each
-// replacement, so a replacement that contains `what` is not replaced again.
-std::string ReplaceAll(const std::string& text, const std::string& what, const std::string& with);
-size_t CountChar(const std::string& text, char c);
-
 // The placeholders of kinds 5, 6 and 8.
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder);  // %InstallDir%, %ProgDir%
 std::string ReplacePreferencePlaceholders(const std::string& text, const std::string& installFolder,
@@ -41,10 +34,6 @@ std::string ReplacePreferencePlaceholders(const std::string& text, const std::st
 // The link name with ".lnk" appended unless its last four characters are
 // ".lnk" (compared case-sensitively).
 std::string LinkFileName(const std::string& name);
-// Everything up to and including the last "\" or "/"; empty without one.
-std::string FolderPart(const std::string& path);
-// The text after the last "\" or "/".
-std::string FileNamePart(const std::string& path);
 // The path in double quotes, for a command line.
 std::string QuoteForCommandLine(const std::string& path);
 

@@ -3,16 +3,16 @@
 #include <windows.h>
 
 #include "actions/file_associations.h"
-#include "actions/folders.h"
-#include "actions/registry_strings.h"
+#include "actions/replace_check.h"
 #include "actions/shell_link.h"
-#include "driver/process.h"
-#include "driver/run_record.h"
-#include "package/replace_check.h"
 #include "platform/file.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/registry_strings.h"
 #include "platform/unique_handle_win.h"
-#include "ui/text_table.h"
-#include "ui/window_services.h"
+#include "setup/message_port.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {
@@ -96,8 +96,8 @@ UserTaskSettings UserTaskSettingsOf(const RunRecord& record, const TextTable& te
   return settings;
 }
 
-void RunUserTasks(RunRecord& record, PreferenceFile& ini, const TextTable& texts, WindowServices& ui,
-                  LoginFallback& login, CopyFileUi& copyUi) {
+void RunUserTasks(RunRecord& record, PreferenceFile& ini, const TextTable& texts, MessagePort& ui, LoginFallback& login,
+                  CopyFileUi& copyUi) {
   WindowsUserTaskSystem system(ui, login, copyUi);
   RunUserTasks(ini, UserTaskSettingsOf(record, texts), system, record.uninstallRecords);
 }

@@ -10,13 +10,13 @@ namespace qv {
 class CopyFileUi;
 class LoginFallback;
 class PreferenceFile;
-class WindowServices;
+class MessagePort;
 struct RunRecord;
 struct TextTable;
 
 class WindowsUserTaskSystem : public UserTaskSystem {
  public:
-  WindowsUserTaskSystem(WindowServices& ui, LoginFallback& login, CopyFileUi& copyUi)
+  WindowsUserTaskSystem(MessagePort& ui, LoginFallback& login, CopyFileUi& copyUi)
       : ui_(ui), login_(login), copyUi_(copyUi) {}
 
   std::string SpecialFolder(int32_t code) override;
@@ -36,7 +36,7 @@ class WindowsUserTaskSystem : public UserTaskSystem {
                           const std::string& icon) override;
 
  private:
-  WindowServices& ui_;
+  MessagePort& ui_;
   LoginFallback& login_;
   CopyFileUi& copyUi_;
 };
@@ -47,7 +47,7 @@ UserTaskSettings UserTaskSettingsOf(const RunRecord& record, const TextTable& te
 
 // RunUserTasks for the install sequence and the silent installation: the
 // records go to record.uninstallRecords.
-void RunUserTasks(RunRecord& record, PreferenceFile& ini, const TextTable& texts, WindowServices& ui,
-                  LoginFallback& login, CopyFileUi& copyUi);
+void RunUserTasks(RunRecord& record, PreferenceFile& ini, const TextTable& texts, MessagePort& ui, LoginFallback& login,
+                  CopyFileUi& copyUi);
 
 }  // namespace qv

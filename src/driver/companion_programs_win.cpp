@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "driver/companion_programs.h"
-#include "driver/process.h"
-#include "driver/run_record.h"
 #include "package/extraction.h"
 #include "platform/file.h"
+#include "platform/process.h"
+#include "setup/run_record.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "package/replace_check.h"
+#include "setup/copy_file_ui.h"
 
 namespace qv {
 

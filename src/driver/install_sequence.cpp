@@ -2,14 +2,14 @@
 
 #include <cctype>
 
-#include "actions/folders.h"
-#include "driver/apply_settings.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
-#include "driver/setup_config.h"
 #include "package/extraction.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "setup/apply_settings.h"
+#include "setup/run_record.h"
+#include "setup/setup_config.h"
+#include "setup/text_table.h"
 #include "ui/settings_page.h"
-#include "ui/text_table.h"
 #include "ui/window_services.h"
 #include "ui/wizard_window.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kCopyrightSign[] = "\xA9 ";  // the sign (c) in the ANSI code page, then a blank
 constexpr int kStepListPosition3 = 3;
-constexpr unsigned kCopyErrorFlags = 16;  // an OK button and an error icon
+constexpr unsigned kCopyErrorFlags = kMessageOk | kMessageErrorIcon;
 
 // The damaged-installation text ends in blanks that only pad its message box.
 std::string TrimmedRight(const char* text) {

@@ -9,8 +9,8 @@
 // Windows, recording fakes in the tests).
 #include <string>
 
-#include "actions/registry_strings.h"
 #include "driver/exit_codes.h"
+#include "platform/registry_strings.h"
 
 namespace qv {
 

@@ -1,13 +1,13 @@
 // The end sequence's steps on the running system.
 #include <windows.h>
 
-#include "actions/silent_install_win.h"
 #include "driver/companion_programs.h"
 #include "driver/install_sequence_win.h"
-#include "driver/process.h"
-#include "driver/setup_folder_win.h"
-#include "package/admin_login_win.h"
+#include "driver/silent_install_win.h"
+#include "platform/admin_login_win.h"
 #include "platform/file.h"
+#include "platform/process.h"
+#include "platform/setup_folder_win.h"
 
 namespace qv {
 

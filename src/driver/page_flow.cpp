@@ -1,9 +1,9 @@
 #include "driver/page_flow.h"
 
-#include "actions/folders.h"
-#include "driver/run_record.h"
+#include "platform/folders.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "ui/settings_page.h"
-#include "ui/text_table.h"
 #include "ui/window_services.h"
 #include "ui/wizard_window.h"
 

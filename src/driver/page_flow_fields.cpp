@@ -1,7 +1,7 @@
 // The settings page's two folder fields: what they become when they lose the
 // focus, and what the folder chooser and the start-menu browser put in them.
-#include "actions/folders.h"
 #include "driver/page_flow.h"
+#include "platform/folders.h"
 
 namespace qv {
 

@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include "driver/companion_programs.h"
-#include "driver/process.h"
-#include "driver/run_record.h"
+#include "platform/process.h"
 #include "platform/unique_handle_win.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {
@@ -38,7 +38,7 @@ StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts&
   const int answer = AskUser(
       services.showMessage, texts.rq4Titel, RunningInstanceWarningText(texts.rq4Msg, config.titel, texts.rq4Msg2),
       kRunningInstanceWarningFlags);
-  if (answer != kButtonCancel) return StartupCheckResult::Continue;
+  if (answer != kAnswerCancel) return StartupCheckResult::Continue;
   if (services.removeSetupFolder) services.removeSetupFolder(record.setupFolder);
   return StartupCheckResult::CancelledAtWarning;
 }

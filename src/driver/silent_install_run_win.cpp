@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "actions/silent_install_win.h"
 #include "actions/user_tasks_win.h"
 #include "driver/copy_failure_tally.h"
 #include "driver/damage_message.h"
+#include "driver/extraction_program_files.h"
+#include "driver/silent_install_win.h"
 #include "driver/startup_win.h"
-#include "package/admin_login_win.h"
 #include "package/extraction.h"
-#include "package/extraction_program_files.h"
+#include "platform/admin_login_win.h"
 #include "ui/copy_file_dialog_win.h"
 #include "ui/login_window_win.h"
 #include "ui/window_services_win.h"

@@ -2,33 +2,32 @@
 
 #include "../../res/resource_ids.h"
 #include "actions/setup_script.h"
-#include "driver/command_line.h"
+#include "base/message_box.h"
 #include "driver/companion_programs.h"
 #include "driver/damage_message.h"
-#include "driver/guid_win.h"
 #include "driver/page_flow_win.h"
-#include "driver/setup_config.h"
-#include "driver/setup_folder_win.h"
 #include "driver/silent_install_run_win.h"
-#include "package/admin_login.h"
 #include "package/extraction.h"
+#include "platform/admin_login.h"
 #include "platform/dll_loading_win.h"
+#include "platform/guid_win.h"
+#include "platform/setup_folder_win.h"
 #include "platform/system_win.h"
+#include "setup/command_line.h"
+#include "setup/language_list.h"
+#include "setup/setup_config.h"
 #include "ui/language_chooser.h"
-#include "ui/language_list.h"
 #include "ui/login_window_win.h"
 
 namespace qv {
 
 namespace {
 
-constexpr UINT kErrorIcon = 16;  // MB_ICONERROR
-
 // The copy error (Requester.RQ6_Titel, Requester.RQ6_Msg). The start-up shows
 // it before any language file is read, so the texts are the table's built-in
 // defaults.
 void ShowCopyError(const TextTable& texts) {
-  MessageBoxA(nullptr, texts.requester.rq6Msg.c_str(), texts.requester.rq6Titel.c_str(), kErrorIcon);
+  MessageBoxA(nullptr, texts.requester.rq6Msg.c_str(), texts.requester.rq6Titel.c_str(), kMessageErrorIcon);
 }
 
 // --- Phases that other parts of the installer fill in. Each is called in its

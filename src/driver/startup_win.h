@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "driver/exit_codes.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
-#include "package/admin_login_win.h"
 #include "package/extraction.h"
+#include "platform/admin_login_win.h"
+#include "platform/ini_file.h"
 #include "platform/unique_handle_win.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "ui/window_services_win.h"
 
 namespace qv {

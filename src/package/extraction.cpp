@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "package/admin_login.h"
 #include "package/block_format.h"
 #include "package/extraction_rules.h"
 #include "package/extraction_target.h"
+#include "platform/admin_login.h"
 
 namespace qv {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "actions/user_task_line.h"
-#include "ui/text_table.h"
+#include "base/path.h"
+#include "platform/file_version.h"
+#include "setup/text_table.h"
 #include "ui/window_services.h"
 
 namespace qv {
@@ -98,7 +99,7 @@ int CopyFileDialog::AskReplaceFile(const std::string& source, const std::string&
 }
 
 void CopyFileDialog::ShowCopyError() {
-  ui_.ShowMessage(texts_.requester.rq6Titel, texts_.requester.rq6Msg, MB_ICONERROR);
+  ui_.ShowMessage(texts_.requester.rq6Titel, texts_.requester.rq6Msg, kMessageErrorIcon);
 }
 
 }  // namespace qv

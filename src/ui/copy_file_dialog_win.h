@@ -4,7 +4,7 @@
 // replace. The wizard window is disabled while it shows.
 #include <string>
 
-#include "package/replace_check.h"
+#include "setup/copy_file_ui.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "ui/language_chooser.h"
 
-#include "ui/language_list.h"
+#include "setup/language_list.h"
 #include "ui/window_services.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 // The administrator login window (window 5): user name, masked password and
 // a Login button; closing the window gives up. On a successful logon the
 // installer's thread impersonates the account (AdministratorSession).
-#include "package/admin_login.h"
+#include "platform/admin_login.h"
 
 namespace qv {
 

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "actions/folders.h"
-#include "driver/apply_settings.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "platform/folders.h"
+#include "setup/apply_settings.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "ui/window_services.h"
 #include "ui/wizard_window.h"
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "actions/folders.h"
+#include "platform/folders.h"
 #include "platform/unique_handle_win.h"
 
 namespace qv {

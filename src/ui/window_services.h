@@ -20,6 +20,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/message_box.h"
+#include "setup/message_port.h"
+
 namespace qv {
 
 // Event codes returned by WaitEvent and PollEvent.
@@ -46,18 +49,12 @@ constexpr int kLabelRight = 0x02;      // AddLabel
 constexpr int kTextMasked = 0x01;      // AddTextField: password field
 constexpr int kFrameFlat = 0x01;       // AddGroupFrame: thin edge without caption
 
-// ShowMessage answers (the Windows message-box button identifiers).
-constexpr int kAnswerOk = 1;
-constexpr int kAnswerCancel = 2;
-constexpr int kAnswerYes = 6;
-constexpr int kAnswerNo = 7;
-
 // A colour as Windows writes it: 0x00BBGGRR.
 using Colour = uint32_t;
 constexpr Colour kColourWhite = 0xFFFFFF;
 constexpr Colour kColourBlack = 0x000000;
 
-class WindowServices {
+class WindowServices : public MessagePort {
  public:
   virtual ~WindowServices() = default;
 
@@ -151,9 +148,7 @@ class WindowServices {
   virtual void FreeImage(int number) = 0;
 
   // --- Requesters -----------------------------------------------------------
-  // A Windows message box (flags as MessageBox takes them) over the active
-  // window; returns the button pressed (kAnswerOk, kAnswerYes, ...).
-  virtual int ShowMessage(const std::string& title, const std::string& text, unsigned flags) = 0;
+  // ShowMessage comes from MessagePort.
   // The shell's folder chooser; the chosen folder ending in "\", or the empty
   // text when cancelled.
   virtual std::string ChooseFolder(const std::string& title, const std::string& initialFolder) = 0;

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "ui/text_table.h"
+#include "setup/text_table.h"
 
 namespace qv {
 

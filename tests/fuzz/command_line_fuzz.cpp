@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/command_line.h"
-#include "driver/run_record.h"
+#include "setup/command_line.h"
+#include "setup/run_record.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/ini_file.h"
-#include "driver/ini_parse.h"
+#include "base/ini_parse.h"
+#include "platform/ini_file.h"
 
 namespace {
 

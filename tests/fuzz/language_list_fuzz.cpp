@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/language_list.h"
+#include "setup/language_list.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../unit/fake_system_folders.h"
-#include "actions/folders.h"
+#include "platform/folders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "actions/folders.h"
+#include "platform/folders.h"
 
 namespace {
 

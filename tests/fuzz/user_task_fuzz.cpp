@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "actions/folders.h"
 #include "actions/user_task_line.h"
 #include "actions/user_tasks.h"
-#include "driver/ini_file.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "driver/apply_settings.h"
+#include "setup/apply_settings.h"
 
 #include <gtest/gtest.h>
 
 #include "config_test_files.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
 #include "fake_system_folders.h"
+#include "platform/ini_file.h"
+#include "setup/run_record.h"
 
 namespace qv {
 namespace {

@@ -1,11 +1,11 @@
-#include "driver/command_line.h"
+#include "setup/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/run_record.h"
+#include "setup/run_record.h"
 
 namespace qv {
 namespace {

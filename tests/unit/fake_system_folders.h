@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "actions/folders.h"
+#include "platform/folders.h"
 
 namespace qv::testing {
 

@@ -1,11 +1,11 @@
-#include "driver/ini_parse.h"
+#include "base/ini_parse.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/decimal_text.h"
+#include "base/decimal_text.h"
 
 namespace qv {
 namespace {

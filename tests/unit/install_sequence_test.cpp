@@ -8,7 +8,7 @@
 #include <set>
 
 #include "config_test_files.h"
-#include "driver/ini_file.h"
+#include "platform/ini_file.h"
 #include "wizard_test_support.h"
 
 namespace qv {

@@ -1,9 +1,11 @@
-#include "ui/language_list.h"
+#include "setup/language_list.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+
+#include "base/decimal_text.h"
 
 namespace qv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "actions/folders.h"
 #include "fake_system_folders.h"
+#include "platform/folders.h"
 
 namespace qv {
 namespace {

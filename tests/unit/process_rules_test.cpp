@@ -1,4 +1,4 @@
-#include "driver/process_rules.h"
+#include "platform/process_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "actions/registry_strings.h"
+#include "platform/registry_strings.h"
 
 #include <gtest/gtest.h>
 

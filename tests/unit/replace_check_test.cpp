@@ -1,11 +1,11 @@
-#include "package/replace_check.h"
+#include "platform/file_version.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "package/admin_login.h"
+#include "platform/admin_login.h"
 
 namespace qv {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "wizard_test_support.h"
 
 namespace qv {

@@ -1,10 +1,11 @@
-#include "driver/setup_config.h"
+#include "setup/setup_config.h"
 
 #include <gtest/gtest.h>
 
+#include "base/low_bits.h"
 #include "config_test_files.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
+#include "platform/ini_file.h"
+#include "setup/run_record.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "actions/silent_install.h"
+#include "driver/silent_install.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_record.h"
+#include "setup/run_record.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "ui/text_table.h"
+#include "setup/text_table.h"
 #include "wizard_test_support.h"
 
 namespace qv {

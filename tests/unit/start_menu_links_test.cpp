@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "actions/start_menu_entries.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/text_table.h"
+#include "setup/text_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config_test_files.h"
-#include "driver/ini_file.h"
+#include "platform/ini_file.h"
 
 namespace qv {
 namespace {

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "config_test_files.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "platform/ini_file.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {

@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "actions/folders.h"
-#include "driver/ini_file.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
 
 namespace qv {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "driver/page_flow.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "ui/wizard_window.h"
 #include "ui_fake_window_services.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "ui/text_table.h"
+#include "setup/text_table.h"
 #include "ui_fake_window_services.h"
 
 namespace qv {

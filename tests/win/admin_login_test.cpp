@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "package/admin_login_win.h"
+#include "platform/admin_login_win.h"
 #include "process_test_support.h"
+#include "setup/text_table.h"
 #include "ui/login_window_win.h"
-#include "ui/text_table.h"
 #include "ui/window_services_win.h"
 #include "window_driver.h"
 

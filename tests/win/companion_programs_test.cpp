@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "driver/companion_programs.h"
-#include "driver/process.h"
-#include "driver/run_record.h"
+#include "platform/process.h"
 #include "process_test_support.h"
+#include "setup/run_record.h"
 
 namespace qv {
 namespace {

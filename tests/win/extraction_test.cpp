@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "package/admin_login.h"
+#include "../unit/package_test_blocks.h"
+#include "driver/extraction_program_files.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
-#include "package/extraction_program_files.h"
 #include "package/package_writer.h"
-#include "../unit/package_test_blocks.h"
+#include "platform/admin_login.h"
 
 namespace qv {
 namespace {

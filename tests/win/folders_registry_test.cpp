@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "actions/folders.h"
-#include "actions/registry_strings.h"
+#include "platform/folders.h"
+#include "platform/registry_strings.h"
 
 namespace qv {
 namespace {

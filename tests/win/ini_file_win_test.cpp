@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/ini_file.h"
 #include "platform/file.h"
+#include "platform/ini_file.h"
 #include "platform/system_win.h"
 #include "platform/unique_handle_win.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/process.h"
+#include "platform/process.h"
 #include "process_test_support.h"
 
 namespace qv {

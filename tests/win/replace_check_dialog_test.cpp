@@ -7,13 +7,14 @@
 
 #include <regex>
 
+#include "actions/replace_check.h"
 #include "actions_test_support.h"
 #include "driver/copy_failure_tally.h"
-#include "package/admin_login.h"
-#include "package/replace_check.h"
+#include "platform/admin_login.h"
 #include "platform/dll_loading_win.h"
+#include "platform/file_version.h"
+#include "setup/text_table.h"
 #include "ui/copy_file_dialog_win.h"
-#include "ui/text_table.h"
 #include "ui/window_services_win.h"
 #include "window_driver.h"
 

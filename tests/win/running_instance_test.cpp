@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "driver/companion_programs.h"
-#include "driver/process.h"
-#include "driver/run_record.h"
+#include "platform/process.h"
 #include "process_test_support.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {

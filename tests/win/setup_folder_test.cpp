@@ -1,5 +1,5 @@
 // Creating and removing the setup folder on the real file system.
-#include "driver/setup_folder_win.h"
+#include "platform/setup_folder_win.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "package/admin_login.h"
+#include "platform/admin_login.h"
 #include "platform/file.h"
 #include "platform/system_win.h"
 #include "platform/unique_handle_win.h"

@@ -1,19 +1,19 @@
 // The silent installation's steps on the real system under Wine, with the
 // extraction and the user tasks stood in for by the test (the end-to-end
 // tests run the whole Install.exe).
-#include "actions/silent_install_win.h"
+#include "driver/silent_install_win.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "actions/folders.h"
 #include "actions_test_support.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
-#include "driver/setup_config.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
 #include "process_test_support.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/setup_config.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {

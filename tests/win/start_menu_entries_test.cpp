@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "actions/folders.h"
 #include "actions/start_menu_entries.h"
 #include "actions_test_support.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
 #include "process_test_support.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {

@@ -9,10 +9,10 @@
 #include <set>
 
 #include "build_paths.h"
-#include "driver/guid_win.h"
-#include "driver/setup_folder_win.h"
 #include "platform/dll_loading_win.h"
 #include "platform/file.h"
+#include "platform/guid_win.h"
+#include "platform/setup_folder_win.h"
 #include "platform/system_win.h"
 
 namespace qv {

@@ -5,10 +5,10 @@
 
 #include "actions/uninstall_data.h"
 #include "actions_test_support.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
+#include "platform/ini_file.h"
 #include "process_test_support.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 
 namespace qv {
 namespace {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "actions/file_associations.h"
-#include "actions/folders.h"
 #include "actions/user_tasks_win.h"
 #include "actions_test_support.h"
-#include "driver/ini_file.h"
-#include "driver/run_record.h"
-#include "package/admin_login.h"
+#include "platform/admin_login.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "ui/copy_file_dialog_win.h"
-#include "ui/text_table.h"
 #include "ui/window_services_win.h"
 #include "window_driver.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "setup/text_table.h"
 #include "ui/start_menu_browser.h"
 #include "ui/start_menu_browser_win.h"
-#include "ui/text_table.h"
 #include "ui/window_services_win.h"
 #include "ui/wizard_window.h"
 #include "window_driver.h"

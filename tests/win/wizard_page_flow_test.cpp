@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/page_flow.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "ui/window_services_win.h"
 #include "ui/wizard_window.h"
 #include "ui/wizard_window_win.h"

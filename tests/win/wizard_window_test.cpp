@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "driver/page_flow.h"
-#include "driver/run_record.h"
-#include "ui/text_table.h"
+#include "setup/run_record.h"
+#include "setup/text_table.h"
 #include "ui/window_services_win.h"
 #include "ui/wizard_window.h"
 #include "ui/wizard_window_win.h"
-#include "build_paths.h"
 #include "window_driver.h"
 #include "wizard_test_support.h"
 

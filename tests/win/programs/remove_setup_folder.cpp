@@ -1,7 +1,7 @@
 // Test program: remove_setup_folder.exe FOLDER
 // Removes FOLDER the way the installer removes its setup folder, so that a
 // test can prepare the folder from outside (with host links Wine cannot make).
-#include "driver/setup_folder_win.h"
+#include "platform/setup_folder_win.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

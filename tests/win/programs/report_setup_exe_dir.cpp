@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "driver/run_record.h"
 #include "driver/startup_win.h"
 #include "platform/system_win.h"
+#include "setup/run_record.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

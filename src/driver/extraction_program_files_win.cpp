@@ -1,0 +1,53 @@
+#include "driver/extraction_program_files.h"
+
+#include "platform/admin_login.h"
+#include "platform/file.h"
+#include "platform/folders.h"
+
+namespace qv {
+namespace {
+
+// Advances the display by each handled file's unpacked size. Files that the
+// keep list passed over do not advance it, so the bar can stop short.
+class ProgressBarStep : public ProgressStep {
+ public:
+  explicit ProgressBarStep(ProgressDisplay& display) : display_(display) {}
+  void Step(const PackageEntry& current) override {
+    position_ += current.unpackedSize;
+    display_.SetProgressPosition(position_);
+  }
+
+ private:
+  ProgressDisplay& display_;
+  uint64_t position_ = 0;
+};
+
+}  // namespace
+
+int ExtractProgramFiles(Package& package, const RunRecord& record, int showProgress, ProgressDisplay* display) {
+  const std::string& folder = record.installFolder;
+  if (!FolderExists(folder)) {
+    LoginFallback* login = package.hooks().login;
+    if (login != nullptr) {
+      TryWithLogin(*login, [&] { return CreateFolderPath(folder) != 0; });
+    } else {
+      CreateFolderPath(folder);
+    }
+  }
+  const std::string packagePath = ProgramPackagePath(record);
+  if (showProgress == 1 && display != nullptr) {
+    ProgressBarStep step(*display);
+    package.OpenPackage(packagePath, &step);
+    display->SetProgressPosition(0);
+    display->SetProgressMaximum(package.totalSize());
+    package.ExtractPackage(folder, record.config.noCopyExt);
+    package.ClosePackage();  // forgets the step before it goes out of scope
+  } else {
+    package.OpenPackage(packagePath, nullptr);
+    package.ExtractPackage(folder, record.config.noCopyExt);
+    package.ClosePackage();
+  }
+  return 0;
+}
+
+}  // namespace qv

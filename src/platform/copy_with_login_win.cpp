@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include "platform/admin_login.h"
+#include "platform/copy_with_login.h"
+
+namespace qv {
+
+int CopyFileWithLogin(const std::string& source, const std::string& target, LoginFallback& login,
+                      CopyFailureReport& report) {
+  auto copy = [&] { return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0; };
+  if (copy()) return 1;
+  // An administrator whose copy failed would gain nothing from the login.
+  if (login.IsAdministrator()) {
+    report.NoteCopyFailed();
+    return 0;
+  }
+  login.AdministratorLogin();
+  if (copy()) return 1;
+  report.NoteCopyFailed();
+  report.ShowCopyError();
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,69 @@
+#include "setup/apply_settings.h"
+
+#include <algorithm>
+
+#include "base/decimal_text.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "setup/run_record.h"
+#include "setup/setup_config.h"
+
+namespace qv {
+
+const char kPreviousInstallDirValue[] = "InstallDir";
+const char kPreviousStartMenuValue[] = "StartMenu";
+const char kPreviousDesktopIconValue[] = "DesktopIcon";
+
+std::string PreviousInstallationKey(const std::string& guid) { return "SOFTWARE\\Quorvel\\" + guid; }
+
+std::string ProgramFolderName(const std::string& defaultDir) {
+  std::string name = defaultDir;
+  // "%ProgramFiles%\MyApp": the macro is not part of the name.
+  if (std::count(name.begin(), name.end(), '%') == 2) name = name.substr(name.rfind('%') + 1);
+  if (name.find('\\') == std::string::npos) return name;
+  if (name.back() == '\\') name.pop_back();
+  const size_t last = name.rfind('\\');
+  return last == std::string::npos ? name : name.substr(last + 1);
+}
+
+std::string NameBeforeFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
+
+namespace {
+
+// The first non-empty of the candidates, in order of precedence.
+const std::string& FirstGiven(const std::string& first, const std::string& second, const std::string& third) {
+  if (!first.empty()) return first;
+  if (!second.empty()) return second;
+  return third;
+}
+
+}  // namespace
+
+void ApplySettings(PreferenceFile& ini, RunRecord& record, const SystemFolders& system) {
+  const std::string key = PreviousInstallationKey(record.config.guid);
+  record.previousInstallDir = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousInstallDirValue);
+  record.previousStartMenu = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousStartMenuValue);
+  record.previousDesktopIcon = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousDesktopIconValue);
+
+  ReadSettingsConfig(ini, record);  // opens and closes setup.ini
+  const SetupConfig& c = record.config;
+
+  record.homepageText = c.web;
+  record.programFolderName = ProgramFolderName(c.defaultDir);
+  record.defaultInstallDir =
+      ExpandFolderMacros(FirstGiven(record.presetInstallDir, record.previousInstallDir, c.defaultDir), true, system);
+  record.excludedExtensions = c.noCopyExt;
+
+  record.startMenuName = FirstGiven(record.presetStartMenuName, record.previousStartMenu, c.startMenuDefaultDir);
+  record.programLinkName = c.progLink;
+
+  record.desktopIconDefault =
+      record.previousDesktopIcon.empty() ? c.desktop : ParseDecimalPrefix(record.previousDesktopIcon);
+  record.startProgram = c.startProg;
+  record.rebootFlag = c.reboot;
+  record.noUninstallFlag = c.noUninstall;
+  record.startMenuFlag = c.startMenu;
+  record.scriptFile = c.scriptFile;
+}
+
+}  // namespace qv
