@@ -242,7 +242,7 @@ TEST(TreeItems, EachFolderHangsBelowItsRealParent) {
        {"0:Games", "1:Chess", "0:Games Extra", "1:Chess"}},
       {{"A", "A-1", "A-1\\X", "A.b", "A\\B", "A\\B 2", "A\\B\\C"},
        {"0:A", "1:B", "2:C", "1:B 2", "0:A-1", "1:X", "0:A.b"}},
-      {{"a", "A b", "A\\c"}, {"0:a", "0:A b", "0:A\\c"}},  // case counts: "A" is not "a"
+      {{"a", "A b", "A\\c"}, {"0:a", "0:A b", "0:A\\c"}},       // case counts: "A" is not "a"
       {{"Top", "Top\\Deep\\Leaf"}, {"0:Top", "1:Deep\\Leaf"}},  // a folder missing in between
       {{"Games", "Games\\Chess"}, {"0:Games", "1:Chess"}},
       {{}, {}},

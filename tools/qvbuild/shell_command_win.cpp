@@ -26,8 +26,10 @@ std::string QuoteForShell(const std::filesystem::path& path) {
   // pieces still make one word, as no blank lies outside the quotes.
   std::string quoted = "\"";
   for (char c : path.u8string()) {
-    if (c == '%') quoted += "\"%\"";
-    else quoted += c;
+    if (c == '%')
+      quoted += "\"%\"";
+    else
+      quoted += c;
   }
   return quoted + "\"";
 }
