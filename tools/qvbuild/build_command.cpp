@@ -39,6 +39,7 @@ struct Damage {
   bool programChecksum = false;  // first packed block of the program package
   bool setupChecksum = false;    // first packed block of the setup package
   bool dataStart = false;        // the installer's trailer points one byte too far
+  bool groupSize = false;        // the first solid group's block claims one byte more
   uint64_t truncate = 0;         // bytes cut from the end of the installer
 };
 
@@ -50,10 +51,12 @@ bool ParseDamage(const std::vector<std::string>& kinds, Damage* damage, std::str
       damage->setupChecksum = true;
     } else if (kind == "data-start") {
       damage->dataStart = true;
+    } else if (kind == "group-size") {
+      damage->groupSize = true;
     } else if (kind.rfind("truncate=", 0) == 0 && kind.size() > 9) {
       damage->truncate = std::stoull(kind.substr(9));
     } else {
-      *error = "unknown --damage kind \"" + kind + "\" (checksum, setup-checksum, data-start, truncate=N)";
+      *error = "unknown --damage kind \"" + kind + "\" (checksum, setup-checksum, data-start, group-size, truncate=N)";
       return false;
     }
   }
@@ -85,8 +88,9 @@ PackageEntry MemberEntry(const SourceItem& item, uint32_t size) {
 
 // Writes the folders and files of `items` (folders first, as scanned) into
 // `writer`, the files packed on the worker threads.
+// `damageFirstBlock` and `damageGroupSize` (tests only) are cleared once done.
 bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const PackSettings& pack,
-              const std::string& what, bool* damageFirstBlock, std::string* error) {
+              const std::string& what, bool* damageFirstBlock, std::string* error, bool* damageGroupSize = nullptr) {
   std::vector<const SourceItem*> files;
   for (const SourceItem& item : items) {
     if (item.folder) {
@@ -146,6 +150,10 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
         if (damageFirstBlock && *damageFirstBlock) {
           packed.stored.bytes[kLzmaGroupHeaderFixedSize] ^= 0x5A;  // the first file's checksum
           *damageFirstBlock = false;
+        }
+        if (damageGroupSize && *damageGroupSize) {
+          StoreLe32(packed.stored.bytes.data() + 2, LoadLe32(packed.stored.bytes.data() + 2) + 1);
+          *damageGroupSize = false;
         }
         std::vector<PackageEntry> members;
         for (size_t i : unit) members.push_back(MemberEntry(*files[i], static_cast<uint32_t>(files[i]->size)));
@@ -276,9 +284,11 @@ int RunBuild(const BuildRequest& request) {
   {
     PackageWriter writer(programFile, 0);
     bool damageBlock = damage.programChecksum;
-    if (!AddItems(writer, programItems, request.pack, "packing program files", &damageBlock, &error)) {
+    bool damageGroup = damage.groupSize;
+    if (!AddItems(writer, programItems, request.pack, "packing program files", &damageBlock, &error, &damageGroup)) {
       return Refuse(error);
     }
+    if (damageGroup) return Refuse("--damage group-size: the program package has no solid group to damage");
     const std::string uninstall = InitialUninstallData(programItems);
     if (!AddBytes(writer, kUninstallDataName, std::vector<uint8_t>(uninstall.begin(), uninstall.end()),
                   request.pack, &error)) {
@@ -316,7 +326,8 @@ int RunBuild(const BuildRequest& request) {
     const uintmax_t size = fs::file_size(installer.tempPath(), ec);
     fs::resize_file(installer.tempPath(), damage.truncate < size ? size - damage.truncate : 0, ec);
   }
-  const bool damaged = damage.programChecksum || damage.setupChecksum || damage.dataStart || damage.truncate > 0 ||
+  const bool damaged = damage.programChecksum || damage.setupChecksum || damage.dataStart || damage.groupSize ||
+                       damage.truncate > 0 ||
                        !request.testEntries.empty();
   if (!damaged) {
     // Read everything back before it takes the output's name.

@@ -43,7 +43,7 @@ const char kUsage[] =
     "  qvbuild extract FILE DIR   writes the entries into DIR\n"
     "  qvbuild verify FILE        checks every checksum, offset and name (and the .pkj),\n"
     "                             and says whether the installer is signed\n"
-    "For tests only (build): --damage checksum|setup-checksum|data-start|truncate=N\n"
+    "For tests only (build): --damage checksum|setup-checksum|data-start|group-size|truncate=N\n"
     "  writes a damaged installer on purpose; --test-entry NAME=FILE adds a program\n"
     "  entry whose name is not checked.\n"
     "Exit codes: 0 success, 1 refused or damaged, 2 usage.\n";
