@@ -16,13 +16,17 @@ cd "$(dirname "$0")/.."
 corpus=${1:-build/corpus}
 corpus_dir=$corpus
 bash scripts/install-deps.sh
-# Its own build folders, so that a run never disturbs the everyday builds.
+# Its own build folders, so that a run never disturbs the everyday builds;
+# QV_BENCH_BUILD=build takes build/native-release and build/win32 as they are
+# (right after scripts/test.sh has built them).
+prefix=${QV_BENCH_BUILD:-build/bench-}
+[ "$prefix" = build ] && prefix=build/
 for preset in native-release win32; do
-  cmake --preset "$preset" -B "build/bench-$preset" >/dev/null
-  cmake --build "build/bench-$preset" -j"$(nproc)"
+  cmake --preset "$preset" -B "$prefix$preset" >/dev/null
+  cmake --build "$prefix$preset" -j"$(nproc)"
 done
-qvbuild=build/bench-native-release/bin/qvbuild
-installer=build/bench-win32/bin/Install.exe
+qvbuild=${prefix}native-release/bin/qvbuild
+installer=${prefix}win32/bin/Install.exe
 # The corpus is made anew when its file lists have changed since it was made.
 lists_sum=$(cat scripts/corpus/*.list | sha256sum | cut -c1-16)
 if [ "$(cat "$corpus/lists.sum" 2>/dev/null)" != "$lists_sum" ] || [ ! -f "$corpus/corpus.txt" ]; then
@@ -80,9 +84,12 @@ for set in text pe; do
   tarsize=$(size "$work/$set.tar")
 
   gzip -9 -c "$work/$set.tar" >"$work/$set.tar.gz"
-  xz -9e -T1 -c "$work/$set.tar" >"$work/$set.tar.xz"
-  xz --x86 --lzma2=preset=9e -T1 -c "$work/$set.tar" >"$work/$set.x86.tar.xz"
-  xz_t2=$(timed xz -9e -T2 -k -c "$work/$set.tar")
+  # On two threads xz cuts its input into blocks of three dictionaries
+  # (192 MiB at -9e): the text is one block, the PE files one and a small
+  # rest, so the size is within a few bytes of one thread's, and one run
+  # gives both the size and the time.
+  t0=$(now); xz -9e -T2 -c "$work/$set.tar" >"$work/$set.tar.xz"; t1=$(now); xz_t2=$(secs "$t0" "$t1")
+  xz --x86 --lzma2=preset=9e -T2 -c "$work/$set.tar" >"$work/$set.x86.tar.xz"
   # xz -9 on each file on its own, as a package of separate blocks would be.
   per_file=$(cd "$src" && find . -type f -print0 | xargs -0 -n 64 -P 2 sh -c 'for f; do xz -9 -T1 -c "$f" | wc -c; done' sh |
     awk '{ t += $1 } END { print t }')
@@ -148,7 +155,7 @@ for set in text pe; do
     echo
     echo "| measure | ours | yardstick | ratio | target | met |"
     echo "|---|---|---|---|---|---|"
-    echo "| packed size | $ours ($(pct "$ours" "$tarsize") of the tar; $groups groups) | xz -9e: $xz9e ($(pct "$xz9e" "$tarsize")) | $size_ratio of xz -9e | at most $size_target | $(met "$size_ratio" le "$size_target") |"
+    echo "| packed size | $ours ($(pct "$ours" "$tarsize") of the tar; $groups groups) | xz -9e -T2: $xz9e ($(pct "$xz9e" "$tarsize")) | $size_ratio of xz -9e | at most $size_target | $(met "$size_ratio" le "$size_target") |"
     echo "| packed size against the others | | gzip -9: $gz; xz --x86 --lzma2=preset=9e: $xzx86; xz -9 file by file: $per_file | $(ratio "$ours" "$gz") of gzip -9, $(ratio "$ours" "$xzx86") of xz --x86 -9e, $(ratio "$ours" "$per_file") of xz -9 file by file | | |"
     echo "| packed size, JC blocks (--method jc) | $jc | gzip -9: $gz | $(ratio "$jc" "$xz9e") of xz -9e, $(ratio "$jc" "$gz") of gzip -9 | | |"
     echo "| packing, 2 threads | ${our_time} s ($(mbps "$raw" "$our_time") MB/s) | xz -9e -T2: ${xz_t2} s | ${pack_speed}x xz -9e -T2's speed | | |"
