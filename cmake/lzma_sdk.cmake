@@ -29,3 +29,10 @@ target_compile_options(qv_lzma_encoder PRIVATE -w)
 if(QV_SANITIZE OR QV_FUZZ)
   target_compile_options(qv_lzma_encoder PRIVATE -O2 -fno-sanitize=all)
 endif()
+# The shipped 32-bit installer takes the SDK's smaller decoder loop
+# (_LZMA_SIZE_OPT): about 2 KB less code for some speed, which an installer,
+# bound by the disk, hardly sees. The other builds keep the faster loop.
+if(QV_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+  target_compile_definitions(qv_lzma_decoder PRIVATE _LZMA_SIZE_OPT)
+  target_compile_options(qv_lzma_decoder PRIVATE -Oz)
+endif()

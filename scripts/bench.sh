@@ -20,11 +20,14 @@ bash scripts/install-deps.sh
 # QV_BENCH_BUILD=build takes build/native-release and build/win32 as they are
 # (right after scripts/test.sh has built them).
 prefix=${QV_BENCH_BUILD:-build/bench-}
-[ "$prefix" = build ] && prefix=build/
-for preset in native-release win32; do
-  cmake --preset "$preset" -B "$prefix$preset" >/dev/null
-  cmake --build "$prefix$preset" -j"$(nproc)"
-done
+if [ "$prefix" = build ]; then
+  prefix=build/
+else
+  for preset in native-release win32; do
+    cmake --preset "$preset" -B "$prefix$preset" >/dev/null
+    cmake --build "$prefix$preset" -j"$(nproc)"
+  done
+fi
 qvbuild=${prefix}native-release/bin/qvbuild
 installer=${prefix}win32/bin/Install.exe
 # The corpus is made anew when its file lists have changed since it was made.
@@ -76,6 +79,7 @@ out=$work/table.md
   echo
 } >"$out"
 
+declare -A size_ratios=() x86_ratios=() groups_of=()
 for set in text pe; do
   src=$corpus/$set
   raw=$(find "$src" -type f -printf '%s\n' | awk '{ t += $1 } END { print t }')
@@ -146,6 +150,7 @@ for set in text pe; do
     awk -F'\t' '($1 == "group" || $1 == "file") && $2 + 0 > big { big = $2 + 0 } END { w = big < 67108864 ? big : 67108864; printf "%.1f", (w + 8388608) / 1048576 + 16 }')
 
   size_ratio=$(ratio "$ours" "$xz9e")
+  size_ratios[$set]=$size_ratio; x86_ratios[$set]=$(ratio "$xzx86" "$xz9e"); groups_of[$set]=$groups
   size_target=$([ "$set" = pe ] && echo 0.95 || echo 1.02)
   pack_speed=$(ratio "$xz_t2" "$our_time")
   dec_speed=$(ratio "${dec[xz]}" "${dec[ours]}")
@@ -168,6 +173,20 @@ for set in text pe; do
     echo
   } >>"$out"
 done
+# What limits the packed size, when a size target is missed.
+if [ "$(met "${size_ratios[pe]}" le 0.95)" != met ] || [ "$(met "${size_ratios[text]}" le 1.02)" != met ]; then
+  {
+    echo "## What limits the packed size"
+    echo
+    echo "Ours against xz -9e of the tar: PE files ${size_ratios[pe]} (target 0.95), text ${size_ratios[text]} (target 1.02); xz's own x86 filter makes ${x86_ratios[pe]} of xz -9e on the PE files. Both coders are LZMA with the same 64 MiB dictionary and the deepest match search, so what differs is what each stream sees:"
+    echo
+    echo "- **Groups of 64 MiB.** The package packs ${groups_of[pe]} PE groups and ${groups_of[text]} text groups on two threads, each starting from an empty dictionary and fresh probabilities; xz -9e sees each tar as (nearly) one stream. One group per corpus (\`--solid-limit 2047\`) keeps all the history, at the price of one thread."
+    echo "- **The branch filter.** On these 64-bit programs it gains about 1% (x64 variant; x86 alone about 0.25%: \`unit_tests --gtest_filter=BranchFilter.Real*\` prints the sizes per library). Call targets and RIP-relative displacements made absolute repeat more often, but LZMA still codes each as four literal bytes in the middle of the code."
+    echo
+    echo "What would reach 0.95 of xz -9e on the PE files: a filter that takes the converted call targets and displacements out of the code into streams of their own, coded with their own probabilities, and a model for x64 instruction boundaries; both change the block format, so the installer's decoder would change with them."
+    echo
+  } >>"$out"
+fi
 installer_size=$(size "$installer")
 {
   echo "## Installer"
