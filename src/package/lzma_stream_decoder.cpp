@@ -21,7 +21,7 @@ struct LzmaStreamDecoder::Coder {
 };
 
 size_t MemoryStreamInput::Read(uint8_t* buffer, size_t size) {
-  const size_t n = std::min(size, size_);
+  const size_t n = std::min({size, size_, piece_});
   if (n > 0) std::memcpy(buffer, data_, n);
   data_ += n;
   size_ -= n;

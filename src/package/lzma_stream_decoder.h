@@ -20,15 +20,18 @@ class StreamInput {
   virtual size_t Read(uint8_t* buffer, size_t size) = 0;
 };
 
-// Stored bytes in memory.
+// Stored bytes in memory, handed out at most `piece` bytes a read (tests and
+// the fuzzer cut streams this way, as a file read in pieces would).
 class MemoryStreamInput : public StreamInput {
  public:
-  MemoryStreamInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  MemoryStreamInput(const uint8_t* data, size_t size, size_t piece = SIZE_MAX)
+      : data_(data), size_(size), piece_(piece) {}
   size_t Read(uint8_t* buffer, size_t size) override;
 
  private:
   const uint8_t* data_;
   size_t size_;
+  size_t piece_;
 };
 
 class LzmaStreamDecoder {

@@ -17,24 +17,6 @@
 
 namespace {
 
-// Hands the stream out in pieces of a chosen size.
-class PieceInput : public qv::StreamInput {
- public:
-  PieceInput(const uint8_t* data, size_t size, size_t piece) : data_(data), size_(size), piece_(piece) {}
-  size_t Read(uint8_t* buffer, size_t size) override {
-    size_t n = size < size_ ? size : size_;
-    if (n > piece_) n = piece_;
-    std::memcpy(buffer, data_, n);
-    data_ += n;
-    size_ -= n;
-    return n;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_, piece_;
-};
-
 constexpr uint32_t kMaxArea = 1u << 20;  // a header may claim up to 4 GiB
 
 }  // namespace
@@ -63,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole.assign(area.get(), area.get() + produced);
   }
 
-  PieceInput input(block.get() + header.streamOffset, size - header.streamOffset, piece);
+  qv::MemoryStreamInput input(block.get() + header.streamOffset, size - header.streamOffset, piece);
   qv::LzmaStreamDecoder decoder;
   if (!decoder.Begin(header, input)) return 0;
   std::vector<uint8_t> streamed(header.unpackedSize);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "package/block_format.h"
+#include "extraction_test_support.h"
 #include "package/extraction.h"
 #include "package/lzma_block_format.h"
 #include "package/lzma_block_packer.h"
@@ -22,9 +23,8 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using namespace test;  // Bytes, Text, ReadAll, CountingReporter
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Lines(size_t n, int seed) {
   Bytes out;
@@ -36,16 +36,7 @@ Bytes Lines(size_t n, int seed) {
   return out;
 }
 
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
-class CountingReporter : public DamageReporter {
- public:
-  void ReportDamagedInstallation() override { ++reports; }
-  int reports = 0;
-};
 
 struct Member {
   std::string name;

@@ -41,28 +41,11 @@ Bytes Repetitive(size_t n) {
   return out;
 }
 
-// Hands out the stored bytes a few at a time, as a file read in pieces would.
-class DribbleInput : public StreamInput {
- public:
-  DribbleInput(const uint8_t* data, size_t size, size_t step) : data_(data), size_(size), step_(step) {}
-  size_t Read(uint8_t* buffer, size_t size) override {
-    const size_t n = std::min({size, size_, step_});
-    std::memcpy(buffer, data_, n);
-    data_ += n;
-    size_ -= n;
-    return n;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_, step_;
-};
-
 // Decodes a block through the stream decoder, reading `piece` bytes at a time.
 bool StreamDecode(const Bytes& block, size_t inputStep, size_t piece, Bytes* out) {
   LzmaBlockHeader header;
   if (!ReadLzmaBlockHeader(block.data(), block.size(), &header)) return false;
-  DribbleInput input(block.data() + header.streamOffset, block.size() - header.streamOffset, inputStep);
+  MemoryStreamInput input(block.data() + header.streamOffset, block.size() - header.streamOffset, inputStep);
   LzmaStreamDecoder decoder;
   if (!decoder.Begin(header, input)) return false;
   out->assign(header.unpackedSize, 0);
