@@ -50,7 +50,7 @@ bool OpenPackageFile(const fs::path& file, StreamPackageSource& source, PackageD
 
 const PackageEntry* FindEntry(const PackageDirectory& directory, const char* name) {
   for (const PackageEntry& entry : directory.entries) {
-    if (entry.kind == kEntryFile && entry.name == name) return &entry;
+    if ((entry.kind == kEntryFile || entry.kind == kEntryGroupMember) && entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -119,10 +119,21 @@ void VerifyDirectory(PackageSource& source, const PackageDirectory& directory, c
     std::string problem;
     if (!EntryContents(source, directory, entry, offset, &contents, &problem, memberSizes)) {
       problems->push_back(name + ": " + problem);
+      contents.clear();
     } else if (IsStoredPacked(entry)) {
       ++*blocks;
     }
     if (entry.name == "setup.ini" && setupIni) *setupIni = contents;
+    if (entry.kind == kEntryGroup && setupIni && contents.size() == entry.unpackedSize) {
+      // setup.ini may be one of the group's files.
+      size_t at = 0;
+      for (size_t k = 0; k < memberSizes.size(); ++k) {
+        if (directory.entries[index + 1 + k].name == "setup.ini") {
+          setupIni->assign(contents.begin() + at, contents.begin() + at + memberSizes[k]);
+        }
+        at += memberSizes[k];
+      }
+    }
     if (entry.name == "setup.pck") {
       PackageDirectory inner;
       const int64_t innerBase = directory.base + offset;
