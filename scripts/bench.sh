@@ -10,6 +10,7 @@
 # file through the builder and qvbuild extract, byte for byte; and the size
 # of the 32-bit installer program. Each figure is printed with its target.
 # Usage: scripts/bench.sh [CORPUS_DIR]   (default build/corpus)
+#   QV_BENCH_SETS="text" measures only the sets named (default "text pe").
 # Writes the table to stdout and to docs/benchmark.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,7 +81,8 @@ out=$work/table.md
 } >"$out"
 
 declare -A size_ratios=() x86_ratios=() groups_of=()
-for set in text pe; do
+sets=${QV_BENCH_SETS:-text pe}
+for set in $sets; do
   src=$corpus/$set
   raw=$(find "$src" -type f -printf '%s\n' | awk '{ t += $1 } END { print t }')
   files=$(find "$src" -type f | wc -l)
@@ -174,7 +176,7 @@ for set in text pe; do
   } >>"$out"
 done
 # What limits the packed size, when a size target is missed.
-if [ "$(met "${size_ratios[pe]}" le 0.95)" != met ] || [ "$(met "${size_ratios[text]}" le 1.02)" != met ]; then
+if [ "$sets" = "text pe" ] && { [ "$(met "${size_ratios[pe]}" le 0.95)" != met ] || [ "$(met "${size_ratios[text]}" le 1.02)" != met ]; }; then
   {
     echo "## What limits the packed size"
     echo

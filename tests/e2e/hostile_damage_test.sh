@@ -52,11 +52,12 @@ damaged_case() {
 
 for METHOD in "" "--method jc"; do
   note "blocks: ${METHOD:-the default}"
-  damaged_case program-checksum checksum some
-  damaged_case setup-checksum setup-checksum nothing
-  damaged_case data-start data-start nothing
-  damaged_case truncated truncate=100 nothing
-  damaged_case no-trailer truncate=16 nothing
+  tag=${METHOD:+jc-}  # each case gets a folder of its own
+  damaged_case "${tag}program-checksum" checksum some
+  damaged_case "${tag}setup-checksum" setup-checksum nothing
+  damaged_case "${tag}data-start" data-start nothing
+  damaged_case "${tag}truncated" truncate=100 nothing
+  damaged_case "${tag}no-trailer" truncate=16 nothing
 done
 # A group that lies about its size: all of its files are damaged, none is
 # installed, the files outside the group are.
