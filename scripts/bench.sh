@@ -162,7 +162,7 @@ for set in $sets; do
     echo
     echo "| measure | ours | yardstick | ratio | target | met |"
     echo "|---|---|---|---|---|---|"
-    echo "| packed size | $ours ($(pct "$ours" "$tarsize") of the tar; $groups groups) | xz -9e -T2: $xz9e ($(pct "$xz9e" "$tarsize")) | $size_ratio of xz -9e | at most $size_target | $(met "$size_ratio" le "$size_target") |"
+    echo "| packed size | $ours ($(pct "$ours" "$tarsize") of the tar; $groups group(s)) | xz -9e -T2: $xz9e ($(pct "$xz9e" "$tarsize")) | $size_ratio of xz -9e | at most $size_target | $(met "$size_ratio" le "$size_target") |"
     echo "| packed size against the others | | gzip -9: $gz; xz --x86 --lzma2=preset=9e: $xzx86; xz -9 file by file: $per_file | $(ratio "$ours" "$gz") of gzip -9, $(ratio "$ours" "$xzx86") of xz --x86 -9e, $(ratio "$ours" "$per_file") of xz -9 file by file | | |"
     echo "| packed size, JC blocks (--method jc) | $jc | gzip -9: $gz | $(ratio "$jc" "$xz9e") of xz -9e, $(ratio "$jc" "$gz") of gzip -9 | | |"
     echo "| packing, 2 threads | ${our_time} s ($(mbps "$raw" "$our_time") MB/s) | xz -9e -T2: ${xz_t2} s | ${pack_speed}x xz -9e -T2's speed | | |"
