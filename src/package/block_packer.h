@@ -6,10 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "package/lzma_block_format.h"
+
 namespace qv {
+
+// Which kind of block PrepareContents (package_writer.h) makes.
+enum class PackMethod { kJc, kLzma };
 
 struct PackOptions {
   int level = 6;  // 1 (fastest) .. 9 (smallest); values outside are clamped
+  PackMethod method = PackMethod::kJc;
+  BranchFilter filter = BranchFilter::kNone;  // LZMA blocks only
 };
 
 // Returns the whole block: header, checksum and stream. Every block unpacks to

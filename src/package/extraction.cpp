@@ -5,7 +5,9 @@
 
 #include "package/block_format.h"
 #include "package/extraction_rules.h"
+#include "package/extraction_input.h"
 #include "package/extraction_target.h"
+#include "package/lzma_block_format.h"
 #include "platform/admin_login.h"
 
 namespace qv {
@@ -14,17 +16,6 @@ namespace {
 constexpr size_t kSkipChunk = 64 * 1024;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Grows `buffer` to at least `size` bytes; false when that cannot be allocated.
-bool Reserve(std::unique_ptr<uint8_t[]>& buffer, size_t& capacity, size_t size) {
-  if (size <= capacity) return true;
-  buffer.reset();
-  capacity = 0;
-  buffer.reset(new (std::nothrow) uint8_t[size]);
-  if (!buffer) return false;
-  capacity = size;
-  return true;
-}
 
 }  // namespace
 
@@ -96,6 +87,14 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
   int result = 1;
   for (current_ = 0; current_ < directory_.entries.size(); ++current_) {
     const PackageEntry& entry = directory_.entries[current_];
+    if (entry.kind == kEntryGroup) {
+      ExtractGroup(target, keepList, &result);  // moves current_ to the group's last file
+      continue;
+    }
+    if (entry.kind == kEntryGroupMember) {
+      NoteDamage(&counts_.damaged);  // a group's file without its group
+      continue;
+    }
     if (entry.kind != kEntryFolder && entry.kind != kEntryFile) continue;  // no stored bytes
     if (!IsSafeEntryName(entry.name)) {
       SkipStoredBytes(entry);
@@ -159,26 +158,38 @@ int Package::ExtractEntry(const std::string& target, int writeFlag) {
     ++counts_.kept;
     return 0;
   }
+  if (entry.unpackedSize > kHeldInMemoryMax) {
+    ExtractLarge(entry, path);
+    Progress(entry);
+    return 1;
+  }
   // Unpack and check first: a damaged entry must not touch the target.
   const uint8_t* contents = Contents(entry);
   if (contents == nullptr) {
     NoteDamage(&counts_.damaged);
   } else {
-    File file;
-    if (!CreateWithLogin(file, path)) {
-      ++counts_.unwritable;
-    } else if (!file.Write(contents, entry.unpackedSize)) {
-      // A full disk or a failing device: no half-written file stays behind.
-      file.Close();
-      RemoveTargetFile(path);
-      ++counts_.unwritable;
-    } else {
-      SetTargetFileTimes(file, entry.creationTime, entry.lastWriteTime);
-      ++counts_.written;
-    }
+    WriteFromMemory(entry, path, contents);
   }
   Progress(entry);
   return 1;
+}
+
+bool Package::WriteFromMemory(const PackageEntry& entry, const std::string& path, const uint8_t* contents) {
+  File file;
+  if (!CreateWithLogin(file, path)) {
+    ++counts_.unwritable;
+    return false;
+  }
+  if (!file.Write(contents, entry.unpackedSize)) {
+    // A full disk or a failing device: no half-written file stays behind.
+    file.Close();
+    RemoveTargetFile(path);
+    ++counts_.unwritable;
+    return false;
+  }
+  SetTargetFileTimes(file, entry.creationTime, entry.lastWriteTime);
+  ++counts_.written;
+  return true;
 }
 
 bool Package::CreateWithLogin(File& file, const std::string& path) {
@@ -188,7 +199,7 @@ bool Package::CreateWithLogin(File& file, const std::string& path) {
 
 bool Package::ReadStoredBytes(const PackageEntry& entry) {
   if (streamBroken_) return false;
-  if (!Reserve(stored_, storedCapacity_, entry.packedSize)) {
+  if (!ReserveBuffer(stored_, storedCapacity_, entry.packedSize)) {
     SkipStoredBytes(entry);  // keep the following entries in step
     return false;
   }
@@ -222,11 +233,24 @@ bool Package::SkipStoredBytes(const PackageEntry& entry) {
 const uint8_t* Package::Contents(const PackageEntry& entry) {
   if (!ReadStoredBytes(entry)) return nullptr;
   if (!IsStoredPacked(entry)) return stored_.get();
+  return DecodeHeldBlock(entry);
+}
+
+const uint8_t* Package::DecodeHeldBlock(const PackageEntry& entry) {
+  if (BlockKindOf(stored_.get(), entry.packedSize) == BlockKind::kLzma) {
+    if (!ReserveBuffer(unpacked_, unpackedCapacity_, entry.unpackedSize)) return nullptr;
+    LzmaBlockHeader header;
+    if (!ReadLzmaBlockHeader(stored_.get(), entry.packedSize, &header) || header.unpackedSize != entry.unpackedSize ||
+        UnpackLzmaBlock(stored_.get(), entry.packedSize, unpacked_.get(), entry.unpackedSize) != entry.unpackedSize) {
+      return nullptr;
+    }
+    return unpacked_.get();
+  }
   uint32_t declared = 0;
   if (!ReadBlockUnpackedSize(stored_.get(), entry.packedSize, &declared) || declared != entry.unpackedSize) {
     return nullptr;
   }
-  if (!Reserve(unpacked_, unpackedCapacity_, entry.unpackedSize)) return nullptr;
+  if (!ReserveBuffer(unpacked_, unpackedCapacity_, entry.unpackedSize)) return nullptr;
   if (UnpackBlock(stored_.get(), entry.packedSize, unpacked_.get(), entry.unpackedSize) != entry.unpackedSize) {
     return nullptr;
   }

@@ -7,15 +7,21 @@
 // Beyond the bare format, extraction protects the machine and tells the truth:
 // - an entry whose name would leave the target folder is written nowhere; its
 //   stored bytes are still consumed, so the entries after it stay in step;
-// - a packed entry is unpacked and checked in memory before its target file is
+// - a packed entry is unpacked and checked before its target file is
 //   touched, so a damaged block (bad checksum, corrupt stream, wrong size, a
 //   size that cannot be allocated) leaves an existing file as it was and
-//   creates no new one; a file whose writing fails part-way is deleted;
+//   creates no new one; a file whose writing fails part-way is deleted.
+//   Contents up to kHeldInMemoryMax are checked in memory; larger LZMA-packed
+//   or plain contents go through a temporary file beside the target that is
+//   renamed into place once checked (extraction_streamed.cpp);
+// - the files of a solid group are decoded in one stream, each checked on its
+//   own; a damaged group damages only its own files (extraction_group.cpp);
 // - damage of any kind is reported once per extraction through the
 //   DamageReporter, with the damaged-installation message below;
 // - a folder entry is a folder whether or not its name ends with "\".
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +34,15 @@
 namespace qv {
 
 class LoginFallback;
+class LzmaStreamDecoder;
+
+// Larger contents are never held whole in memory, except those of the
+// older "JC" blocks, which can only be decoded in one piece.
+constexpr uint32_t kHeldInMemoryMax = uint32_t(8) << 20;
+// The largest contents of a "JC" block that the 32-bit installer is sure to
+// hold, with the block beside them, in its address space; the builder
+// refuses larger ones.
+constexpr uint32_t kJcHeldMax = uint32_t(256) << 20;
 
 // The system's damaged-installation message (an OK button and an error icon).
 constexpr char kDamagedInstallationTitle[] = " Quorvel  -  Error";
@@ -112,6 +127,13 @@ class Package {
   bool CreateWithLogin(File& file, const std::string& path);
   void NoteDamage(uint32_t* counter);
   void Progress(const PackageEntry& entry);
+  // extraction_streamed.cpp and extraction_group.cpp
+  bool ExtractLarge(const PackageEntry& entry, const std::string& path);
+  bool WriteThroughTemporary(const PackageEntry& entry, const std::string& path, uint32_t checksum,
+                             const std::function<bool(uint8_t*, size_t)>& read);
+  bool WriteFromMemory(const PackageEntry& entry, const std::string& path, const uint8_t* contents);
+  const uint8_t* DecodeHeldBlock(const PackageEntry& entry);
+  void ExtractGroup(const std::string& target, const std::string& keepList, int* result);
 
   ExtractionHooks hooks_;
   std::string path_;

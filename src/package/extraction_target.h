@@ -24,5 +24,8 @@ bool CreateTargetFile(File& file, const std::string& path);
 // stays. The host has no settable creation time and sets only the last write.
 bool SetTargetFileTimes(File& file, uint64_t creationTime, uint64_t lastWriteTime);
 bool RemoveTargetFile(const std::string& path);
+// Renames a closed file over `to`, replacing a file there; the result is the
+// system's.
+bool RenameTargetFile(const std::string& from, const std::string& to);
 
 }  // namespace qv

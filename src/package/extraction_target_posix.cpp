@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "package/extraction_rules.h"
@@ -54,5 +55,9 @@ bool SetTargetFileTimes(File& file, uint64_t /*creationTime*/, uint64_t lastWrit
 }
 
 bool RemoveTargetFile(const std::string& path) { return ::unlink(HostPath(path).c_str()) == 0; }
+
+bool RenameTargetFile(const std::string& from, const std::string& to) {
+  return std::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
+}
 
 }  // namespace qv

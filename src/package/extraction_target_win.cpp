@@ -30,4 +30,8 @@ bool SetTargetFileTimes(File& file, uint64_t creationTime, uint64_t lastWriteTim
 
 bool RemoveTargetFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
+bool RenameTargetFile(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 }  // namespace qv

@@ -38,12 +38,18 @@
 //     n + 1 bytes        4      4          4        4        8          8
 //
 //   Each entry takes its name's length plus 33 bytes. Kind 0 is a folder, 1 a
-//   file; other kinds are passed over. The data offset is a record only: the
-//   entries' order and stored sizes alone decide where each entry's bytes are.
+//   file, 2 a solid group, 3 a file in the group before it; other kinds are
+//   passed over. The data offset is a record only: the entries' order and
+//   stored sizes alone decide where each entry's bytes are.
 //
-// Stored bytes of a file entry with unpacked size > 0: a packed block when the
-// packed size differs from the unpacked size, else the contents themselves.
-// Folders, empty files and unknown kinds have no stored bytes.
+// Stored bytes of a file entry with unpacked size > 0: a packed block ("JC"
+// or "QZ", told apart by their first two bytes) when the packed size differs
+// from the unpacked size, else the contents themselves. A group entry's
+// stored bytes are one "QG" block (lzma_block_format.h) holding the contents
+// of the group's files, the kind-3 entries that follow it directly, in their
+// order; their unpacked sizes add up to the group's. Folders, empty files,
+// files in groups and unknown kinds have no stored bytes.
+// docs/package-format.md draws all of this for other readers and writers.
 //
 // Sizes and offsets are 32-bit and handled as signed numbers by the installer,
 // so a package file and each entry stay below 2 GiB.
@@ -69,6 +75,8 @@ constexpr uint32_t kMaxPackageSize = 0x7FFFFFFF;
 enum EntryKind : uint32_t {
   kEntryFolder = 0,
   kEntryFile = 1,
+  kEntryGroup = 2,        // a solid group: its stored bytes are a "QG" block
+  kEntryGroupMember = 3,  // a file whose contents lie in the group before it
 };
 
 // The trailer as it lies in the file (all fields little-endian on disk; read
@@ -103,13 +111,14 @@ struct PackageEntry {
   uint64_t lastWriteTime = 0;
 };
 
-// True for an entry whose bytes are in the data area: a file with contents.
+// True for an entry whose bytes are in the data area: a file with contents,
+// or a group.
 inline bool HasStoredBytes(const PackageEntry& entry) {
-  return entry.kind == kEntryFile && entry.unpackedSize > 0;
+  return (entry.kind == kEntryFile || entry.kind == kEntryGroup) && entry.unpackedSize > 0;
 }
-// True for a file entry whose stored bytes are a packed block.
+// True for an entry whose stored bytes are a packed block (a group's always are).
 inline bool IsStoredPacked(const PackageEntry& entry) {
-  return HasStoredBytes(entry) && entry.packedSize != entry.unpackedSize;
+  return HasStoredBytes(entry) && (entry.kind == kEntryGroup || entry.packedSize != entry.unpackedSize);
 }
 // Bytes the entry takes in the data area.
 inline uint32_t StoredSize(const PackageEntry& entry) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "package/block_format.h"
+#include "package/lzma_block_format.h"
 #include "package/signed_file.h"
 #include "platform/file.h"
 
@@ -73,7 +74,8 @@ PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, std::vector<Pack
     entry.dataOffset = LoadLe32(f + 12);
     entry.creationTime = LoadLe64(f + 16);
     entry.lastWriteTime = LoadLe64(f + 24);
-    if (entry.kind == kEntryFile && (entry.unpackedSize > kMaxPackageSize || entry.packedSize > kMaxPackageSize)) {
+    if ((entry.kind == kEntryFile || entry.kind == kEntryGroup || entry.kind == kEntryGroupMember) &&
+        (entry.unpackedSize > kMaxPackageSize || entry.packedSize > kMaxPackageSize)) {
       why = "a file entry declares a size of 2 GiB or more";
       return PackageStatus::kDamaged;
     }
@@ -130,12 +132,19 @@ PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t 
   } else {
     out->directoryPacked = true;
     uint32_t declared = 0;
-    if (!ReadBlockUnpackedSize(stored.get(), packed, &declared) || declared != unpacked) {
+    LzmaBlockHeader lzma;
+    const bool headerFits = ReadLzmaBlockHeader(stored.get(), packed, &lzma)
+                                ? !lzma.group && lzma.unpackedSize == unpacked
+                                : ReadBlockUnpackedSize(stored.get(), packed, &declared) && declared == unpacked;
+    if (!headerFits) {
       return Fail(out, "the directory block does not match the trailer");
     }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[unpacked]);
     if (!bytes) return Fail(out, "the directory is too large to hold in memory");
-    if (UnpackBlock(stored.get(), packed, bytes.get(), unpacked) != unpacked) {
+    const uint32_t produced = BlockKindOf(stored.get(), packed) == BlockKind::kLzma
+                                  ? UnpackLzmaBlock(stored.get(), packed, bytes.get(), unpacked)
+                                  : UnpackBlock(stored.get(), packed, bytes.get(), unpacked);
+    if (produced != unpacked) {
       return Fail(out, "the directory block is damaged");
     }
     status = ParseDirectory(bytes.get(), unpacked, &out->entries, &problem);

@@ -1,5 +1,6 @@
 #include "package/package_writer.h"
 
+#include "package/lzma_block_packer.h"
 #include "platform/file.h"
 
 namespace qv {
@@ -14,7 +15,9 @@ bool PrepareContents(const uint8_t* data, size_t size, const PackOptions& option
   out->unpackedSize = static_cast<uint32_t>(size);
   if (size == 0) return true;
   if (tryPacking) {
-    std::vector<uint8_t> block = PackBlock(data, size, options);
+    std::vector<uint8_t> block = options.method == PackMethod::kLzma
+                                     ? PackLzmaBlock(data, size, LzmaPackSettings{options.level, options.filter})
+                                     : PackBlock(data, size, options);
     if (!block.empty() && block.size() < size) {
       out->bytes = std::move(block);
       out->packed = true;
@@ -98,6 +101,29 @@ bool PackageWriter::AddRawEntry(PackageEntry entry, const uint8_t* stored, size_
   entry.dataOffset = static_cast<uint32_t>(position_);
   if (!WriteBytes(stored, storedSize)) return false;
   entries_.push_back(std::move(entry));
+  return true;
+}
+
+bool PackageWriter::AddGroup(const std::vector<uint8_t>& block, uint32_t unpackedSize,
+                             std::vector<PackageEntry> members) {
+  uint64_t total = 0;
+  for (const PackageEntry& member : members) total += member.unpackedSize;
+  if (members.empty() || total != unpackedSize || block.empty() || block.size() > kMaxPackageSize) {
+    error_ = "a solid group's files do not match its block";
+    return false;
+  }
+  PackageEntry group;
+  group.kind = kEntryGroup;
+  group.unpackedSize = unpackedSize;
+  group.packedSize = static_cast<uint32_t>(block.size());
+  const uint32_t at = static_cast<uint32_t>(position_);
+  if (!AddRawEntry(std::move(group), block.data(), block.size())) return false;
+  for (PackageEntry& member : members) {
+    member.kind = kEntryGroupMember;
+    member.packedSize = 0;
+    member.dataOffset = at;  // where the group's bytes begin
+    entries_.push_back(std::move(member));
+  }
   return true;
 }
 

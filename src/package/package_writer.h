@@ -74,6 +74,11 @@ class PackageWriter {
   // the builder would never make. The data offset is filled in.
   bool AddRawEntry(PackageEntry entry, const uint8_t* stored, size_t storedSize);
 
+  // A solid group: its "QG" block, then an entry for each of its files (name,
+  // unpacked size and times are taken from `members`; their sizes must add up
+  // to `unpackedSize`).
+  bool AddGroup(const std::vector<uint8_t>& block, uint32_t unpackedSize, std::vector<PackageEntry> members);
+
   // An entry whose stored bytes come in pieces (a large file copied through a
   // small buffer): BeginEntry, WriteStored until StoredSize(entry) bytes are
   // written, EndEntry.

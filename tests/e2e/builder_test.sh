@@ -113,7 +113,7 @@ qvbuild verify "$(win "$work/case/out/Install.exe")" | grep -q 'Install.pkj' || 
 passed=$((passed + 1))
 
 # Test-only damage: each installer is written, and verify refuses it.
-damages="checksum setup-checksum data-start truncate=100"
+damages="checksum setup-checksum data-start truncate=100 group-size"
 [ "$1" = all ] || damages=checksum
 for damage in $damages; do
   fresh
@@ -125,14 +125,28 @@ for damage in $damages; do
   passed=$((passed + 1))
 done
 
-# pack, list and extract agree on a stand-alone package.
-fresh; mkdir "$work/case/program/empty"
-qvbuild pack "$(win "$work/case/program")" --out "$(win "$work/case/out/p.pck")" --no-progress >/dev/null ||
-  fail "pack failed"
-qvbuild list "$(win "$work/case/out/p.pck")" | grep -qP '^folder\t0\t0\t\d+\t\d+\tempty\\$' || fail "list lacks the empty folder"
-qvbuild extract "$(win "$work/case/out/p.pck")" "$(win "$work/case/x")" >/dev/null || fail "extract failed"
-diff -r "$work/case/program" "$work/case/x" || fail "extract differs from the packed folder"
-passed=$((passed + 1))
+# pack, list and extract agree on a stand-alone package, for each method:
+# the default (LZMA, solid groups), LZMA file by file, and the JC blocks.
+for method in "" "--solid off" "--method jc"; do
+  fresh; mkdir "$work/case/program/empty"
+  for i in 1 2 3; do seq 1 2000 | sed "s/^/line $i: /" >"$work/case/program/text$i.txt"; done
+  # shellcheck disable=SC2086
+  qvbuild pack "$(win "$work/case/program")" --out "$(win "$work/case/out/p.pck")" --no-progress $method >/dev/null ||
+    fail "pack $method failed"
+  listing=$(qvbuild list "$(win "$work/case/out/p.pck")" | tr -d '\r')
+  grep -qP '^folder\t0\t0\t-\t-\t\d+\t\d+\tempty\\$' <<<"$listing" || fail "list $method lacks the empty folder"
+  case $method in
+    "") grep -qP '^group\t\d+\t\d+\tlzma\t1\t' <<<"$listing" || fail "list shows no group: $listing"
+        grep -qP '^file\t24893\t0\tlzma\t\d+\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list shows text2.txt outside the group" ;;
+    --solid*) grep -qP '^file\t\d+\t\d+\tlzma\t-\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list: text2.txt is not an LZMA block" ;;
+    --method*) grep -qP '^file\t\d+\t\d+\tjc\t-\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list: text2.txt is not a JC block"
+               grep -q 'lzma' <<<"$listing" && fail "--method jc made LZMA blocks" ;;
+  esac
+  qvbuild verify "$(win "$work/case/out/p.pck")" >/dev/null || fail "verify $method refused the package"
+  qvbuild extract "$(win "$work/case/out/p.pck")" "$(win "$work/case/x")" >/dev/null || fail "extract $method failed"
+  diff -r "$work/case/program" "$work/case/x" || fail "extract $method differs from the packed folder"
+  passed=$((passed + 1))
+done
 }
 
 if [ -x "$native" ]; then

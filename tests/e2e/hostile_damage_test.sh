@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Damaged installers: a block with a bad checksum (in the program package and
 # in the setup package), a data start that does not match, an installer cut
-# short, declared sizes far beyond the file, and a program package whose
-# directory holds 100,000 entries. The builder writes the first four with its
-# test-only --damage; the others are program packages (.pkj, Settings.Split)
-# that the test writes itself.
+# short, a solid group whose block claims more bytes than its files, declared
+# sizes far beyond the file, and a program package whose directory holds
+# 100,000 entries. The builder writes the first five with its test-only
+# --damage, each with its default blocks (LZMA, solid groups) and again with
+# --method jc; the others are program packages (.pkj, Settings.Split) that
+# the test writes itself.
 #
 # For each, installed with /Q: no damaged file is left as if good (every file
 # in the installation folder is byte for byte a program file), the user is
@@ -28,8 +30,9 @@ damaged_case() {
   local name=$1 damage=$2 expect=$3 dir
   note "$name: --damage $damage"
   dir=$(plain_example "$name" "$I")
+  # shellcheck disable=SC2086
   qvbuild build --setup "$dir/setup" --program "$dir/program" --stub "$QV_BUILD_DIR/bin/Install.exe" \
-    --out "$dir/QvDamage.exe" --damage "$damage" >"$dir/qvbuild.log" 2>&1 ||
+    --out "$dir/QvDamage.exe" --damage "$damage" $METHOD >"$dir/qvbuild.log" 2>&1 ||
     { cat "$dir/qvbuild.log" >&2; fail "$name: qvbuild build"; }
   run_watched "$dir" "$dir/QvDamage.exe" /Q
   expect_no_crash "$name"
@@ -47,11 +50,19 @@ damaged_case() {
   rm -rf "$inst"
 }
 
-damaged_case program-checksum checksum some
-damaged_case setup-checksum setup-checksum nothing
-damaged_case data-start data-start nothing
-damaged_case truncated truncate=100 nothing
-damaged_case no-trailer truncate=16 nothing
+for METHOD in "" "--method jc"; do
+  note "blocks: ${METHOD:-the default}"
+  tag=${METHOD:+jc-}  # each case gets a folder of its own
+  damaged_case "${tag}program-checksum" checksum some
+  damaged_case "${tag}setup-checksum" setup-checksum nothing
+  damaged_case "${tag}data-start" data-start nothing
+  damaged_case "${tag}truncated" truncate=100 nothing
+  damaged_case "${tag}no-trailer" truncate=16 nothing
+done
+# A group that lies about its size: all of its files are damaged, none is
+# installed, the files outside the group are.
+METHOD=""
+damaged_case group-size group-size some
 
 # The program package beside the installer (Settings.Split), written by the
 # test. split_case NAME ENTRIES EXPECTED_CODE: installs with that .pkj.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "package/block_format.h"
+#include "extraction_test_support.h"
 #include "package/extraction.h"
 #include "package/package_writer.h"
 #include "package_test_blocks.h"
@@ -18,20 +19,13 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
+using test::CountingReporter;
+using test::ReadAll;
+using test::Text;
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
-class CountingReporter : public DamageReporter {
- public:
-  void ReportDamagedInstallation() override { ++reports; }
-  int reports = 0;
-};
 
 TEST(ExtractionHost, DamageAndHostileNamesKeepTheRestInStep) {
   const fs::path root = fs::temp_directory_path() / "qv_host_extract_test";

@@ -8,6 +8,8 @@
 #include "commands.h"
 #include "ordered_packer.h"
 #include "package/block_format.h"
+#include "package/extraction.h"
+#include "package/lzma_block_format.h"
 #include "package/extraction_rules.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
@@ -16,6 +18,7 @@
 #include "progress.h"
 #include "setup_settings.h"
 #include "sign_step.h"
+#include "solid_groups.h"
 #include "source_tree.h"
 #include "uninstall_data.h"
 
@@ -75,6 +78,7 @@ struct Damage {
   bool programChecksum = false;  // first packed block of the program package
   bool setupChecksum = false;    // first packed block of the setup package
   bool dataStart = false;        // the installer's trailer points one byte too far
+  bool groupSize = false;        // the first solid group's block claims one byte more
   uint64_t truncate = 0;         // bytes cut from the end of the installer
 };
 
@@ -86,10 +90,12 @@ bool ParseDamage(const std::vector<std::string>& kinds, Damage* damage, std::str
       damage->setupChecksum = true;
     } else if (kind == "data-start") {
       damage->dataStart = true;
+    } else if (kind == "group-size") {
+      damage->groupSize = true;
     } else if (kind.rfind("truncate=", 0) == 0 && kind.size() > 9) {
       damage->truncate = std::stoull(kind.substr(9));
     } else {
-      *error = "unknown --damage kind \"" + kind + "\" (checksum, setup-checksum, data-start, truncate=N)";
+      *error = "unknown --damage kind \"" + kind + "\" (checksum, setup-checksum, data-start, group-size, truncate=N)";
       return false;
     }
   }
@@ -102,11 +108,28 @@ uint64_t TotalSize(const std::vector<SourceItem>& items) {
   return total;
 }
 
+// The packing units of `files`: solid groups, or each file on its own.
+std::vector<SolidUnit> PackingUnits(const std::vector<const SourceItem*>& files, const PackSettings& pack) {
+  if (pack.method == PackMethod::kLzma && pack.solid) return PlanSolidGroups(files, pack.solidLimit);
+  std::vector<SolidUnit> units;
+  for (size_t i = 0; i < files.size(); ++i) units.push_back({i});
+  return units;
+}
+
+PackageEntry MemberEntry(const SourceItem& item, uint32_t size) {
+  PackageEntry entry;
+  entry.name = item.name;
+  entry.unpackedSize = size;
+  entry.creationTime = item.times.creation;
+  entry.lastWriteTime = item.times.lastWrite;
+  return entry;
+}
+
 // Writes the folders and files of `items` (folders first, as scanned) into
 // `writer`, the files packed on the worker threads.
+// `damageFirstBlock` and `damageGroupSize` (tests only) are cleared once done.
 bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const PackSettings& pack,
-              const std::string& what, bool* damageFirstBlock, std::string* error) {
-  std::vector<PackJob> jobs;
+              const std::string& what, bool* damageFirstBlock, std::string* error, bool* damageGroupSize = nullptr) {
   std::vector<const SourceItem*> files;
   for (const SourceItem& item : items) {
     if (item.folder) {
@@ -115,36 +138,80 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
         return false;
       }
     } else {
-      jobs.push_back(PackJob{item.hostPath, item.size, true});
       files.push_back(&item);
     }
   }
+  const std::vector<SolidUnit> units = PackingUnits(files, pack);
+  std::vector<PackJob> jobs;
+  for (const SolidUnit& unit : units) {
+    PackJob job;
+    for (size_t i : unit) job.members.push_back(PackJob{files[i]->hostPath, files[i]->size, true, {}});
+    if (unit.size() == 1) {
+      job = std::move(job.members.front());
+    } else {
+      for (const PackJob& member : job.members) job.size += member.size;
+    }
+    jobs.push_back(std::move(job));
+  }
   Progress progress(pack.progress, what, files.size(), TotalSize(items));
   PackOptions options;
-  options.level = pack.level;
+  options.level = EffectiveLevel(pack);
+  options.method = pack.method;
+  auto addFile = [&](const SourceItem& item, StoredContents& stored) {
+    if (stored.packed && damageFirstBlock && *damageFirstBlock) {
+      stored.bytes[kBlockChecksumOffset] ^= 0x5A;
+      *damageFirstBlock = false;
+    }
+    if (stored.packed && pack.method == PackMethod::kJc && stored.unpackedSize > kJcHeldMax) {
+      *error = Shown(item.hostPath) + ": too large for a \"JC\" block: the installer holds such a block and its " +
+               std::to_string(stored.unpackedSize >> 20) + " MiB of contents whole in memory, and the 32-bit installer " +
+               "is sure of at most " + std::to_string(kJcHeldMax >> 20) + " MiB; pack it with --method lzma";
+      return false;
+    }
+    if (!writer.AddFile(item.name, stored, item.times.creation, item.times.lastWrite)) {
+      *error = Shown(item.hostPath) + ": " + writer.error();
+      return false;
+    }
+    progress.FileDone(item.size);
+    return true;
+  };
   return PackInOrder(
       jobs, pack.threads, options,
-      [&](size_t index, StoredContents& stored) {
-        if (stored.packed && damageFirstBlock && *damageFirstBlock) {
-          stored.bytes[kBlockChecksumOffset] ^= 0x5A;
+      [&](size_t index, PackedJob& packed) {
+        const SolidUnit& unit = units[index];
+        if (unit.size() == 1) return addFile(*files[unit.front()], packed.stored);
+        if (!packed.groupBlock) {
+          for (size_t k = 0; k < unit.size(); ++k) {
+            if (!addFile(*files[unit[k]], packed.members[k])) return false;
+          }
+          return true;
+        }
+        if (damageFirstBlock && *damageFirstBlock) {
+          packed.stored.bytes[kLzmaGroupHeaderFixedSize] ^= 0x5A;  // the first file's checksum
           *damageFirstBlock = false;
         }
-        const SourceItem& item = *files[index];
-        if (!writer.AddFile(item.name, stored, item.times.creation, item.times.lastWrite)) {
-          *error = Shown(item.hostPath) + ": " + writer.error();
+        if (damageGroupSize && *damageGroupSize) {
+          StoreLe32(packed.stored.bytes.data() + 2, LoadLe32(packed.stored.bytes.data() + 2) + 1);
+          *damageGroupSize = false;
+        }
+        std::vector<PackageEntry> members;
+        for (size_t i : unit) members.push_back(MemberEntry(*files[i], static_cast<uint32_t>(files[i]->size)));
+        if (!writer.AddGroup(packed.stored.bytes, packed.stored.unpackedSize, std::move(members))) {
+          *error = writer.error();
           return false;
         }
-        progress.FileDone(item.size);
+        for (size_t i : unit) progress.FileDone(files[i]->size);
         return true;
       },
       error);
 }
 
-bool AddBytes(PackageWriter& writer, const std::string& name, const std::vector<uint8_t>& bytes, int level,
-              uint64_t time, std::string* error) {
+bool AddBytes(PackageWriter& writer, const std::string& name, const std::vector<uint8_t>& bytes,
+              const PackSettings& pack, uint64_t time, std::string* error) {
   StoredContents stored;
   PackOptions options;
-  options.level = level;
+  options.level = EffectiveLevel(pack);
+  options.method = pack.method;
   if (!PrepareContents(bytes.data(), bytes.size(), options, true, &stored) ||
       !writer.AddFile(name, stored, time, time)) {
     *error = name + ": " + writer.error();
@@ -184,9 +251,10 @@ bool AddPackageFile(PackageWriter& writer, const std::string& name, const fs::pa
   return writer.EndEntry();
 }
 
-bool FinishPackage(PackageWriter& writer, int level, int32_t dataStartDelta, std::string* error) {
+bool FinishPackage(PackageWriter& writer, const PackSettings& pack, int32_t dataStartDelta, std::string* error) {
   PackOptions options;
-  options.level = level;
+  options.level = EffectiveLevel(pack);
+  options.method = pack.method;
   if (!writer.Finish(true, options, dataStartDelta)) {
     *error = writer.error();
     return false;
@@ -202,6 +270,11 @@ bool HasName(const std::vector<SourceItem>& items, const char* name) {
 }
 
 }  // namespace
+
+int EffectiveLevel(const PackSettings& pack) {
+  if (pack.level != 0) return pack.level;
+  return pack.method == PackMethod::kLzma ? 9 : 6;
+}
 
 int RunBuild(const BuildRequest& request) {
   std::string error;
@@ -262,12 +335,14 @@ int RunBuild(const BuildRequest& request) {
   {
     PackageWriter writer(programFile, 0);
     bool damageBlock = damage.programChecksum;
-    if (!AddItems(writer, programItems, request.pack, "packing program files", &damageBlock, &error)) {
+    bool damageGroup = damage.groupSize;
+    if (!AddItems(writer, programItems, request.pack, "packing program files", &damageBlock, &error, &damageGroup)) {
       return Refuse(error);
     }
+    if (damageGroup) return Refuse("--damage group-size: the program package has no solid group to damage");
     const std::string uninstall = InitialUninstallData(programItems);
     if (!AddBytes(writer, kUninstallDataName, std::vector<uint8_t>(uninstall.begin(), uninstall.end()),
-                  request.pack.level, madeTime, &error)) {
+                  request.pack, madeTime, &error)) {
       return Refuse(error);
     }
     for (const auto& [name, path] : request.testEntries) {
@@ -282,7 +357,7 @@ int RunBuild(const BuildRequest& request) {
       if (!writer.AddRawEntry(entry, bytes.data(), bytes.size())) return Refuse(writer.error());
     }
     if (damageBlock) return Refuse("--damage checksum: the program package has no packed block to damage");
-    if (!FinishPackage(writer, request.pack.level, 0, &error)) return Refuse(error);
+    if (!FinishPackage(writer, request.pack, 0, &error)) return Refuse(error);
   }
   if (!programFile.Close(&error)) return Refuse(error);
 
@@ -295,14 +370,15 @@ int RunBuild(const BuildRequest& request) {
     if (!AddItems(writer, setupItems, request.pack, "packing setup files", &damageBlock, &error)) return Refuse(error);
     if (damageBlock) return Refuse("--damage setup-checksum: the setup package has no packed block to damage");
     if (!split && !AddPackageFile(writer, "setup.pck", programFile.tempPath(), madeTime, &error)) return Refuse(error);
-    if (!FinishPackage(writer, request.pack.level, damage.dataStart ? 1 : 0, &error)) return Refuse(error);
+    if (!FinishPackage(writer, request.pack, damage.dataStart ? 1 : 0, &error)) return Refuse(error);
   }
   if (!installer.Close(&error)) return Refuse(error);
   if (damage.truncate > 0) {
     const uintmax_t size = fs::file_size(installer.tempPath(), ec);
     fs::resize_file(installer.tempPath(), damage.truncate < size ? size - damage.truncate : 0, ec);
   }
-  const bool damaged = damage.programChecksum || damage.setupChecksum || damage.dataStart || damage.truncate > 0 ||
+  const bool damaged = damage.programChecksum || damage.setupChecksum || damage.dataStart || damage.groupSize ||
+                       damage.truncate > 0 ||
                        !request.testEntries.empty();
   if (!damaged) {
     // Read everything back before it takes the output's name.
@@ -333,7 +409,7 @@ int RunPack(const fs::path& folder, const fs::path& out, const PackSettings& pac
   if (!file.Open(&error)) return Refuse(error);
   PackageWriter writer(file, 0);
   if (!AddItems(writer, items, pack, "packing", nullptr, &error)) return Refuse(error);
-  if (!FinishPackage(writer, pack.level, 0, &error)) return Refuse(error);
+  if (!FinishPackage(writer, pack, 0, &error)) return Refuse(error);
   if (!file.Close(&error)) return Refuse(error);
   std::vector<std::string> problems;
   if (!VerifyPackageFile(file.tempPath(), true, &problems)) return Refuse("the written package does not verify: " + problems.front());

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "package/block_packer.h"
+
 namespace qv::build {
 
 constexpr int kExitOk = 0;
@@ -14,10 +16,16 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 struct PackSettings {
-  int level = 6;         // 1..9
+  int level = 0;         // 1..9; 0: the method's default
   unsigned threads = 2;  // packing threads
   bool progress = false;
+  PackMethod method = PackMethod::kLzma;
+  bool solid = true;                            // LZMA only: files share streams
+  uint64_t solidLimit = uint64_t(64) << 20;     // bytes of files in one group at most
 };
+
+// The level that `pack` asks for, or the method's default.
+int EffectiveLevel(const PackSettings& pack);
 
 struct BuildRequest {
   std::filesystem::path setupDir, programDir, stub, out;

@@ -15,7 +15,23 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* KindName(uint32_t kind) {
-  return kind == kEntryFolder ? "folder" : kind == kEntryFile ? "file" : "unknown";
+  switch (kind) {
+    case kEntryFolder: return "folder";
+    case kEntryFile: return "file";
+    case kEntryGroup: return "group";
+    case kEntryGroupMember: return "file";
+    default: return "unknown";
+  }
+}
+
+// The sizes of the files of the group at entries[index] (the kind-3 entries
+// right after it).
+std::vector<uint32_t> GroupMemberSizes(const std::vector<PackageEntry>& entries, size_t index) {
+  std::vector<uint32_t> sizes;
+  for (size_t i = index + 1; i < entries.size() && entries[i].kind == kEntryGroupMember; ++i) {
+    sizes.push_back(entries[i].unpackedSize);
+  }
+  return sizes;
 }
 
 bool OpenPackageFile(const fs::path& file, StreamPackageSource& source, PackageDirectory* directory,
@@ -34,19 +50,33 @@ bool OpenPackageFile(const fs::path& file, StreamPackageSource& source, PackageD
 
 const PackageEntry* FindEntry(const PackageDirectory& directory, const char* name) {
   for (const PackageEntry& entry : directory.entries) {
-    if (entry.kind == kEntryFile && entry.name == name) return &entry;
+    if ((entry.kind == kEntryFile || entry.kind == kEntryGroupMember) && entry.name == name) return &entry;
   }
   return nullptr;
 }
 
-void ListDirectory(const std::string& label, const PackageDirectory& directory) {
+void ListDirectory(PackageSource& source, const std::string& label, const PackageDirectory& directory) {
   std::printf("# %s: %zu entries, data start %" PRIu32 ", directory %s\n", label.c_str(),
               directory.entries.size(), directory.dataStart, directory.directoryPacked ? "packed" : "plain");
-  std::printf("# kind\tsize\tstored\tcreation\tlast-write\tname\n");
+  std::printf("# kind\tsize\tstored\tmethod\tgroup\tcreation\tlast-write\tname\n");
+  int64_t offset = directory.dataStart;
+  unsigned group = 0;
+  std::string groupMethod;
   for (const PackageEntry& entry : directory.entries) {
-    std::printf("%s\t%" PRIu32 "\t%" PRIu32 "\t%" PRIu64 "\t%" PRIu64 "\t%s\n", KindName(entry.kind),
-                entry.unpackedSize, StoredSize(entry), entry.creationTime, entry.lastWriteTime,
-                Windows1252ToUtf8(entry.name).c_str());
+    std::string method = DescribeMethod(source, directory, entry, offset);
+    std::string groupText = "-";
+    if (entry.kind == kEntryGroup) {
+      groupMethod = method;
+      groupText = std::to_string(++group);
+    } else if (entry.kind == kEntryGroupMember) {
+      method = groupMethod;
+      groupText = std::to_string(group);
+    }
+    if (method.empty()) method = "-";
+    std::printf("%s\t%" PRIu32 "\t%" PRIu32 "\t%s\t%s\t%" PRIu64 "\t%" PRIu64 "\t%s\n", KindName(entry.kind),
+                entry.unpackedSize, StoredSize(entry), method.c_str(), groupText.c_str(), entry.creationTime,
+                entry.lastWriteTime, Windows1252ToUtf8(entry.name).c_str());
+    offset += StoredSize(entry);
   }
 }
 
@@ -54,26 +84,56 @@ void ListDirectory(const std::string& label, const PackageDirectory& directory) 
 void VerifyDirectory(PackageSource& source, const PackageDirectory& directory, const std::string& label,
                      std::vector<std::string>* problems, std::vector<uint8_t>* setupIni, size_t* blocks) {
   int64_t offset = directory.dataStart;
-  for (const PackageEntry& entry : directory.entries) {
+  int64_t groupOffset = -1;  // the data offset of the group whose files follow
+  for (size_t index = 0; index < directory.entries.size(); ++index) {
+    const PackageEntry& entry = directory.entries[index];
     const std::string name = label + ": " + Windows1252ToUtf8(entry.name);
-    if (entry.kind != kEntryFolder && entry.kind != kEntryFile) {
+    if (entry.kind > kEntryGroupMember) {
       problems->push_back(name + ": an entry of unknown kind " + std::to_string(entry.kind));
       continue;
     }
-    if (!IsSafeEntryName(entry.name)) problems->push_back(name + ": the name would leave the target folder");
-    if (entry.kind == kEntryFile && entry.dataOffset != offset) {
+    if (entry.kind == kEntryGroupMember) {
+      if (!IsSafeEntryName(entry.name)) problems->push_back(name + ": the name would leave the target folder");
+      if (groupOffset < 0) problems->push_back(name + ": a group's file without its group");
+      continue;  // checked with its group
+    }
+    groupOffset = -1;
+    std::vector<uint32_t> memberSizes;
+    if (entry.kind == kEntryGroup) {
+      groupOffset = offset;
+      memberSizes = GroupMemberSizes(directory.entries, index);
+      uint64_t total = 0;
+      for (uint32_t size : memberSizes) total += size;
+      if (memberSizes.empty() || total != entry.unpackedSize) {
+        problems->push_back(label + ": group at " + std::to_string(offset) + ": its files' sizes do not add up to its own");
+      }
+    } else if (!IsSafeEntryName(entry.name)) {
+      problems->push_back(name + ": the name would leave the target folder");
+    }
+    if (entry.kind != kEntryFolder && entry.dataOffset != offset) {
       problems->push_back(name + ": its recorded data offset is " + std::to_string(entry.dataOffset) +
                           ", its bytes lie at " + std::to_string(offset));
     }
     if (!HasStoredBytes(entry)) continue;
     std::vector<uint8_t> contents;
     std::string problem;
-    if (!EntryContents(source, directory, entry, offset, &contents, &problem)) {
+    if (!EntryContents(source, directory, entry, offset, &contents, &problem, memberSizes)) {
       problems->push_back(name + ": " + problem);
+      contents.clear();
     } else if (IsStoredPacked(entry)) {
       ++*blocks;
     }
     if (entry.name == "setup.ini" && setupIni) *setupIni = contents;
+    if (entry.kind == kEntryGroup && setupIni && contents.size() == entry.unpackedSize) {
+      // setup.ini may be one of the group's files.
+      size_t at = 0;
+      for (size_t k = 0; k < memberSizes.size(); ++k) {
+        if (directory.entries[index + 1 + k].name == "setup.ini") {
+          setupIni->assign(contents.begin() + at, contents.begin() + at + memberSizes[k]);
+        }
+        at += memberSizes[k];
+      }
+    }
     if (entry.name == "setup.pck") {
       PackageDirectory inner;
       const int64_t innerBase = directory.base + offset;
@@ -151,14 +211,14 @@ int RunList(const fs::path& file) {
     std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
     return kExitFailed;
   }
-  ListDirectory(Shown(file), directory);
+  ListDirectory(source, Shown(file), directory);
   int64_t offset = directory.dataStart;
   for (const PackageEntry& entry : directory.entries) {
     if (entry.name == "setup.pck" && entry.kind == kEntryFile && !IsStoredPacked(entry)) {
       PackageDirectory inner;
       const int64_t base = directory.base + offset;
       if (ReadPackageDirectory(source, base, base + StoredSize(entry), &inner) == PackageStatus::kOk) {
-        ListDirectory(Shown(file) + "/setup.pck", inner);
+        ListDirectory(source, Shown(file) + "/setup.pck", inner);
       }
     }
     offset += StoredSize(entry);

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 const char kUsage[] =
     "usage:\n"
     "  qvbuild build --setup DIR --program DIR --stub INSTALLER --out FILE.exe\n"
+    "                [--method lzma|jc] [--solid on|off] [--solid-limit MIB]\n"
     "                [--level 1-9] [--threads N] [--progress | --no-progress]\n"
     "                [--sign-command \"CMD ... {in} ... {out}\"]\n"
     "      Packs the program folder (with a first uninstall.dat) as setup.pck among\n"
@@ -30,13 +31,19 @@ const char kUsage[] =
     "      {out}: where the signed one goes; no {out}: signs {in} in place; both\n"
     "      are replaced by quoted paths) and checks that the result is signed\n"
     "      and still verifies.\n"
-    "  qvbuild pack DIR --out FILE [--level 1-9] [--threads N] [--progress]\n"
+    "  qvbuild pack DIR --out FILE [--method lzma|jc] [--solid on|off] [--solid-limit MIB]\n"
+    "                [--level 1-9] [--threads N] [--progress]\n"
     "      A stand-alone package of one folder.\n"
+    "  Packing: --method lzma (the default) packs LZMA blocks, with a branch filter\n"
+    "      for program code; --method jc the older blocks that every installer\n"
+    "      reads. --solid on (the default with lzma) packs similar files together\n"
+    "      in groups of at most --solid-limit MiB (default 64) that share one\n"
+    "      stream. --level: 1 fastest, 9 smallest (the default for lzma; 6 for jc).\n"
     "  qvbuild list FILE          entries of an installer or package (and of its setup.pck)\n"
     "  qvbuild extract FILE DIR   writes the entries into DIR\n"
     "  qvbuild verify FILE        checks every checksum, offset and name (and the .pkj),\n"
     "                             and says whether the installer is signed\n"
-    "For tests only (build): --damage checksum|setup-checksum|data-start|truncate=N\n"
+    "For tests only (build): --damage checksum|setup-checksum|data-start|group-size|truncate=N\n"
     "  writes a damaged installer on purpose; --test-entry NAME=FILE adds a program\n"
     "  entry whose name is not checked.\n"
     "Exit codes: 0 success, 1 refused or damaged, 2 usage.\n";
@@ -74,6 +81,20 @@ bool PackOption(const std::vector<std::string>& args, size_t& i, PackSettings* p
     const char* v = value();
     if (v && !ParseNumber(v, 1, 64, &n)) *problem = "--threads takes 1 to 64";
     pack->threads = static_cast<unsigned>(n);
+  } else if (a == "--method") {
+    const char* v = value();
+    if (v && std::strcmp(v, "lzma") == 0) pack->method = qv::PackMethod::kLzma;
+    else if (v && std::strcmp(v, "jc") == 0) pack->method = qv::PackMethod::kJc;
+    else if (v) *problem = "--method takes lzma or jc";
+  } else if (a == "--solid") {
+    const char* v = value();
+    if (v && std::strcmp(v, "on") == 0) pack->solid = true;
+    else if (v && std::strcmp(v, "off") == 0) pack->solid = false;
+    else if (v) *problem = "--solid takes on or off";
+  } else if (a == "--solid-limit") {
+    const char* v = value();
+    if (v && !ParseNumber(v, 1, 2047, &n)) *problem = "--solid-limit takes 1 to 2047 (MiB)";
+    pack->solidLimit = uint64_t(n) << 20;
   } else if (a == "--progress") {
     pack->progress = true;
   } else if (a == "--no-progress") {

@@ -6,15 +6,61 @@
 #include <optional>
 #include <thread>
 
+#include "package/lzma_block_packer.h"
 #include "source_tree.h"
 
 namespace qv::build {
 namespace {
 
 struct Result {
-  StoredContents stored;
+  PackedJob packed;
   std::string error;
 };
+
+bool PackFile(const PackJob& job, const PackOptions& options, StoredContents* stored, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(job.path, job.size, &bytes, error)) return false;
+  PackOptions fileOptions = options;
+  if (options.method == PackMethod::kLzma) {
+    fileOptions.filter = ChooseBranchFilter(Shown(job.path.filename()).c_str(), bytes.data(), bytes.size());
+  }
+  if (!PrepareContents(bytes.data(), bytes.size(), fileOptions, job.tryPacking, stored)) {
+    *error = Shown(job.path) + ": a file of 2 GiB or more cannot go into a package";
+    return false;
+  }
+  return true;
+}
+
+// A group's files read back to back and packed as one stream with the filter
+// of its first file (the builder groups files of one filter together).
+bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed, std::string* error) {
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> sizes;
+  bytes.reserve(static_cast<size_t>(job.size));
+  for (const PackJob& member : job.members) {
+    std::vector<uint8_t> one;
+    if (!ReadWholeFile(member.path, member.size, &one, error)) return false;
+    bytes.insert(bytes.end(), one.begin(), one.end());
+    sizes.push_back(static_cast<uint32_t>(one.size()));
+  }
+  LzmaPackSettings settings{options.level, BranchFilter::kNone};
+  const PackJob& first = job.members.front();
+  settings.filter = ChooseBranchFilter(Shown(first.path.filename()).c_str(), bytes.data(), sizes.front());
+  std::vector<uint8_t> block = PackLzmaGroup(bytes.data(), bytes.size(), sizes, settings);
+  if (!block.empty() && block.size() < bytes.size()) {
+    packed->stored.bytes = std::move(block);
+    packed->stored.unpackedSize = static_cast<uint32_t>(bytes.size());
+    packed->stored.packed = true;
+    packed->groupBlock = true;
+    return true;
+  }
+  // One stream does not pay (packed data): each file goes on its own.
+  for (const PackJob& member : job.members) {
+    packed->members.emplace_back();
+    if (!PackFile(member, options, &packed->members.back(), error)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -39,7 +85,7 @@ bool ReadWholeFile(const std::filesystem::path& path, uint64_t expectedSize, std
 }
 
 bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
-                 const std::function<bool(size_t, StoredContents&)>& consume, std::string* error) {
+                 const std::function<bool(size_t, PackedJob&)>& consume, std::string* error) {
   if (threads == 0) threads = 1;
   // The workers may run ahead of the writer by a few files however large they
   // are, and by more while the files ahead stay within a memory budget: with
@@ -68,10 +114,11 @@ bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackO
       lock.unlock();
 
       Result result;
-      std::vector<uint8_t> bytes;
-      if (ReadWholeFile(jobs[index].path, jobs[index].size, &bytes, &result.error) &&
-          !PrepareContents(bytes.data(), bytes.size(), options, jobs[index].tryPacking, &result.stored)) {
-        result.error = Shown(jobs[index].path) + ": a file of 2 GiB or more cannot go into a package";
+      const PackJob& job = jobs[index];
+      if (job.members.empty()) {
+        PackFile(job, options, &result.packed.stored, &result.error);
+      } else {
+        PackGroup(job, options, &result.packed, &result.error);
       }
       lock.lock();
       done[index] = std::move(result);
@@ -92,7 +139,7 @@ bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackO
     if (!result.error.empty()) {
       *error = result.error;
       ok = false;
-    } else if (!consume(index, result.stored)) {
+    } else if (!consume(index, result.packed)) {
       ok = false;
     }
     lock.lock();

@@ -18,13 +18,26 @@ struct PackJob {
   std::filesystem::path path;
   uint64_t size = 0;        // as scanned; a file that changed meanwhile is refused
   bool tryPacking = true;   // false: stored as it is (already packed data)
+  // Not empty: a solid group of these files, packed as one LZMA stream
+  // (`path` is unused and `size` is the members' sizes added up).
+  std::vector<PackJob> members;
 };
 
-// Calls `consume(index, stored)` on the calling thread for every job in order;
+// What a job became. A file: `stored`. A group: `stored` holds its "QG" block
+// and `groupBlock` is true; when one stream does not pay, the members come
+// one by one in `members` instead, each stored as a file would be.
+struct PackedJob {
+  StoredContents stored;
+  bool groupBlock = false;
+  std::vector<StoredContents> members;
+};
+
+// Calls `consume(index, packed)` on the calling thread for every job in order;
 // stops at the first failure (a file that cannot be read, or `consume`
-// returning false) and then returns false with `error` set.
+// returning false) and then returns false with `error` set. With the LZMA
+// method each file's branch filter is chosen from its name and contents.
 bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
-                 const std::function<bool(size_t, StoredContents&)>& consume, std::string* error);
+                 const std::function<bool(size_t, PackedJob&)>& consume, std::string* error);
 
 // Reads a whole file; false with a message when it cannot be read or its size
 // is not `expectedSize`.

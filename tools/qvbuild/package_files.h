@@ -23,8 +23,17 @@ class StreamPackageSource : public PackageSource {
 };
 
 // The stored bytes of `entry` in the package read into `directory`, unpacked
-// when they are a block; false with a reason when they are damaged.
+// when they are a block; false with a reason when they are damaged. For a
+// group entry, `memberSizes` are the sizes of its files: the contents are
+// theirs back to back, and each file's checksum is checked too.
 bool EntryContents(PackageSource& source, const PackageDirectory& directory, const PackageEntry& entry,
-                   int64_t offset, std::vector<uint8_t>* contents, std::string* problem);
+                   int64_t offset, std::vector<uint8_t>* contents, std::string* problem,
+                   const std::vector<uint32_t>& memberSizes = {});
+
+// How an entry's stored bytes are packed, for list: "stored", "jc", "lzma",
+// "lzma+x86", "lzma+x64" (a group's block names its filter the same way),
+// or "" when the entry has no stored bytes.
+std::string DescribeMethod(PackageSource& source, const PackageDirectory& directory, const PackageEntry& entry,
+                           int64_t offset);
 
 }  // namespace qv::build

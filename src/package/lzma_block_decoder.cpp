@@ -1,0 +1,80 @@
+// Reading LZMA blocks ("QZ", "QG"): their headers, and a whole single-file
+// block decoded at once into an area the caller holds.
+#include <cstring>
+
+#include "lzma_sdk/LzmaDec.h"
+#include "package/block_format.h"
+#include "package/branch_filter.h"
+#include "package/lzma_block_format.h"
+#include "package/lzma_sdk_alloc.h"
+
+namespace qv {
+namespace {
+
+inline uint32_t Load32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+BlockKind BlockKindOf(const uint8_t* block, size_t size) {
+  if (block == nullptr || size < 2) return BlockKind::kUnknown;
+  if (block[0] == kBlockMagic0 && block[1] == kBlockMagic1) return BlockKind::kJc;
+  if (block[0] == kLzmaBlockMagic0 && block[1] == kLzmaBlockMagic1) return BlockKind::kLzma;
+  if (block[0] == kLzmaBlockMagic0 && block[1] == kLzmaGroupMagic1) return BlockKind::kLzmaGroup;
+  return BlockKind::kUnknown;
+}
+
+bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* header) {
+  const BlockKind kind = BlockKindOf(block, size);
+  if (kind != BlockKind::kLzma && kind != BlockKind::kLzmaGroup) return false;
+  if (size < kLzmaBlockHeaderSize) return false;
+  LzmaBlockHeader h;
+  h.group = kind == BlockKind::kLzmaGroup;
+  h.unpackedSize = Load32(block + 2);
+  h.checksum = Load32(block + 6);
+  std::memcpy(h.props, block + kLzmaPropsOffset, kLzmaPropsSize);
+  unsigned d = h.props[0];
+  if (d >= 9 * 5 * 5) return false;
+  h.lc = d % 9;
+  d /= 9;
+  h.lp = d % 5;
+  h.pb = d / 5;
+  h.dictionarySize = Load32(h.props + 1);
+  if (h.lc + h.lp > kLzmaMaxLcPlusLp || h.pb > kLzmaMaxPb || h.dictionarySize > kLzmaMaxDictionary) return false;
+  if (block[kLzmaFilterOffset] >= kBranchFilterCount) return false;
+  h.filter = static_cast<BranchFilter>(block[kLzmaFilterOffset]);
+  h.streamOffset = kLzmaBlockHeaderSize;
+  if (h.group) {
+    if (size < kLzmaGroupHeaderFixedSize) return false;
+    h.memberCount = Load32(block + kLzmaGroupCountOffset);
+    if (h.memberCount > (size - kLzmaGroupHeaderFixedSize) / 4) return false;
+    h.memberChecksums = block + kLzmaGroupHeaderFixedSize;
+    h.streamOffset = kLzmaGroupHeaderFixedSize + size_t(h.memberCount) * 4;
+  }
+  *header = h;
+  return true;
+}
+
+uint32_t LzmaMemberChecksum(const LzmaBlockHeader& header, uint32_t n) {
+  return n < header.memberCount ? Load32(header.memberChecksums + size_t(n) * 4) : 0;
+}
+
+uint32_t UnpackLzmaBlock(const uint8_t* block, size_t blockSize, uint8_t* out, size_t outCapacity) {
+  LzmaBlockHeader header;
+  if (out == nullptr || !ReadLzmaBlockHeader(block, blockSize, &header) || header.group) return 0;
+  if (header.unpackedSize == 0 || header.unpackedSize > outCapacity) return 0;
+  SizeT produced = header.unpackedSize;
+  SizeT consumed = blockSize - header.streamOffset;
+  ELzmaStatus status;
+  // The output area is the coder's window, so only its probabilities are
+  // allocated, whatever dictionary size the header names.
+  const SRes result = LzmaDecode(out, &produced, block + header.streamOffset, &consumed, header.props,
+                                 kLzmaPropsSize, LZMA_FINISH_ANY, &status, &LzmaSdkAllocator());
+  if (result != SZ_OK || produced != header.unpackedSize) return 0;
+  DecodeBranches(out, produced, 0, header.filter, true);
+  if (header.checksum != 0 && BlockChecksum(out, produced) != header.checksum) return 0;
+  return header.unpackedSize;
+}
+
+}  // namespace qv

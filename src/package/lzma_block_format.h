@@ -1,0 +1,104 @@
+// LZMA blocks: the second kind of packed block, beside the "JC" blocks of
+// block_format.h. A reader tells the kinds apart by the first two bytes. The
+// layout is shared by the installer (which decodes) and the builder (which
+// packs); docs/package-format.md describes it for other readers and writers.
+//
+// A single file's block ("QZ"), all numbers little-endian:
+//
+//   offset  size  field
+//   ------  ----  ------------------------------------------------------------
+//        0     2  magic "QZ" (51 5A)
+//        2     4  unpacked size, u32
+//        6     4  checksum of the unpacked bytes (BlockChecksum; 0 = no check)
+//       10     5  coder properties: one byte (pb * 5 + lp) * 9 + lc, then the
+//                 dictionary size, u32
+//       15     1  branch filter (BranchFilter below)
+//       16     -  LZMA stream without end mark: exactly `unpacked size` bytes
+//
+// A solid group's block ("QG") carries the contents of several files, one
+// after the other, in one stream, so that later files copy from earlier ones:
+//
+//        0     2  magic "QG" (51 47)
+//        2     4  unpacked size: the members' sizes added up, u32
+//        6     4  checksum of all the group's unpacked bytes (0 = no check)
+//       10     5  coder properties, as above
+//       15     1  branch filter
+//       16     4  member count m, u32
+//       20    4m  each member's checksum, in member order (0 = no check)
+//   20 + 4m    -  LZMA stream without end mark: exactly `unpacked size` bytes
+//
+// The member checksums let a reader check each file on its own as the stream
+// goes by, so that no more than the dictionary of a group has to be held.
+//
+// The branch filter is applied to the whole unpacked stream before packing
+// (positions count from the stream's first byte) and undone after decoding;
+// see branch_filter.h.
+//
+// Bounds that every reader enforces (a block outside them is damaged):
+// lc + lp <= 4 and pb <= 4 (the probability tables then take at most 28 KB),
+// a dictionary of at most 64 MiB, a known filter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv {
+
+constexpr uint8_t kLzmaBlockMagic0 = 0x51;       // 'Q'
+constexpr uint8_t kLzmaBlockMagic1 = 0x5A;       // 'Z'
+constexpr uint8_t kLzmaGroupMagic1 = 0x47;       // 'G'
+constexpr size_t kLzmaPropsSize = 5;
+constexpr size_t kLzmaPropsOffset = 10;
+constexpr size_t kLzmaFilterOffset = 15;
+constexpr size_t kLzmaBlockHeaderSize = 16;
+constexpr size_t kLzmaGroupCountOffset = 16;
+constexpr size_t kLzmaGroupHeaderFixedSize = 20;  // before the member checksums
+static_assert(kLzmaPropsOffset + kLzmaPropsSize == kLzmaFilterOffset, "the filter follows the properties");
+
+constexpr uint32_t kLzmaMaxDictionary = uint32_t(64) << 20;
+constexpr uint32_t kLzmaMinDictionary = uint32_t(1) << 12;
+constexpr unsigned kLzmaMaxLcPlusLp = 4;
+constexpr unsigned kLzmaMaxPb = 4;
+
+enum class BranchFilter : uint8_t {
+  kNone = 0,
+  kX86 = 1,  // relative call and jump targets (E8, E9) made absolute
+  kX64 = 2,  // the same, and RIP-relative operands of common x64 instructions
+};
+constexpr uint8_t kBranchFilterCount = 3;
+
+enum class BlockKind { kUnknown, kJc, kLzma, kLzmaGroup };
+
+// The kind of a stored block from its first two bytes.
+BlockKind BlockKindOf(const uint8_t* block, size_t size);
+
+struct LzmaBlockHeader {
+  bool group = false;
+  uint32_t unpackedSize = 0;
+  uint32_t checksum = 0;
+  uint8_t props[kLzmaPropsSize] = {};
+  unsigned lc = 0, lp = 0, pb = 0;
+  uint32_t dictionarySize = 0;
+  BranchFilter filter = BranchFilter::kNone;
+  uint32_t memberCount = 0;        // groups only
+  const uint8_t* memberChecksums = nullptr;  // groups only: memberCount u32 in the block
+  size_t streamOffset = 0;         // where the LZMA stream begins in the block
+};
+
+// Reads and checks a "QZ" or "QG" header, member table included, against the
+// bounds above; false when the block is too short for it, is another kind,
+// or breaks a bound. Reads nothing outside block[0, size).
+bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* header);
+
+// The n-th member checksum of a group header (n < memberCount).
+uint32_t LzmaMemberChecksum(const LzmaBlockHeader& header, uint32_t n);
+
+// Decodes a whole single-file block ("QZ") into out, undoes its filter and
+// checks its checksum. Returns the unpacked size, or 0 when the block is
+// damaged in any way (header, stream, size, checksum) or outCapacity is short
+// of its unpacked size. Nothing outside block[0, blockSize) is read and
+// nothing outside out[0, outCapacity) is written; the output window is `out`
+// itself, so only the coder's probability tables are allocated.
+uint32_t UnpackLzmaBlock(const uint8_t* block, size_t blockSize, uint8_t* out, size_t outCapacity);
+
+}  // namespace qv

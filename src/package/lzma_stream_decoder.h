@@ -1,0 +1,73 @@
+// Decoding an LZMA block's stream piece by piece, for files and solid groups
+// too large to hold: the memory is the coder's window (the block's
+// dictionary, or its unpacked size when that is smaller), its probability
+// tables and two 64 KiB buffers, whatever the size of the stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "package/lzma_block_format.h"
+
+namespace qv {
+
+// Where the stream's stored bytes come from, front to back.
+class StreamInput {
+ public:
+  virtual ~StreamInput() = default;
+  // Up to `size` further bytes; 0 when there are none (or they cannot be read).
+  virtual size_t Read(uint8_t* buffer, size_t size) = 0;
+};
+
+// Stored bytes in memory, handed out at most `piece` bytes a read (tests and
+// the fuzzer cut streams this way, as a file read in pieces would).
+class MemoryStreamInput : public StreamInput {
+ public:
+  MemoryStreamInput(const uint8_t* data, size_t size, size_t piece = SIZE_MAX)
+      : data_(data), size_(size), piece_(piece) {}
+  size_t Read(uint8_t* buffer, size_t size) override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t piece_;
+};
+
+class LzmaStreamDecoder {
+ public:
+  LzmaStreamDecoder();
+  ~LzmaStreamDecoder();
+  LzmaStreamDecoder(const LzmaStreamDecoder&) = delete;
+  LzmaStreamDecoder& operator=(const LzmaStreamDecoder&) = delete;
+
+  // Starts the stream of a block whose header has been read; `input` yields
+  // the bytes from header.streamOffset on. False when the window cannot be
+  // allocated.
+  bool Begin(const LzmaBlockHeader& header, StreamInput& input);
+  // Exactly `size` further unpacked (and unfiltered) bytes; false when the
+  // stream is damaged or ends early, or more is asked than the block holds.
+  // After a failure every later call fails too.
+  bool Read(uint8_t* out, size_t size);
+  // True when every unpacked byte has been read.
+  bool AtEnd() const;
+  // Frees the window.
+  void End();
+
+ private:
+  bool Refill();
+
+  struct Coder;
+  std::unique_ptr<Coder> coder_;
+  StreamInput* input_ = nullptr;
+  BranchFilter filter_ = BranchFilter::kNone;
+  uint32_t unpackedSize_ = 0;
+  uint32_t decoded_ = 0;         // bytes the coder has produced
+  uint32_t filterPosition_ = 0;  // stream position of out_[0]
+  bool failed_ = true;
+  std::unique_ptr<uint8_t[]> in_, out_;
+  size_t inPos_ = 0, inEnd_ = 0;
+  size_t outPos_ = 0, outFinal_ = 0, outEnd_ = 0;  // [outPos_, outFinal_) ready; [outFinal_, outEnd_) filter tail
+};
+
+}  // namespace qv

@@ -1,0 +1,275 @@
+// LZMA blocks: packing and unpacking whole, in a stream piece by piece, as
+// solid groups; headers outside the readers' bounds; damaged blocks; and the
+// running checksum that the streams are checked with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "package/block_format.h"
+#include "package/lzma_block_format.h"
+#include "package/lzma_block_packer.h"
+#include "package/lzma_stream_decoder.h"
+#include "package/package_format.h"
+#include "package/running_checksum.h"
+
+namespace qv {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Random(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes out(n);
+  for (uint8_t& b : out) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+// Text with repeats, as program files and documents have.
+Bytes Repetitive(size_t n) {
+  Bytes out;
+  for (size_t i = 0; out.size() < n; ++i) {
+    const std::string line = "line " + std::to_string(i % 97) + ": the quick brown fox jumps\r\n";
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  out.resize(n);
+  return out;
+}
+
+// Decodes a block through the stream decoder, reading `piece` bytes at a time.
+bool StreamDecode(const Bytes& block, size_t inputStep, size_t piece, Bytes* out) {
+  LzmaBlockHeader header;
+  if (!ReadLzmaBlockHeader(block.data(), block.size(), &header)) return false;
+  MemoryStreamInput input(block.data() + header.streamOffset, block.size() - header.streamOffset, inputStep);
+  LzmaStreamDecoder decoder;
+  if (!decoder.Begin(header, input)) return false;
+  out->assign(header.unpackedSize, 0);
+  for (size_t at = 0; at < out->size();) {
+    const size_t n = std::min(piece, out->size() - at);
+    if (!decoder.Read(out->data() + at, n)) return false;
+    at += n;
+  }
+  return decoder.AtEnd() && (header.checksum == 0 || BlockChecksum(out->data(), out->size()) == header.checksum);
+}
+
+struct RoundTripCase {
+  const char* name;
+  Bytes data;
+  int level;
+  BranchFilter filter;
+};
+
+TEST(LzmaBlock, RoundTripsWholeAndInPieces) {
+  Bytes calls;  // x86 calls and RIP-relative loads among other bytes
+  for (int i = 0; i < 3000; ++i) {
+    const uint8_t code[] = {0xE8, uint8_t(i), 0x10, 0x00, 0x00, 0x48, 0x8B, 0x05, uint8_t(i * 7), 0x20, 0x00, 0x00,
+                            0xFF, 0x15, 0x00, 0x30, 0x00, 0x00, 0x90};
+    calls.insert(calls.end(), code, code + sizeof code);
+  }
+  const RoundTripCase cases[] = {
+      {"one byte", Text("x"), 9, BranchFilter::kNone},
+      {"three bytes (no checksum)", Text("abc"), 1, BranchFilter::kNone},
+      {"text, level 1", Repetitive(100000), 1, BranchFilter::kNone},
+      {"text, level 9", Repetitive(100000), 9, BranchFilter::kNone},
+      {"random", Random(70000, 7), 6, BranchFilter::kNone},
+      {"code, x86 filter", calls, 6, BranchFilter::kX86},
+      {"code, x64 filter", calls, 6, BranchFilter::kX64},
+      {"code ending in a cut call, x64", Bytes(calls.begin(), calls.end() - 16), 6, BranchFilter::kX64},
+      {"larger than a stream buffer", Repetitive(300000), 5, BranchFilter::kX86},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes block = PackLzmaBlock(c.data.data(), c.data.size(), LzmaPackSettings{c.level, c.filter});
+    ASSERT_GE(block.size(), kLzmaBlockHeaderSize);
+    EXPECT_EQ(BlockKindOf(block.data(), block.size()), BlockKind::kLzma);
+    EXPECT_EQ(block[kLzmaFilterOffset], static_cast<uint8_t>(c.filter));
+    Bytes out(c.data.size());
+    EXPECT_EQ(UnpackLzmaBlock(block.data(), block.size(), out.data(), out.size()), c.data.size());
+    EXPECT_EQ(out, c.data);
+    for (size_t step : {size_t(1), size_t(3), size_t(65536)}) {
+      for (size_t piece : {size_t(1), size_t(7), size_t(100000)}) {
+        if (step == 1 && c.data.size() > 20000) continue;  // slow and says nothing new
+        Bytes streamed;
+        EXPECT_TRUE(StreamDecode(block, step, piece, &streamed)) << "input step " << step << ", piece " << piece;
+        EXPECT_EQ(streamed, c.data) << "input step " << step << ", piece " << piece;
+      }
+    }
+  }
+}
+
+TEST(LzmaBlock, NothingToPackMakesNoBlock) {
+  EXPECT_TRUE(PackLzmaBlock(nullptr, 0, LzmaPackSettings()).empty());
+  EXPECT_TRUE(PackLzmaGroup(nullptr, 0, {}, LzmaPackSettings()).empty());
+  const Bytes data = Text("abcdef");
+  EXPECT_TRUE(PackLzmaGroup(data.data(), data.size(), {2, 3}, LzmaPackSettings()).empty());  // sizes short of the data
+}
+
+TEST(LzmaBlock, TheFilterPaysOnCallsToTheSameFunctions) {
+  // Calls from ever-changing places to a few functions: relative targets all
+  // differ, absolute ones repeat.
+  Bytes code;
+  std::mt19937 rng(1);
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t target = 0x1000 + 0x40 * (rng() % 16);
+    const uint32_t rel = target - static_cast<uint32_t>(code.size() + 5);
+    const uint8_t call[] = {0xE8, uint8_t(rel), uint8_t(rel >> 8), uint8_t(rel >> 16), uint8_t(rel >> 24), 0x90, 0x90};
+    code.insert(code.end(), call, call + sizeof call - rng() % 2);
+  }
+  const size_t plain = PackLzmaBlock(code.data(), code.size(), LzmaPackSettings{6, BranchFilter::kNone}).size();
+  const size_t filtered = PackLzmaBlock(code.data(), code.size(), LzmaPackSettings{6, BranchFilter::kX86}).size();
+  EXPECT_LT(filtered * 2, plain) << "plain " << plain << ", filtered " << filtered;
+}
+
+TEST(LzmaBlock, GroupsKeepEachFilesChecksum) {
+  const Bytes a = Repetitive(5000), b = Text("short"), c = Repetitive(20000), d = Text("xy");
+  Bytes all;
+  for (const Bytes* part : {&a, &b, &c, &d}) all.insert(all.end(), part->begin(), part->end());
+  const std::vector<uint32_t> sizes = {5000, 5, 20000, 2};
+  const Bytes block = PackLzmaGroup(all.data(), all.size(), sizes, LzmaPackSettings{9, BranchFilter::kX86});
+  LzmaBlockHeader header;
+  ASSERT_TRUE(ReadLzmaBlockHeader(block.data(), block.size(), &header));
+  EXPECT_TRUE(header.group);
+  EXPECT_EQ(BlockKindOf(block.data(), block.size()), BlockKind::kLzmaGroup);
+  ASSERT_EQ(header.memberCount, 4u);
+  EXPECT_EQ(header.unpackedSize, all.size());
+  EXPECT_EQ(header.checksum, BlockChecksum(all.data(), all.size()));
+  EXPECT_EQ(LzmaMemberChecksum(header, 0), BlockChecksum(a.data(), a.size()));
+  EXPECT_EQ(LzmaMemberChecksum(header, 2), BlockChecksum(c.data(), c.size()));
+  EXPECT_EQ(LzmaMemberChecksum(header, 3), 0u);  // two bytes: not checked
+  EXPECT_EQ(LzmaMemberChecksum(header, 4), 0u);  // beyond the table
+  Bytes out;
+  EXPECT_TRUE(StreamDecode(block, 100, 3, &out));
+  EXPECT_EQ(out, all);
+  // A group is not a single file's block.
+  Bytes area(all.size());
+  EXPECT_EQ(UnpackLzmaBlock(block.data(), block.size(), area.data(), area.size()), 0u);
+}
+
+TEST(LzmaBlock, HeadersOutsideTheBoundsAreRefused) {
+  const Bytes data = Repetitive(4000);
+  const Bytes good = PackLzmaBlock(data.data(), data.size(), LzmaPackSettings{6, BranchFilter::kNone});
+  struct Case {
+    const char* name;
+    size_t offset;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"other magic", 1, 'X'},
+      {"lc 5 (lc + lp > 4)", kLzmaPropsOffset, 5},
+      {"lc 3, lp 2", kLzmaPropsOffset, (0 * 5 + 2) * 9 + 3},
+      {"properties byte beyond pb 4", kLzmaPropsOffset, 225},
+      {"dictionary of 128 MiB", kLzmaPropsOffset + 4, 0x08},
+      {"filter 3", kLzmaFilterOffset, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bad = good;
+    bad[c.offset] = c.value;
+    LzmaBlockHeader header;
+    EXPECT_FALSE(ReadLzmaBlockHeader(bad.data(), bad.size(), &header));
+    Bytes out(data.size());
+    EXPECT_EQ(UnpackLzmaBlock(bad.data(), bad.size(), out.data(), out.size()), 0u);
+  }
+  LzmaBlockHeader header;
+  for (size_t cut = 0; cut < kLzmaBlockHeaderSize; ++cut) {
+    EXPECT_FALSE(ReadLzmaBlockHeader(good.data(), cut, &header)) << "cut to " << cut;
+  }
+  // A group whose member table runs past the block.
+  Bytes group = {kLzmaBlockMagic0, kLzmaGroupMagic1, 4, 0, 0, 0, 0, 0, 0, 0, 0x5D, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 1, 1, 1};
+  EXPECT_FALSE(ReadLzmaBlockHeader(group.data(), group.size(), &header));
+  group.insert(group.end(), {2, 2, 2, 2});
+  EXPECT_TRUE(ReadLzmaBlockHeader(group.data(), group.size(), &header));
+  EXPECT_EQ(header.streamOffset, 28u);
+}
+
+TEST(LzmaBlock, DamageIsFoundAndNothingIsWrittenBeyondTheArea) {
+  const Bytes data = Repetitive(50000);
+  const Bytes good = PackLzmaBlock(data.data(), data.size(), LzmaPackSettings{6, BranchFilter::kX86});
+  auto unpack = [&](const Bytes& block, size_t capacity) {
+    Bytes area(capacity + 16, 0xCC);
+    const uint32_t n = UnpackLzmaBlock(block.data(), block.size(), area.data(), capacity);
+    for (size_t i = capacity; i < area.size(); ++i) EXPECT_EQ(area[i], 0xCC) << "written past the area at " << i;
+    return n;
+  };
+  EXPECT_EQ(unpack(good, data.size()), data.size());
+  EXPECT_EQ(unpack(good, data.size() - 1), 0u) << "an area short of the size";
+
+  Bytes checksum = good;
+  checksum[kBlockChecksumOffset] ^= 1;
+  EXPECT_EQ(unpack(checksum, data.size()), 0u);
+
+  Bytes larger = good;  // the header says one byte more than the stream holds
+  StoreLe32(larger.data() + kBlockUnpackedSizeOffset, static_cast<uint32_t>(data.size() + 1));
+  EXPECT_EQ(unpack(larger, data.size() + 1), 0u);
+  Bytes stream;
+  EXPECT_FALSE(StreamDecode(larger, 4096, 4096, &stream));
+
+  Bytes smaller = good;  // fewer bytes: the checksum no longer matches
+  StoreLe32(smaller.data() + kBlockUnpackedSizeOffset, static_cast<uint32_t>(data.size() - 1));
+  EXPECT_EQ(unpack(smaller, data.size()), 0u);
+
+  Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+  EXPECT_EQ(unpack(truncated, data.size()), 0u);
+  EXPECT_FALSE(StreamDecode(truncated, 1000, 1000, &stream));
+
+  Bytes flipped = good;
+  flipped[good.size() / 2] ^= 0x10;
+  EXPECT_EQ(unpack(flipped, data.size()), 0u);
+  EXPECT_FALSE(StreamDecode(flipped, 1000, 1000, &stream));
+
+  Bytes overlong = good;  // bytes after the stream change nothing
+  overlong.insert(overlong.end(), 100, 0xAB);
+  EXPECT_EQ(unpack(overlong, data.size()), data.size());
+}
+
+TEST(LzmaBlock, DictionaryFollowsTheLevelAndTheSize) {
+  EXPECT_EQ(LzmaDictionaryFor(9, uint64_t(1) << 30), kLzmaMaxDictionary);
+  EXPECT_EQ(LzmaDictionaryFor(6, uint64_t(1) << 30), uint32_t(32) << 20);
+  EXPECT_EQ(LzmaDictionaryFor(1, uint64_t(1) << 30), uint32_t(1) << 16);
+  EXPECT_EQ(LzmaDictionaryFor(9, 100000), uint32_t(1) << 17);
+  EXPECT_EQ(LzmaDictionaryFor(9, 1), kLzmaMinDictionary);
+}
+
+TEST(RunningChecksum, EqualsTheWholeChecksumHoweverTheBytesArrive) {
+  const Bytes data = Random(1000, 3);
+  std::mt19937 rng(11);
+  for (size_t n : {0, 1, 3, 4, 5, 7, 8, 9, 13, 1000}) {
+    for (int trial = 0; trial < 20; ++trial) {
+      RunningChecksum sum;
+      for (size_t at = 0; at < n;) {
+        const size_t piece = std::min<size_t>(n - at, rng() % 9);
+        sum.Add(data.data() + at, piece);
+        at += piece;
+      }
+      EXPECT_EQ(sum.Value(), BlockChecksum(data.data(), n)) << n << " bytes, trial " << trial;
+      EXPECT_EQ(sum.count(), n);
+    }
+  }
+  RunningChecksum known;
+  known.Add(reinterpret_cast<const uint8_t*>("abcde"), 5);
+  EXPECT_EQ(known.Value(), 0xD8C2CCC1u);
+}
+
+TEST(PackageFormat, GroupsHaveStoredBytesAndTheirFilesNone) {
+  PackageEntry group;
+  group.kind = kEntryGroup;
+  group.unpackedSize = 100;
+  group.packedSize = 100;  // a group's bytes are a block even when the sizes agree
+  EXPECT_TRUE(HasStoredBytes(group));
+  EXPECT_TRUE(IsStoredPacked(group));
+  EXPECT_EQ(StoredSize(group), 100u);
+  PackageEntry member;
+  member.kind = kEntryGroupMember;
+  member.unpackedSize = 60;
+  member.packedSize = 60;
+  EXPECT_FALSE(HasStoredBytes(member));
+  EXPECT_EQ(StoredSize(member), 0u);
+}
+
+}  // namespace
+}  // namespace qv
