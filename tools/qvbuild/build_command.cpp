@@ -18,6 +18,7 @@
 #include "sign_step.h"
 #include "source_tree.h"
 #include "uninstall_data.h"
+#include "uninstaller_item.h"
 
 namespace qv::build {
 namespace fs = std::filesystem;
@@ -223,6 +224,11 @@ int RunBuild(const BuildRequest& request) {
   }
   if (HasName(programItems, kUninstallDataName)) {
     return Refuse(Shown(request.programDir / kUninstallDataName) + ": the builder makes uninstall.dat; remove this one");
+  }
+  if (!request.noUninstaller && !BringsOwnUninstaller(programItems)) {
+    const fs::path uninstaller =
+        request.uninstaller.empty() ? request.stub.parent_path() / kUninstallerName : request.uninstaller;
+    if (!AddUninstallerItem(uninstaller, &programItems, &error)) return Refuse(error);
   }
 
   std::vector<uint8_t> stub;

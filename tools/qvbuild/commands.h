@@ -21,6 +21,10 @@ struct PackSettings {
 
 struct BuildRequest {
   std::filesystem::path setupDir, programDir, stub, out;
+  // The uninstaller put into the program package: empty means Uninstall.exe
+  // beside the installer program; none at all with noUninstaller.
+  std::filesystem::path uninstaller;
+  bool noUninstaller = false;
   PackSettings pack;
   // Run on the finished installer to sign it ({in}, {out}); empty: unsigned.
   std::string signCommand;
