@@ -21,22 +21,6 @@ const std::string& TaskFields::operator[](size_t number) const {
   return fields_[number - 1];
 }
 
-int32_t ReadTaskDecimal(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
-}
-
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder) {
   return ReplaceAll(ReplaceAll(text, "%InstallDir%", installFolder), "%ProgDir%", installFolder);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/decimal_text.h"
+#include "base/low_bits.h"
 #include "base/path.h"
 #include "base/text.h"
 
@@ -23,14 +25,6 @@ class TaskFields {
  private:
   std::vector<std::string> fields_;
 };
-
-// A decimal number as task lines write it: leading spaces and tabs, one
-// optional "+" or "-", then digits up to the first other character; no digits
-// give 0. Computed in 32 bits with wrap-around, so 2147483649 and
-// -2147483647 read alike.
-int32_t ReadTaskDecimal(const std::string& text);
-// The low byte of a number read as a signed value (kinds, icon indexes).
-inline int8_t LowSignedByte(int32_t value) { return static_cast<int8_t>(static_cast<uint32_t>(value) & 0xFFu); }
 
 // The placeholders of kinds 5, 6 and 8.
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder);  // %InstallDir%, %ProgDir%

@@ -4,6 +4,7 @@
 
 #include "actions/shell_link.h"
 #include "actions/user_task_line.h"
+#include "base/message_box.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 
@@ -17,8 +18,7 @@ constexpr const char* kUrlHandlerIcon = "C:\\WINDOWS\\system32\\url.dll";
 constexpr int32_t kDesktopFolder = 0;
 constexpr int32_t kStartupFolder = 7;
 constexpr int32_t kSystemFolder = -2;
-constexpr uint32_t kYesNoQuestion = 36;
-constexpr int kAnswerYes = 6;
+constexpr uint32_t kYesNoQuestion = kMessageYesNo | kMessageQuestionIcon;
 
 struct TaskRun {
   PreferenceFile& ini;

@@ -6,7 +6,7 @@ const char kWhileSetupStopMarker[] = "StartQV.exe";
 
 int AskUser(const MessageFunction& show, const std::string& title, const std::string& text,
             uint32_t flags) {
-  return show ? show(title, text, flags) : kButtonOk;
+  return show ? show(title, text, flags) : kAnswerOk;
 }
 
 bool BeforeSetupRuns(int runMode, int32_t prgFlag) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "base/message_box.h"
+
 namespace qv {
 
 struct RunRecord;
@@ -41,10 +43,8 @@ enum class StartupCheckResult {
   BeforeSetupVeto,        // the before-setup program ended with exit code 1
 };
 
-// Message-box flags: OK and Cancel, warning icon, Cancel as default (0x131).
-constexpr uint32_t kRunningInstanceWarningFlags = 305;
-constexpr int kButtonOk = 1;
-constexpr int kButtonCancel = 2;
+// OK and Cancel, warning icon, Cancel as default (0x131).
+constexpr uint32_t kRunningInstanceWarningFlags = kMessageOkCancel | kMessageWarningIcon | kMessageSecondButtonDefault;
 // (A missing or unstartable before-setup program gets the damaged-installation
 // message that package/extraction.h defines.)
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kCopyrightSign[] = "\xA9 ";  // the sign (c) in the ANSI code page, then a blank
 constexpr int kStepListPosition3 = 3;
-constexpr unsigned kCopyErrorFlags = 16;  // an OK button and an error icon
+constexpr unsigned kCopyErrorFlags = kMessageOk | kMessageErrorIcon;
 
 // The damaged-installation text ends in blanks that only pad its message box.
 std::string TrimmedRight(const char* text) {

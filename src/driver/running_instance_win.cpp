@@ -38,7 +38,7 @@ StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts&
   const int answer = AskUser(
       services.showMessage, texts.rq4Titel, RunningInstanceWarningText(texts.rq4Msg, config.titel, texts.rq4Msg2),
       kRunningInstanceWarningFlags);
-  if (answer != kButtonCancel) return StartupCheckResult::Continue;
+  if (answer != kAnswerCancel) return StartupCheckResult::Continue;
   if (services.removeSetupFolder) services.removeSetupFolder(record.setupFolder);
   return StartupCheckResult::CancelledAtWarning;
 }

@@ -2,6 +2,7 @@
 
 #include "../../res/resource_ids.h"
 #include "actions/setup_script.h"
+#include "base/message_box.h"
 #include "driver/companion_programs.h"
 #include "driver/damage_message.h"
 #include "driver/page_flow_win.h"
@@ -22,13 +23,11 @@ namespace qv {
 
 namespace {
 
-constexpr UINT kErrorIcon = 16;  // MB_ICONERROR
-
 // The copy error (Requester.RQ6_Titel, Requester.RQ6_Msg). The start-up shows
 // it before any language file is read, so the texts are the table's built-in
 // defaults.
 void ShowCopyError(const TextTable& texts) {
-  MessageBoxA(nullptr, texts.requester.rq6Msg.c_str(), texts.requester.rq6Titel.c_str(), kErrorIcon);
+  MessageBoxA(nullptr, texts.requester.rq6Msg.c_str(), texts.requester.rq6Titel.c_str(), kMessageErrorIcon);
 }
 
 // --- Phases that other parts of the installer fill in. Each is called in its

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_box.h"
 #include "package/package_format.h"
 #include "package/package_reader.h"
 #include "platform/file.h"
@@ -31,7 +32,7 @@ class LoginFallback;
 // The system's damaged-installation message (an OK button and an error icon).
 constexpr char kDamagedInstallationTitle[] = " Quorvel  -  Error";
 constexpr char kDamagedInstallationText[] = "The installation is damaged or some files are missing.   ";
-constexpr unsigned kDamagedInstallationFlags = 16;
+constexpr unsigned kDamagedInstallationFlags = kMessageOk | kMessageErrorIcon;
 
 // Shows the damaged-installation message; the driver supplies it (through the
 // window services' ShowMessage).

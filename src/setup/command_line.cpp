@@ -1,6 +1,7 @@
 #include "setup/command_line.h"
 
 #include "base/decimal_text.h"
+#include "base/low_bits.h"
 #include "setup/run_record.h"
 
 namespace qv {
@@ -49,9 +50,7 @@ void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
       case 'Q': record.silent = 1; break;
       case 'P': record.presetInstallDir = SwitchValue(argument); break;
       case 'S': record.presetStartMenuName = SwitchValue(argument); break;
-      case 'R':
-        record.runMode = static_cast<int8_t>(static_cast<uint8_t>(ParseDecimalPrefix(SwitchValue(argument)) & 0xFF));
-        break;
+      case 'R': record.runMode = LowSignedByte(ParseDecimalPrefix(SwitchValue(argument))); break;
       default: break;  // not a switch: ignored
     }
   }

@@ -1,5 +1,7 @@
 #include "setup/language_list.h"
 
+#include "base/decimal_text.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,32 +9,6 @@ namespace qv {
 
 size_t CountLanguageEntries(const std::string& list) {
   return static_cast<size_t>(std::count(list.begin(), list.end(), '|'));
-}
-
-int64_t ParseLanguageNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // Accumulate as a negative number so that the lowest value needs no special case.
-  constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
-  int64_t value = 0;
-  bool saturated = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const int digit = text[i] - '0';
-    if (saturated) continue;
-    if (value < (kLowest + digit) / 10) {
-      saturated = true;
-      value = kLowest;
-      continue;
-    }
-    value = value * 10 - digit;
-  }
-  if (negative) return value;
-  return value == kLowest ? std::numeric_limits<int64_t>::max() : -value;
 }
 
 std::vector<LanguageEntry> ParseLanguageList(const std::string& list) {

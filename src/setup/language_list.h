@@ -26,10 +26,6 @@ constexpr int kMaxChooserEntries = 127;
 size_t CountLanguageEntries(const std::string& list);
 // The entries in list order.
 std::vector<LanguageEntry> ParseLanguageList(const std::string& list);
-// Decimal conversion of a language number: leading blanks and tabs and one
-// sign allowed, stops at the first other character, no digits give 0.
-// Numbers beyond the 64-bit range are held at its ends.
-int64_t ParseLanguageNumber(const std::string& text);
 
 enum class LanguageDecision {
   Chosen,   // `fileName` is the answer (possibly empty); no window opens

@@ -1,17 +1,10 @@
 #include "setup/setup_config.h"
 
+#include "base/low_bits.h"
 #include "platform/ini_file.h"
 #include "setup/run_record.h"
 
 namespace qv {
-
-uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
-
-int16_t LowWord(int32_t value) {
-  const uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu);
-  // Two's-complement reading of the low word without relying on a narrowing conversion.
-  return low < 0x8000u ? static_cast<int16_t>(low) : static_cast<int16_t>(static_cast<int32_t>(low) - 0x10000);
-}
 
 std::string TrimBlanks(const std::string& text) {
   const char* blanks = " \t";

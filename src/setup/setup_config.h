@@ -13,10 +13,6 @@ namespace qv {
 class PreferenceFile;
 struct RunRecord;
 
-// Low 8 bits of an integer read; any non-zero result counts as set.
-uint8_t LowByte(int32_t value);
-// Low 16 bits read as a signed number (the user-task count).
-int16_t LowWord(int32_t value);
 // Blanks (spaces and tabs) removed at both ends.
 std::string TrimBlanks(const std::string& text);
 

@@ -99,7 +99,7 @@ int CopyFileDialog::AskReplaceFile(const std::string& source, const std::string&
 }
 
 void CopyFileDialog::ShowCopyError() {
-  ui_.ShowMessage(texts_.requester.rq6Titel, texts_.requester.rq6Msg, MB_ICONERROR);
+  ui_.ShowMessage(texts_.requester.rq6Titel, texts_.requester.rq6Msg, kMessageErrorIcon);
 }
 
 }  // namespace qv

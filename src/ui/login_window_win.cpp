@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-constexpr unsigned kErrorIcon = MB_ICONERROR;
 // Fonts are kept by number; the login button's font takes the button's number.
 constexpr int kLoginButtonFont = kLoginButton;
 
@@ -57,7 +56,7 @@ int AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, Administ
     const std::string user = ui.GetControlText(kLoginUserField);
     SecretText password = ReadPassword(ui);
     if (session.Logon(user, password)) break;
-    ui.ShowMessage(texts.requester.rq7Titel, texts.requester.rq7Msg, kErrorIcon);
+    ui.ShowMessage(texts.requester.rq7Titel, texts.requester.rq7Msg, kMessageErrorIcon);
     ui.SetControlText(kLoginUserField, "");
     ui.SetControlText(kLoginPasswordField, "");
   }

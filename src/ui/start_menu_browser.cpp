@@ -9,8 +9,6 @@ namespace qv {
 
 namespace {
 
-constexpr unsigned kErrorIcon = 0x10;
-
 int OpenBrowserWindow(WindowServices& ui, const TextTable& texts) {
   if (!ui.OpenNumberedWindow(kStartMenuBrowserWindow, 0, 0, 250, 350, " " + texts.requester.rq3Titel,
                              kWindowCloseBox | kWindowCentreOwner | kWindowHidden, kWizardWindow)) {
@@ -60,7 +58,7 @@ std::string BrowseStartMenuFolder(WindowServices& ui, const TextTable& texts, St
     if (control != kStartMenuApplyButton) continue;
     const std::string path = TreeItemPath(ui, kStartMenuTree);
     if (path.empty()) {
-      (void)ui.ShowMessage(" " + texts.requester.rq1Titel, texts.requester.rq1Msg, kErrorIcon);
+      (void)ui.ShowMessage(" " + texts.requester.rq1Titel, texts.requester.rq1Msg, kMessageErrorIcon);
     } else {
       const int32_t code = ui.GetControlState(kCurrentUserOption) != 0 ? kUserProgramsCode : kAllUsersProgramsCode;
       result = path + "|" + source.ProgramsFolder(code);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/message_box.h"
 #include "setup/message_port.h"
 
 namespace qv {
@@ -47,12 +48,6 @@ constexpr int kLabelCentre = 0x01;     // AddLabel
 constexpr int kLabelRight = 0x02;      // AddLabel
 constexpr int kTextMasked = 0x01;      // AddTextField: password field
 constexpr int kFrameFlat = 0x01;       // AddGroupFrame: thin edge without caption
-
-// ShowMessage answers (the Windows message-box button identifiers).
-constexpr int kAnswerOk = 1;
-constexpr int kAnswerCancel = 2;
-constexpr int kAnswerYes = 6;
-constexpr int kAnswerNo = 7;
 
 // A colour as Windows writes it: 0x00BBGGRR.
 using Colour = uint32_t;

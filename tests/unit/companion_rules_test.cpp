@@ -55,11 +55,11 @@ TEST(CompanionRules, AskUserPassesTheMessageOnOrAnswersOk) {
   const MessageFunction show = [&](const std::string& title, const std::string& text,
                                    uint32_t flags) {
     seen = title + "|" + text + "|" + std::to_string(flags);
-    return kButtonCancel;
+    return kAnswerCancel;
   };
-  EXPECT_EQ(AskUser(show, "T", "X", 305), kButtonCancel);
+  EXPECT_EQ(AskUser(show, "T", "X", 305), kAnswerCancel);
   EXPECT_EQ(seen, "T|X|305");
-  EXPECT_EQ(AskUser(MessageFunction{}, "T", "X", 305), kButtonOk);
+  EXPECT_EQ(AskUser(MessageFunction{}, "T", "X", 305), kAnswerOk);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "base/decimal_text.h"
+
 namespace qv {
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/low_bits.h"
 #include "config_test_files.h"
 #include "platform/ini_file.h"
 #include "setup/run_record.h"

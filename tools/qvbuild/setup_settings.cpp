@@ -2,6 +2,7 @@
 
 #include "base/decimal_text.h"
 #include "base/ini_parse.h"
+#include "base/low_bits.h"
 #include "platform/ini_file.h"
 
 namespace qv::build {
@@ -26,7 +27,7 @@ uint8_t SplitSettingOfText(const std::vector<uint8_t>& text) {
       if (inSettings) break;
       inSettings = IniNamesEqual(line.name, "Settings");
     } else if (inSettings && line.kind == IniLineKind::Key && IniNamesEqual(line.name, "Split")) {
-      return static_cast<uint8_t>(ParseDecimalPrefix(line.value));
+      return LowByte(ParseDecimalPrefix(line.value));
     }
   }
   return 0;
