@@ -33,7 +33,7 @@ class PlanBuilder {
 
   void Program(const std::string& program, const std::string& parameters, const std::string& installFolder) {
     if (program.empty()) return;
-    const std::string path = UninstallProgramPath(program, installFolder);
+    const std::string path = UninstallProgramPath(NormalizedFullPath(program), installFolder);
     if (path.empty()) return Refuse(program, "not a plain program path");
     UninstallStep step;
     step.kind = UninstallStepKind::RunProgram;
@@ -42,15 +42,17 @@ class PlanBuilder {
     Add(step);
   }
 
-  void Link(const std::string& path, const std::string& startMenuFolder) {
+  void Link(const std::string& recorded, const std::string& startMenuFolder) {
+    const std::string path = NormalizedFullPath(recorded);
     if (!MayRemoveLink(path, folders_)) return Refuse(path, "not a link in a desktop, Programs or Startup folder");
     Add(UninstallStepKind::DeleteFile, path);
     if (!startMenuFolder.empty()) RemoveEmptyFoldersUpTo(path, startMenuFolder);
   }
 
   void Record(const std::string& text, const std::string& startMenuFolder) {
-    const std::optional<UninstallRecord> record = ParseUninstallRecord(text);
+    std::optional<UninstallRecord> record = ParseUninstallRecord(text);
     if (!record) return Refuse(text, "not an uninstall record");
+    record->path = NormalizedFullPath(record->path);
     switch (record->kind) {
       case UninstallRecordKind::StartMenuLink:
       case UninstallRecordKind::StartMenuInternetLink: return Link(record->path, startMenuFolder);
@@ -116,7 +118,7 @@ std::string UninstallProgramPath(const std::string& program, const std::string& 
 UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& folders, bool deleteAll) {
   UninstallPlan plan;
   PlanBuilder builder(folders, &plan);
-  const std::string installFolder = WithTrailingBackslash(folders.installFolder);
+  const std::string installFolder = WithTrailingBackslash(NormalizedFullPath(folders.installFolder));
   if (!ProgDirMatches(data.progDir, installFolder)) {
     builder.Refuse(data.progDir, "the installation folder is not the folder of the uninstaller");
     return plan;
@@ -127,8 +129,9 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
 
   std::string startMenuFolder;
   if (!data.startMenu.empty()) {
-    if (MayRemoveStartMenuFolder(data.startMenu, folders)) {
-      startMenuFolder = WithTrailingBackslash(data.startMenu);
+    const std::string startMenu = NormalizedFullPath(data.startMenu);
+    if (MayRemoveStartMenuFolder(startMenu, folders)) {
+      startMenuFolder = WithTrailingBackslash(startMenu);
     } else {
       builder.Refuse(data.startMenu, "not a folder inside a Programs folder");
     }
@@ -137,10 +140,11 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
     if (!data.taskRecords[i].empty()) builder.Record(data.taskRecords[i], startMenuFolder);
   }
   if (!startMenuFolder.empty()) {
-    for (const std::string& link : data.startMenuLinks) {
+    for (const std::string& recorded : data.startMenuLinks) {
       // Links of an installation without start-menu entries are still listed;
       // only a name that is no link inside the folder is damage.
-      if (link.empty()) continue;
+      if (recorded.empty()) continue;
+      const std::string link = NormalizedFullPath(recorded);
       if (!PathInside(link, startMenuFolder)) {
         builder.Refuse(link, "not inside the start-menu folder");
       } else {

@@ -31,7 +31,7 @@ enum class UninstallStepKind {
   DeleteFile,            // path; a missing file is no failure
   RemoveEmptyFolder,     // path; only when empty, a missing folder is no failure
   RemoveFolderContents,  // path: every file and folder inside it (links not followed)
-  DeleteRegistryValue,   // root, keyPath, valueName
+  DeleteRegistryValue,   // root, keyPath, valueName; then the key when it is left empty
   DeleteRegistryKey,     // root, keyPath, with its subkeys
   UnregisterComponent,   // path, via systemFolder + "regsvr32.exe" /u /s "path"
   RemoveAssociation,     // extension, programName: only while it points to this program

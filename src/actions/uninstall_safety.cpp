@@ -17,6 +17,17 @@ bool InsideAny(const std::string& path, const std::vector<std::string>& folders)
 
 }  // namespace
 
+std::string NormalizedFullPath(const std::string& path) {
+  if (path.size() < 2 || !IsDriveLetter(path[0]) || path[1] != ':') return path;
+  std::string result = path.substr(0, 2);
+  for (size_t i = 2; i < path.size(); ++i) {
+    const char c = path[i] == '/' ? '\\' : path[i];
+    if (c == '\\' && result.back() == '\\') continue;
+    result += c;
+  }
+  return result;
+}
+
 bool IsPlainFullPath(const std::string& path) {
   if (path.size() < 3 || !IsDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\') return false;
   if (path.size() == 3) return true;  // the drive root itself
@@ -36,7 +47,7 @@ std::string ProtectedFolderReason(const std::string& installFolder, const std::v
 }
 
 bool ProgDirMatches(const std::string& progDir, const std::string& installFolder) {
-  return !progDir.empty() && SamePath(progDir, installFolder);
+  return !progDir.empty() && SamePath(NormalizedFullPath(progDir), NormalizedFullPath(installFolder));
 }
 
 std::string InstalledPath(const std::string& relativeName, const std::string& installFolder) {

@@ -36,6 +36,12 @@ struct UninstallFolders {
   std::vector<std::string> programFilesFolders;  // Program Files (both views), Common Files
 };
 
+// A full path as Windows reads it: "/" taken as "\", and a run of separators
+// after the drive as one. The installer writes such paths (a folder macro that
+// ends with "\" followed by "\name" gives "C:\Program Files\\name"). A path
+// without a drive letter comes back unchanged, so a UNC path stays refused.
+std::string NormalizedFullPath(const std::string& path);
+
 // True for "X:\" followed by names that the extraction's name rule accepts.
 bool IsPlainFullPath(const std::string& path);
 

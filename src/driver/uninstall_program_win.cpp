@@ -63,6 +63,11 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
   }
   const UninstallPlan plan =
       PlanUninstall(data, SystemUninstallFolders(installFolder), commandLine.deleteAll && !commandLine.silent);
+  // What is refused is said where a debugger or a deployment tool's log
+  // watcher hears it; the exit code says that something was.
+  for (const RefusedEntry& refused : plan.refused) {
+    OutputDebugStringA(("Uninstall: refused " + refused.what + ": " + refused.reason + "\n").c_str());
+  }
   const UninstallOutcome outcome = CarryOutPlan(plan, installFolder, starter, {});
   bool starterListed = false;
   for (const UninstallStep& step : plan.steps) {

@@ -35,12 +35,28 @@ class StepRunner {
   StepRunner(const std::string& installFolder, UninstallOutcome* outcome)
       : installFolder_(installFolder), outcome_(outcome) {}
 
-  void Count(RemovalResult result) {
-    if (result == RemovalResult::Refused) ++outcome_->refused;
-    if (result == RemovalResult::Failed || result == RemovalResult::ScheduledAtRestart) ++outcome_->remaining;
+  // What stays is said where a debugger or a log watcher hears it.
+  static void Say(const char* what, const std::string& path) {
+    OutputDebugStringA((std::string("Uninstall: ") + what + " " + path + "\n").c_str());
   }
-  void CountRegistry(bool removed) {
-    if (!removed) ++outcome_->remaining;
+  void Count(RemovalResult result, const std::string& path) {
+    if (result == RemovalResult::Refused) {
+      ++outcome_->refused;
+      Say("refused (a link or junction on the way)", path);
+    }
+    if (result == RemovalResult::Failed) {
+      ++outcome_->remaining;
+      Say("not removed", path);
+    }
+    if (result == RemovalResult::ScheduledAtRestart) {
+      ++outcome_->remaining;
+      Say("removed at the next restart", path);
+    }
+  }
+  void CountRegistry(bool removed, const std::string& keyPath) {
+    if (removed) return;
+    ++outcome_->remaining;
+    Say("registry entry not removed", keyPath);
   }
 
   void RemoveAssociation(const UninstallStep& step) {
@@ -50,9 +66,11 @@ class StepRunner {
     for (const RegistryRemoval& removal : AssociationRemovals(step.extension, step.programName, installFolder_, read)) {
       switch (removal.what) {
         case RegistryRemoval::What::Value:
-          CountRegistry(DeleteRegistryValue(removal.root, removal.keyPath, removal.valueName));
+          CountRegistry(DeleteRegistryValue(removal.root, removal.keyPath, removal.valueName), removal.keyPath);
           break;
-        case RegistryRemoval::What::Key: CountRegistry(DeleteRegistryKey(removal.root, removal.keyPath)); break;
+        case RegistryRemoval::What::Key:
+          CountRegistry(DeleteRegistryKey(removal.root, removal.keyPath), removal.keyPath);
+          break;
         case RegistryRemoval::What::KeyIfEmpty: DeleteRegistryKeyIfEmpty(removal.root, removal.keyPath); break;
       }
     }
@@ -67,19 +85,27 @@ class StepRunner {
           (void)StartProgram(step.path, step.parameters, FolderPart(step.path), kProgramWait);
         }
         break;
-      case UninstallStepKind::DeleteFile: Count(RemoveFile(step.path, BaseOf(step.path, installFolder_))); break;
+      case UninstallStepKind::DeleteFile:
+        Count(RemoveFile(step.path, BaseOf(step.path, installFolder_)), step.path);
+        break;
       case UninstallStepKind::RemoveEmptyFolder:
-        Count(RemoveEmptyFolder(step.path, BaseOf(step.path, installFolder_)));
+        Count(RemoveEmptyFolder(step.path, BaseOf(step.path, installFolder_)), step.path);
         break;
       case UninstallStepKind::RemoveFolderContents: {
         const ContentRemoval removal = RemoveFolderContents(step.path);
         outcome_->remaining += removal.scheduled + removal.failed;
+        if (removal.scheduled + removal.failed > 0) Say("not emptied", step.path);
         break;
       }
       case UninstallStepKind::DeleteRegistryValue:
-        CountRegistry(DeleteRegistryValue(step.root, step.keyPath, step.valueName));
+        CountRegistry(DeleteRegistryValue(step.root, step.keyPath, step.valueName), step.keyPath);
+        // The installation created the key for the value when it was missing;
+        // a key left with nothing in it goes too, one that holds anything stays.
+        DeleteRegistryKeyIfEmpty(step.root, step.keyPath);
         break;
-      case UninstallStepKind::DeleteRegistryKey: CountRegistry(DeleteRegistryKey(step.root, step.keyPath)); break;
+      case UninstallStepKind::DeleteRegistryKey:
+        CountRegistry(DeleteRegistryKey(step.root, step.keyPath), step.keyPath);
+        break;
       case UninstallStepKind::UnregisterComponent:
         if (FileExists(step.path) && !step.systemFolder.empty()) {
           (void)StartProgram(step.systemFolder + "regsvr32.exe", "/u /s \"" + step.path + "\"", FolderPart(step.path),

@@ -1,6 +1,7 @@
 // Folders of the running Windows system.
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <memory>
 

@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "platform/guid_win.h"
 
 #include <objbase.h>
-#include <windows.h>
 
 namespace qv {
 

@@ -46,7 +46,8 @@ ContentRemoval RemoveFolderContents(const std::string& folder);
 bool DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName);
 // The key with its subkeys. Missing counts as removed.
 bool DeleteRegistryKey(RegistryRoot root, const std::string& keyPath);
-// The key when it holds neither values nor subkeys.
+// The key when it holds neither values nor subkeys (a key the installation
+// created for its value; one that holds anything else stays).
 void DeleteRegistryKeyIfEmpty(RegistryRoot root, const std::string& keyPath);
 
 }  // namespace qv

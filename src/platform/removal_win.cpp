@@ -33,6 +33,21 @@ RemovalResult DeleteOneFile(const std::string& path, DWORD attributes) {
   return RemovalResult::Failed;
 }
 
+// True when the folder holds anything but "." and "..". Asked before the
+// removal, so that a folder kept for the files in it is told apart from one
+// the system refuses to remove (some systems answer "access denied" rather
+// than "not empty" for a folder in use).
+bool HoldsEntries(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  UniqueFindHandle find(FindFirstFileA((folder + "\\*").c_str(), &entry));
+  if (!find) return false;
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") return true;
+  } while (FindNextFileA(find.Get(), &entry));
+  return false;
+}
+
 void Tally(RemovalResult result, ContentRemoval* removal) {
   if (result == RemovalResult::ScheduledAtRestart) ++removal->scheduled;
   if (result == RemovalResult::Failed || result == RemovalResult::Refused) ++removal->failed;
@@ -84,6 +99,8 @@ RemovalResult RemoveEmptyFolder(const std::string& folder, const std::string& ba
   if (attributes == kNoAttributes) return RemovalResult::Missing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return RemovalResult::Kept;
   if (CrossesLink(path, base)) return RemovalResult::Refused;
+  // A junction is removed as the link; what it points to is not looked at.
+  if (!IsLink(attributes) && HoldsEntries(path)) return RemovalResult::Kept;
   if (RemoveDirectoryA(path.c_str())) return RemovalResult::Removed;
   return GetLastError() == ERROR_DIR_NOT_EMPTY ? RemovalResult::Kept : RemovalResult::Failed;
 }

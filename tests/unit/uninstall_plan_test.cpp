@@ -150,6 +150,26 @@ TEST(UninstallSafety, PlainFullPaths) {
   EXPECT_FALSE(IsPlainFullPath("C:\\" + std::string(300, 'a')));
 }
 
+TEST(UninstallSafety, PathsAsWindowsReadsThem) {
+  struct Case {
+    const char* path;
+    const char* normalized;
+  } cases[] = {
+      {"C:\\Program Files\\\\My App\\", "C:\\Program Files\\My App\\"},  // a macro's "\" then "\name"
+      {"C:/Program Files//My App/a.txt", "C:\\Program Files\\My App\\a.txt"},
+      {"C:\\\\a", "C:\\a"},
+      {"\\\\server\\share\\a", "\\\\server\\share\\a"},  // no drive: unchanged, and refused later
+      {"C:a\\\\b", "C:a\\b"},                            // still drive-relative
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(NormalizedFullPath(c.path), c.normalized);
+  }
+  EXPECT_FALSE(IsPlainFullPath(NormalizedFullPath("\\\\server\\share\\a")));
+  EXPECT_FALSE(IsPlainFullPath(NormalizedFullPath("C:a\\\\b")));
+}
+
 TEST(UninstallSafety, InstallationFoldersThatAreNeverEmptied) {
   const UninstallFolders folders = TestFolders();
   struct Case {
@@ -317,6 +337,25 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
       "rmdir C:\\Program Files\\My App\\",
   };
   EXPECT_EQ(Describe(plan), expected);
+}
+
+// The installer writes the paths as it built them: a folder macro ending in
+// "\\" followed by "\\name" doubles the separator.
+TEST(UninstallPlan, DoubledSeparatorsNameTheSamePlaces) {
+  UninstallData data = BasicData();
+  data.progDir = "C:\\Program Files\\\\My App\\";
+  data.startMenu = "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\\\My App\\";
+  data.startMenuLinks[0] = data.startMenu + "My App.lnk";
+  data.taskRecords = {"5|C:\\Program Files\\\\My App\\docs\\copy.txt"};
+  const UninstallPlan plan = PlanUninstall(data, TestFolders(), false);
+  EXPECT_TRUE(plan.refused.empty());
+  const std::vector<std::string> lines = Describe(plan);
+  for (const char* expected : {"delete C:\\Program Files\\My App\\docs\\copy.txt",
+                               "delete C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\My "
+                               "App\\My App.lnk",
+                               "rmdir C:\\Program Files\\My App\\"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+  }
 }
 
 TEST(UninstallPlan, DeleteAllEmptiesTheFolderButNeverAProtectedOne) {
