@@ -12,20 +12,12 @@
 namespace qv {
 namespace {
 
-RegistryRoot RootOf(uint32_t handleValue) {
-  switch (handleValue) {
-    case 0x80000000u: return RegistryRoot::ClassesRoot;
-    case 0x80000001u: return RegistryRoot::CurrentUser;
-    default: return RegistryRoot::LocalMachine;
-  }
-}
-
 using Values = std::map<std::tuple<RegistryRoot, std::string, std::string>, std::string>;
 
 Values Written(AssociationLayout layout, const std::string& program) {
   Values values;
   for (const RegistryStringWrite& write : AssociationWrites(layout, "qvt", "Quorvel text", program, program + ",0")) {
-    values[{RootOf(write.root), write.keyPath, write.valueName}] = write.data;
+    values[{RegistryRootOfWrite(write.root), write.keyPath, write.valueName}] = write.data;
   }
   return values;
 }
