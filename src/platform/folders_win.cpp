@@ -1,6 +1,5 @@
 // Folders of the running Windows system.
 #include <windows.h>
-
 #include <shlobj.h>
 
 #include <memory>

@@ -1,7 +1,6 @@
-#include <windows.h>
-
 #include "platform/guid_win.h"
 
+#include <windows.h>
 #include <objbase.h>
 
 namespace qv {

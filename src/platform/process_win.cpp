@@ -1,7 +1,6 @@
 // Process operations on Windows: CreateProcessA first, the shell's "Open"
 // verb for whatever is not a program, and the list of valid process records.
 #include <windows.h>
-
 #include <shellapi.h>
 #include <tlhelp32.h>
 
