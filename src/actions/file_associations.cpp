@@ -9,6 +9,14 @@ constexpr uint32_t kCurrentUser = 0x80000001u;
 constexpr uint32_t kLocalMachine = 0x80000002u;
 }  // namespace
 
+RegistryRoot RegistryRootOfWrite(uint32_t handleValue) {
+  switch (handleValue) {
+    case kClassesRoot: return RegistryRoot::ClassesRoot;
+    case kCurrentUser: return RegistryRoot::CurrentUser;
+    default: return RegistryRoot::LocalMachine;
+  }
+}
+
 std::string ProgramFileName(const std::string& program) { return FileNamePart(program); }
 
 std::string OpenCommand(const std::string& program) { return "\"" + program + "\" \"%1\""; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry_strings.h"
+
 namespace qv {
 
 enum class AssociationLayout {
@@ -24,6 +26,9 @@ struct RegistryStringWrite {
     return a.root == b.root && a.keyPath == b.keyPath && a.valueName == b.valueName && a.data == b.data;
   }
 };
+
+// The registry root of a write's predefined key handle value.
+RegistryRoot RegistryRootOfWrite(uint32_t handleValue);
 
 // The program's file name: the text after its last "\" or "/".
 std::string ProgramFileName(const std::string& program);

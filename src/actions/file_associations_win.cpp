@@ -3,23 +3,12 @@
 #include "platform/registry_strings.h"
 
 namespace qv {
-namespace {
-
-RegistryRoot RootOf(uint32_t handleValue) {
-  switch (handleValue) {
-    case 0x80000000u: return RegistryRoot::ClassesRoot;
-    case 0x80000001u: return RegistryRoot::CurrentUser;
-    default: return RegistryRoot::LocalMachine;
-  }
-}
-
-}  // namespace
 
 void AssociateExtension(AssociationLayout layout, const std::string& extension, const std::string& description,
                         const std::string& program, const std::string& icon) {
   // A write that fails is skipped; the following ones are still made.
   for (const RegistryStringWrite& w : AssociationWrites(layout, extension, description, program, icon)) {
-    (void)WriteRegistryString(RootOf(w.root), w.keyPath, w.valueName, w.data);
+    (void)WriteRegistryString(RegistryRootOfWrite(w.root), w.keyPath, w.valueName, w.data);
   }
 }
 

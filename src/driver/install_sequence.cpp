@@ -138,6 +138,11 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, Preferen
 
   AddStep(ui, -1, texts.install.msg6);
   steps.RunUserTasks();
+  // Task.RegisterUninstall lists the program among the system's installed
+  // programs, as the silent installation always does.
+  if (record.config.registerUninstall != 0 && record.noUninstallFlag == 0 && !record.programLinkName.empty()) {
+    steps.RegisterUninstall(record.config.guid, SilentUninstallEntry(record));
+  }
   if (record.noUninstallFlag == 0) steps.WriteUninstallData();
   if (!record.scriptFile.empty()) {
     const std::string script = record.setupFolder + record.scriptFile;

@@ -9,6 +9,7 @@
 // Windows, recording fakes in the tests).
 #include <string>
 
+#include "actions/uninstall_data.h"
 #include "driver/exit_codes.h"
 #include "platform/registry_strings.h"
 
@@ -34,6 +35,8 @@ class InstallSteps {
   virtual void WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                                    const std::string& text) = 0;
   virtual void RunUserTasks() = 0;
+  // With Task.RegisterUninstall: the entry the silent installation registers.
+  virtual void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) = 0;
   virtual void WriteUninstallData() = 0;
   virtual void RunSetupScript(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;

@@ -71,6 +71,9 @@ class WindowsInstallSteps final : public InstallSteps {
     (void)qv::WriteRegistryString(root, keyPath, valueName, text);
   }
   void RunUserTasks() override { qv::RunUserTasks(record_, ini_, texts_, ui_, login_, copyUi_); }
+  void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
+    (void)qv::RegisterUninstall(guid, entry);
+  }
   void WriteUninstallData() override { qv::WriteUninstallData(ini_, record_, texts_); }
   void RunSetupScript(const std::string& path) override {
     const ScriptValues values{record_.installFolder, record_.setupFolder, record_.startMenuFolder,

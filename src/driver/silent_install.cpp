@@ -34,7 +34,7 @@ void SilentInstall(RunRecord& record, SilentInstallSteps& steps) {
   // uninstaller finds what it was told about (and no link is called ".lnk").
   ApplyProgramLinkDefault(record);
   // Task.Desktop, or the previous installation's choice where there was one.
-  if (record.desktopIconDefault != 0) steps.CreateDesktopLink();
+  if (record.desktopIconDefault != 0) record.desktopLinkPath = steps.CreateDesktopLink();
 
   record.startMenuFolder.clear();
   if (record.startMenuFlag != 0) {

@@ -5,11 +5,11 @@
 // Windows, a recording fake in the tests).
 //
 // Compared with the wizard's install sequence it registers the uninstall entry
-// (before the links), takes the desktop link from Task.Desktop without
-// recording its path, always puts the start-menu links under the current
-// user's Programs folder, writes no previous-installation key, never starts
-// the installed program, and hands Task.ScriptFile to the script runner
-// whether or not the file exists.
+// (before the links), takes the desktop link from Task.Desktop (recording its
+// path, as the wizard does, so that the uninstaller removes it), always puts
+// the start-menu links under the current user's Programs folder, writes no
+// previous-installation key, never starts the installed program, and hands
+// Task.ScriptFile to the script runner whether or not the file exists.
 #include <string>
 
 #include "actions/uninstall_data.h"
@@ -30,7 +30,8 @@ class SilentInstallSteps {
   virtual void ExtractProgramFiles() = 0;
   virtual void CopyUpdaterLanguage() = 0;
   virtual void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) = 0;
-  virtual void CreateDesktopLink() = 0;  // the path is not recorded
+  // Returns the link's path, which uninstall.dat records for the uninstaller.
+  virtual std::string CreateDesktopLink() = 0;
   virtual void CreateStartMenuEntries() = 0;
   virtual void RunUserTasks() = 0;
   virtual void WriteUninstallData() = 0;

@@ -36,7 +36,7 @@ class WindowsSilentInstallSteps final : public SilentInstallSteps {
   void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
     (void)qv::RegisterUninstall(guid, entry);
   }
-  void CreateDesktopLink() override { (void)qv::CreateDesktopLink(record_); }
+  std::string CreateDesktopLink() override { return qv::CreateDesktopLink(record_); }
   void CreateStartMenuEntries() override { qv::CreateStartMenuEntries(ini_, record_, texts_); }
   void RunUserTasks() override {
     if (services_.runUserTasks) services_.runUserTasks();

@@ -33,14 +33,15 @@ struct SetupConfig {
   std::string author;                    // Info.Author (install reading)
   std::string email;                     // Info.EMail (install reading)
   // [Task]
-  std::string mutexString;    // Task.MutexString, blanks removed at both ends
-  int32_t desktop = 0;        // Task.Desktop
-  std::string progParameter;  // Task.ProgParameter
-  uint8_t startProg = 0;      // Task.StartProg
-  uint8_t reboot = 0;         // Task.Reboot
-  uint8_t noUninstall = 0;    // Task.NoUninstall
-  uint8_t startMenu = 0;      // Task.StartMenu
-  std::string scriptFile;     // Task.ScriptFile
+  std::string mutexString;        // Task.MutexString, blanks removed at both ends
+  int32_t desktop = 0;            // Task.Desktop
+  std::string progParameter;      // Task.ProgParameter
+  uint8_t startProg = 0;          // Task.StartProg
+  uint8_t reboot = 0;             // Task.Reboot
+  uint8_t noUninstall = 0;        // Task.NoUninstall
+  uint8_t registerUninstall = 0;  // Task.RegisterUninstall: the wizard registers the uninstall entry too
+  uint8_t startMenu = 0;          // Task.StartMenu
+  std::string scriptFile;         // Task.ScriptFile
   // [UserTask] companion programs and the uninstaller's programs
   std::string beforeSetup, beforeParam;
   std::string whileSetup, whileParam;

@@ -76,6 +76,7 @@ void ReadSettingsConfig(PreferenceFile& ini, RunRecord& record) {
   c.startProg = ReadFlag(ini, "StartProg");
   c.reboot = ReadFlag(ini, "Reboot");
   c.noUninstall = ReadFlag(ini, "NoUninstall");
+  c.registerUninstall = ReadFlag(ini, "RegisterUninstall");
   c.startMenu = ReadFlag(ini, "StartMenu");
   c.scriptFile = ini.ReadIniString("ScriptFile");
 

@@ -27,7 +27,7 @@ void ReadStartupConfig(PreferenceFile& ini, RunRecord& record);
 // the previous installation folder as default, NoCopyExt), StartMenue
 // (DefaultDir, ProgLink with Info.Titel as default), Task (Desktop, only when
 // there is no previous desktop icon; ProgParameter, StartProg, Reboot,
-// NoUninstall, StartMenu, ScriptFile). Expects record.previousInstallDir and
+// NoUninstall, RegisterUninstall, StartMenu, ScriptFile). Expects record.previousInstallDir and
 // record.previousDesktopIcon to be set already. Fills record.config only; the
 // settings values derived from it are ApplySettings' business.
 void ReadSettingsConfig(PreferenceFile& ini, RunRecord& record);

@@ -60,7 +60,8 @@ for f in readme.txt docs/manual.txt; do
   expect_eq "$(stat -c %Y "$inst/$f")" "$(stat -c %Y "$dir/program/$f")" "last-write time of $f"
 done
 cmp "$dir/setup/readme.txt" "$inst/docs/setup-readme.txt" || fail "the copied setup file differs"
-expect_eq "$(cd "$inst" && find . -type f | sort)" "./docs/manual.txt
+expect_eq "$(cd "$inst" && find . -type f | sort)" "./Uninstall.exe
+./docs/manual.txt
 ./docs/setup-readme.txt
 ./readme.txt
 ./settings.ini
@@ -109,19 +110,20 @@ StartMenu
 StartProg
 UserTask" "groups of uninstall.dat"
 expect_eq "$(ini_group "$data" Settings)" "Builder = qvbuild
-Files = 4
+Files = 5
 Folders = 1
 ProgDir = $I
 ProgExe = readme.txt
 GUID = $GUID
 ProgLink = $NAME
 StartMenu = $S
-DesktopIcon = 
+DesktopIcon = $DESKTOP\\$NAME.lnk
 LoginAdmin = 0" "[Settings]"
 expect_eq "$(ini_group "$data" Files)" 'File1 = docs\manual.txt
 File2 = readme.txt
 File3 = settings.ini
-File4 = uninstall.dat' "[Files]"
+File4 = Uninstall.exe
+File5 = uninstall.dat' "[Files]"
 expect_eq "$(ini_group "$data" Folders)" 'Folder1 = docs\' "[Folders]"
 expect_eq "$(ini_group "$data" Language)" "Titel = uninstall Program
 Msg = Program files And registry entries will be removed.

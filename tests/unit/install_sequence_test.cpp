@@ -45,6 +45,9 @@ class RecordingInstallSteps : public InstallSteps {
     calls.push_back("user-tasks");
     tasksRan = true;
   }
+  void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
+    calls.push_back("register " + guid + " " + entry.entryName + " " + entry.uninstallCommand);
+  }
   void WriteUninstallData() override { calls.push_back("uninstall-data"); }
   void RunSetupScript(const std::string& path) override { calls.push_back("script:" + path); }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
@@ -219,6 +222,21 @@ TEST_F(InstallCommandTest, WithoutGuidNoKeyWithNoUninstallNoDataAndAMissingScrip
   const std::vector<std::string> expected = {"InstallDir=C:\\Apps\\Demo\\", "extract", "updater", "start-menu",
                                              "user-tasks"};
   EXPECT_EQ(steps.calls, expected);
+}
+
+TEST_F(InstallCommandTest, RegisterUninstallListsTheProgramUnlessThereIsNoUninstallData) {
+  record.config.registerUninstall = 1;
+  Install();
+  const std::string registered =
+      std::string("register ") + kGuid + " " + record.programLinkName + " C:\\Apps\\Demo\\uninstall.exe";
+  ASSERT_GE(steps.calls.size(), 2u);
+  EXPECT_EQ(steps.calls[steps.calls.size() - 2], registered);
+  EXPECT_EQ(steps.calls.back(), "uninstall-data");
+
+  steps.calls.clear();
+  record.noUninstallFlag = 1;
+  Install();
+  for (const std::string& call : steps.calls) EXPECT_NE(call.rfind("register ", 0), 0u) << call;
 }
 
 TEST_F(InstallCommandTest, AnEmptyFolderFieldGivesTheRootOfTheDrive) {

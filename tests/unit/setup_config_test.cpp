@@ -114,12 +114,14 @@ TEST_F(SetupConfigTest, EightBitFlagsOfTheSettingsReading) {
   } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"256", 0}, {"257", 1}, {"-1", 255}, {"yes", 0}, {"", 0}};
   for (const auto& c : cases) {
     const std::string v = c.value;
-    WriteSetupIni("[Task]\nStartProg=" + v + "\nReboot=" + v + "\nNoUninstall=" + v + "\nStartMenu=" + v + "\n");
+    WriteSetupIni("[Task]\nStartProg=" + v + "\nReboot=" + v + "\nNoUninstall=" + v + "\nStartMenu=" + v +
+                  "\nRegisterUninstall=" + v + "\n");
     ReadSettingsConfig(ini, record);
     EXPECT_EQ(record.config.startProg, c.flag) << v;
     EXPECT_EQ(record.config.reboot, c.flag) << v;
     EXPECT_EQ(record.config.noUninstall, c.flag) << v;
     EXPECT_EQ(record.config.startMenu, c.flag) << v;
+    EXPECT_EQ(record.config.registerUninstall, c.flag) << v;
   }
 }
 

@@ -41,7 +41,10 @@ class RecordingSteps final : public SilentInstallSteps {
   void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
     calls.push_back("RegisterUninstall " + guid + " " + entry.entryName);
   }
-  void CreateDesktopLink() override { calls.push_back("CreateDesktopLink " + record_.programLinkName); }
+  std::string CreateDesktopLink() override {
+    calls.push_back("CreateDesktopLink " + record_.programLinkName);
+    return "C:\\Desk\\" + record_.programLinkName + ".lnk";
+  }
   void CreateStartMenuEntries() override {
     calls.push_back("CreateStartMenuEntries in " + record_.startMenuFolder + " for " + record_.programLinkName);
   }
@@ -108,6 +111,8 @@ TEST_F(SilentInstallTest, EveryStepInOrder) {
   };
   EXPECT_EQ(Run(), expected);
   EXPECT_EQ(record.installFolder, "C:\\Apps\\MyApp\\");
+  // The desktop link is recorded for the uninstaller.
+  EXPECT_EQ(record.desktopLinkPath, "C:\\Desk\\My App.lnk");
   EXPECT_EQ(record.startProgram, 0);
   EXPECT_EQ(record.config.startProg, 0);
 }
@@ -126,6 +131,7 @@ TEST_F(SilentInstallTest, MinimalInstallation) {
   };
   EXPECT_EQ(Run(), expected);
   EXPECT_EQ(record.startMenuFolder, "");
+  EXPECT_EQ(record.desktopLinkPath, "");
 }
 
 bool Contains(const std::vector<std::string>& calls, const std::string& prefix) {

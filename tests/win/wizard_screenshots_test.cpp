@@ -70,6 +70,7 @@ class NothingInstalled : public InstallSteps {
   void CreateStartMenuEntries() override {}
   void WriteRegistryString(RegistryRoot, const std::string&, const std::string&, const std::string&) override {}
   void RunUserTasks() override {}
+  void RegisterUninstall(const std::string&, const UninstallEntry&) override {}
   void WriteUninstallData() override {}
   void RunSetupScript(const std::string&) override {}
   bool FileExists(const std::string&) override { return false; }

@@ -21,6 +21,7 @@
 #include "solid_groups.h"
 #include "source_tree.h"
 #include "uninstall_data.h"
+#include "uninstaller_item.h"
 
 namespace qv::build {
 namespace fs = std::filesystem;
@@ -328,6 +329,13 @@ int RunBuild(const BuildRequest& request) {
     return Refuse(Shown(request.out) + ": with Settings.Split the name must hold \".exe\", which the installer replaces by \".pkj\" to find its program files");
   }
   const fs::path splitPath = request.out.parent_path() / fs::u8path(SplitPackagePath(outName));
+  // After the installer program's checks, so that a wrong program is named as
+  // such before a missing uninstaller beside it.
+  if (!request.noUninstaller && !BringsOwnUninstaller(programItems)) {
+    const fs::path uninstaller =
+        request.uninstaller.empty() ? request.stub.parent_path() / kUninstallerName : request.uninstaller;
+    if (!AddUninstallerItem(uninstaller, &programItems, &error)) return Refuse(error);
+  }
 
   // The program package: the .pkj itself, or a temporary file that becomes setup.pck.
   PendingFile programFile(split ? splitPath : fs::path(request.out).concat(".setup.pck"));

@@ -29,6 +29,10 @@ int EffectiveLevel(const PackSettings& pack);
 
 struct BuildRequest {
   std::filesystem::path setupDir, programDir, stub, out;
+  // The uninstaller put into the program package: empty means Uninstall.exe
+  // beside the installer program; none at all with noUninstaller.
+  std::filesystem::path uninstaller;
+  bool noUninstaller = false;
   PackSettings pack;
   // Run on the finished installer to sign it ({in}, {out}); empty: unsigned.
   std::string signCommand;

@@ -22,6 +22,7 @@ const char kUsage[] =
     "  qvbuild build --setup DIR --program DIR --stub INSTALLER --out FILE.exe\n"
     "                [--method lzma|jc] [--solid on|off] [--solid-limit MIB]\n"
     "                [--level 1-9] [--threads N] [--progress | --no-progress]\n"
+    "                [--uninstaller FILE | --no-uninstaller]\n"
     "                [--sign-command \"CMD ... {in} ... {out}\"]\n"
     "      Packs the program folder (with a first uninstall.dat) as setup.pck among\n"
     "      the files of the setup folder, or as FILE.pkj beside the output when\n"
@@ -119,6 +120,14 @@ int Build(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size() && problem.empty(); ++i) {
     const std::string& a = args[i];
     if (PackOption(args, i, &request.pack, &problem)) continue;
+    if (a == "--no-uninstaller") {
+      request.noUninstaller = true;
+      continue;
+    }
+    if (a == "--uninstaller" && i + 1 < args.size()) {
+      request.uninstaller = fs::u8path(args[++i]);
+      continue;
+    }
     if (i + 1 >= args.size()) return Usage("unknown or incomplete option " + a);
     const std::string v = args[++i];
     if (a == "--setup") request.setupDir = fs::u8path(v);

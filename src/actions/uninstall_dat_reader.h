@@ -1,0 +1,64 @@
+#pragma once
+// Reading uninstall.dat for the uninstaller: the builder's file and folder
+// lists and what the installer added (docs/uninstall-dat.md and
+// actions/uninstall_data.h describe the layout). Counts are taken from the
+// file's Settings and UserTask groups, and keys beyond them (left by an older
+// installation in the same folder) are not read. Nothing read here is
+// trusted: actions/uninstall_safety.h checks every path before it is used.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class PreferenceFile;
+
+// The uninstaller's texts from group Language, in the installation's language.
+// A key the file lacks keeps the English default.
+struct UninstallTexts {
+  std::string titel = "uninstall Program";
+  std::string msg = "Program files And registry entries will be removed.";
+  std::string version = "Version";
+  std::string uninstInfo = "Remove the following Program from your computer:";
+  std::string delAll = "Delete all(!) files in the directory (including user files).";
+  std::string error = "Uninstalling Program Not possible.";
+  std::string mutex = "Close Program first!|Then press OK!";
+  std::string status = "Uninstalling completed.";
+  std::string logon = "Login as administrator";
+  std::string user = "Username:";
+  std::string password = "Password:";
+  std::string rqTitel = "Error - Login";
+  std::string rqMsg = "Login failed.";
+  std::string ok = "OK";
+  std::string cancel = "Cancel";
+  std::string ready = "Ready";
+  std::string login = "Login";
+};
+
+// The six start-menu links of group StartMenu, in the file's order.
+constexpr int kStartMenuLinkCount = 6;
+
+struct UninstallData {
+  // [Settings]
+  std::string progDir, progExe, guid, progLink, startMenu, desktopIcon;
+  bool loginAdmin = false;
+  // [Files], [Folders]: names relative to the installation folder.
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  UninstallTexts texts;
+  std::string startMenuLinks[kStartMenuLinkCount];
+  // [StartProg]
+  std::string beforeUninst, beforeParam, afterUninst, afterParam;
+  // [UserTask]: Task1 .. TaskNumber, as written.
+  std::vector<std::string> taskRecords;
+};
+
+// Largest count of files, folders or records that is believed; a larger
+// count is damage (a file this size would not be read in reasonable time).
+constexpr int32_t kMaxUninstallEntries = 1000000;
+
+// Reads the open file `ini` into `data`. False when a count is negative or
+// beyond kMaxUninstallEntries, or Settings.ProgDir is missing.
+bool ReadUninstallData(PreferenceFile& ini, UninstallData* data);
+
+}  // namespace qv

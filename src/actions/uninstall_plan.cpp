@@ -1,0 +1,197 @@
+#include "actions/uninstall_plan.h"
+
+#include <optional>
+
+#include "actions/uninstall_data.h"
+#include "actions/uninstall_record.h"
+#include "base/path_compare.h"
+#include "package/extraction_rules.h"
+#include "setup/apply_settings.h"
+
+namespace qv {
+namespace {
+
+class PlanBuilder {
+ public:
+  PlanBuilder(const UninstallFolders& folders, UninstallPlan* plan) : folders_(folders), plan_(plan) {}
+
+  void Refuse(const std::string& what, const char* reason) { plan_->refused.push_back({what, reason}); }
+
+  void Add(UninstallStepKind kind, const std::string& path) {
+    UninstallStep step;
+    step.kind = kind;
+    step.path = path;
+    plan_->steps.push_back(step);
+  }
+  void Add(const UninstallStep& step) { plan_->steps.push_back(step); }
+
+  // The folders between `path` and `stopFolder` that the removal may leave
+  // empty, innermost first.
+  void RemoveEmptyFoldersUpTo(const std::string& path, const std::string& stopFolder) {
+    for (const std::string& folder : FoldersUpTo(path, stopFolder)) Add(UninstallStepKind::RemoveEmptyFolder, folder);
+  }
+
+  void Program(const std::string& program, const std::string& parameters, const std::string& installFolder) {
+    if (program.empty()) return;
+    const std::string path = UninstallProgramPath(NormalizedFullPath(program), installFolder);
+    if (path.empty()) return Refuse(program, "not a plain program path");
+    UninstallStep step;
+    step.kind = UninstallStepKind::RunProgram;
+    step.path = path;
+    step.parameters = parameters;
+    Add(step);
+  }
+
+  void Link(const std::string& recorded, const std::string& startMenuFolder) {
+    const std::string path = NormalizedFullPath(recorded);
+    if (!MayRemoveLink(path, folders_)) return Refuse(path, "not a link in a desktop, Programs or Startup folder");
+    Add(UninstallStepKind::DeleteFile, path);
+    if (!startMenuFolder.empty()) RemoveEmptyFoldersUpTo(path, startMenuFolder);
+  }
+
+  void Record(const std::string& text, const std::string& startMenuFolder) {
+    std::optional<UninstallRecord> record = ParseUninstallRecord(text);
+    if (!record) return Refuse(text, "not an uninstall record");
+    record->path = NormalizedFullPath(record->path);
+    switch (record->kind) {
+      case UninstallRecordKind::StartMenuLink:
+      case UninstallRecordKind::StartMenuInternetLink: return Link(record->path, startMenuFolder);
+      case UninstallRecordKind::DesktopLink:
+      case UninstallRecordKind::DesktopInternetLink:
+      case UninstallRecordKind::StartupLink: return Link(record->path, std::string());
+      case UninstallRecordKind::CopiedFile:
+        if (!MayRemoveCopiedFile(record->path, folders_)) return Refuse(text, "not a place a copy task writes to");
+        Add(UninstallStepKind::DeleteFile, record->path);
+        return RemoveEmptyFoldersUpTo(record->path, folders_.installFolder);
+      case UninstallRecordKind::RegistryValue: {
+        UninstallStep step;
+        step.kind = UninstallStepKind::DeleteRegistryValue;
+        step.root = record->root;
+        step.keyPath = record->keyPath;
+        step.valueName = record->valueName;
+        return Add(step);
+      }
+      case UninstallRecordKind::Component: {
+        if (!MayRemoveInstalled(record->path, folders_)) return Refuse(text, "not inside the installation folder");
+        UninstallStep step;
+        step.kind = UninstallStepKind::UnregisterComponent;
+        step.path = record->path;
+        step.systemFolder = folders_.systemFolder;
+        Add(step);
+        return Add(UninstallStepKind::DeleteFile, record->path);
+      }
+      case UninstallRecordKind::Association: {
+        UninstallStep step;
+        step.kind = UninstallStepKind::RemoveAssociation;
+        step.extension = record->extension;
+        step.programName = record->programName;
+        return Add(step);
+      }
+    }
+  }
+
+  void RegistryKey(RegistryRoot root, const std::string& keyPath) {
+    UninstallStep step;
+    step.kind = UninstallStepKind::DeleteRegistryKey;
+    step.root = root;
+    step.keyPath = keyPath;
+    Add(step);
+  }
+
+ private:
+  const UninstallFolders& folders_;
+  UninstallPlan* plan_;
+};
+
+}  // namespace
+
+bool IsSingleKeyName(const std::string& name) {
+  return !name.empty() && name.find_first_of("\\/") == std::string::npos &&
+         name.find_first_not_of(" .") != std::string::npos;
+}
+
+std::string UninstallProgramPath(const std::string& program, const std::string& installFolder) {
+  if (IsPlainFullPath(program)) return program;
+  return InstalledPath(program, installFolder);
+}
+
+UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& folders, bool deleteAll) {
+  UninstallPlan plan;
+  PlanBuilder builder(folders, &plan);
+  const std::string installFolder = WithTrailingBackslash(NormalizedFullPath(folders.installFolder));
+  if (!ProgDirMatches(data.progDir, installFolder)) {
+    builder.Refuse(data.progDir, "the installation folder is not the folder of the uninstaller");
+    return plan;
+  }
+  plan.protectedFolderReason = ProtectedFolderReason(installFolder, folders.systemFolders);
+
+  builder.Program(data.beforeUninst, data.beforeParam, installFolder);
+
+  std::string startMenuFolder;
+  if (!data.startMenu.empty()) {
+    const std::string startMenu = NormalizedFullPath(data.startMenu);
+    if (MayRemoveStartMenuFolder(startMenu, folders)) {
+      startMenuFolder = WithTrailingBackslash(startMenu);
+    } else {
+      builder.Refuse(data.startMenu, "not a folder inside a Programs folder");
+    }
+  }
+  for (size_t i = data.taskRecords.size(); i-- > 0;) {
+    if (!data.taskRecords[i].empty()) builder.Record(data.taskRecords[i], startMenuFolder);
+  }
+  if (!startMenuFolder.empty()) {
+    for (const std::string& recorded : data.startMenuLinks) {
+      // Links of an installation without start-menu entries are still listed;
+      // only a name that is no link inside the folder is damage.
+      if (recorded.empty()) continue;
+      const std::string link = NormalizedFullPath(recorded);
+      if (!PathInside(link, startMenuFolder)) {
+        builder.Refuse(link, "not inside the start-menu folder");
+      } else {
+        builder.Link(link, startMenuFolder);
+      }
+    }
+    builder.Add(UninstallStepKind::RemoveEmptyFolder, startMenuFolder);
+  }
+  if (!data.desktopIcon.empty()) builder.Link(data.desktopIcon, std::string());
+
+  const std::string entryName = data.guid.empty() ? data.progLink : data.guid;
+  if (IsSingleKeyName(entryName)) {
+    builder.RegistryKey(RegistryRoot::LocalMachine, kUninstallKeyRoot + entryName);
+  } else if (!entryName.empty()) {
+    builder.Refuse(entryName, "not a registry key name");
+  }
+  if (IsSingleKeyName(data.guid)) builder.RegistryKey(RegistryRoot::CurrentUser, PreviousInstallationKey(data.guid));
+
+  for (const std::string& name : data.files) {
+    const std::string path = InstalledPath(name, installFolder);
+    if (path.empty() || name.back() == '\\' || name.back() == '/') {
+      builder.Refuse(name, "not a file name inside the installation folder");
+      continue;
+    }
+    builder.Add(UninstallStepKind::DeleteFile, path);
+  }
+  const bool folderProtected = !plan.protectedFolderReason.empty();
+  if (deleteAll && !folderProtected) builder.Add(UninstallStepKind::RemoveFolderContents, installFolder);
+  for (size_t i = data.folders.size(); i-- > 0;) {
+    const std::string path = InstalledPath(data.folders[i], installFolder);
+    if (path.empty()) {
+      builder.Refuse(data.folders[i], "not a folder name inside the installation folder");
+      continue;
+    }
+    builder.Add(UninstallStepKind::RemoveEmptyFolder, WithTrailingBackslash(path));
+  }
+  if (!folderProtected) builder.Add(UninstallStepKind::RemoveEmptyFolder, installFolder);
+
+  const size_t afterStep = plan.steps.size();
+  builder.Program(data.afterUninst, data.afterParam, installFolder);
+  if (plan.steps.size() > afterStep && PathInside(plan.steps.back().path, installFolder)) {
+    const std::string program = plan.steps.back().path;
+    builder.Add(UninstallStepKind::DeleteFile, program);
+    builder.RemoveEmptyFoldersUpTo(program, installFolder);
+    if (!folderProtected) builder.Add(UninstallStepKind::RemoveEmptyFolder, installFolder);
+  }
+  return plan;
+}
+
+}  // namespace qv

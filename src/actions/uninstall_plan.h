@@ -1,0 +1,80 @@
+#pragma once
+// The uninstaller's removal plan: what uninstall.dat asks for, checked by the
+// rules of actions/uninstall_safety.h and put in the order of removal. The
+// plan is data; the Windows side carries it out step by step.
+//
+// Order, and why:
+//  1. the before-uninstall program (it may need the program's files);
+//  2. the user tasks' records, last first, so each undoes a later task before
+//     an earlier one; a component is unregistered while its file still exists,
+//     so this comes before the builder's file list removes the files;
+//  3. the start-menu links, then the start-menu folder when it is empty;
+//     the desktop link;
+//  4. the uninstall registry entry and the previous-installation key;
+//  5. the installed files; with "delete all", everything else in the
+//     installation folder; the installed folders, innermost first, each when
+//     empty; the installation folder when empty;
+//  6. the after-uninstall program; when it lies inside the installation folder
+//     it is removed after it has run, and the folder once more when empty.
+// Anything refused is listed with its reason and left alone.
+#include <string>
+#include <vector>
+
+#include "actions/uninstall_dat_reader.h"
+#include "actions/uninstall_safety.h"
+#include "platform/registry_strings.h"
+
+namespace qv {
+
+enum class UninstallStepKind {
+  RunProgram,            // path, parameters; wait for it to end
+  DeleteFile,            // path; a missing file is no failure
+  RemoveEmptyFolder,     // path; only when empty, a missing folder is no failure
+  RemoveFolderContents,  // path: every file and folder inside it (links not followed)
+  DeleteRegistryValue,   // root, keyPath, valueName; then the key when it is left empty
+  DeleteRegistryKey,     // root, keyPath, with its subkeys
+  UnregisterComponent,   // path, via systemFolder + "regsvr32.exe" /u /s "path"
+  RemoveAssociation,     // extension, programName: only while it points to this program
+};
+
+struct UninstallStep {
+  UninstallStepKind kind = UninstallStepKind::DeleteFile;
+  std::string path;
+  std::string parameters;
+  RegistryRoot root = RegistryRoot::CurrentUser;
+  std::string keyPath;
+  std::string valueName;
+  std::string extension;
+  std::string programName;
+  std::string systemFolder;
+};
+
+struct RefusedEntry {
+  std::string what;  // the text from uninstall.dat
+  std::string reason;
+};
+
+struct UninstallPlan {
+  std::vector<UninstallStep> steps;
+  std::vector<RefusedEntry> refused;
+  // The installation folder may be neither emptied nor removed (drive root,
+  // system folder): the reason, or empty.
+  std::string protectedFolderReason;
+};
+
+// The previous-installation key the wizard writes (under HKEY_CURRENT_USER)
+// and the uninstall entry (under HKEY_LOCAL_MACHINE) are named by a GUID or
+// a link name: one key name, never a path.
+bool IsSingleKeyName(const std::string& name);
+
+// The program of group StartProg as a full path: taken as it is when full,
+// else relative to the installation folder. Empty when it is not a plain path.
+std::string UninstallProgramPath(const std::string& program, const std::string& installFolder);
+
+// The plan for `data` on a system described by `folders`; `deleteAll` is the
+// "delete all files" option (never honoured for a protected folder). When
+// Settings.ProgDir does not name the installation folder the plan is empty
+// and says why.
+UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& folders, bool deleteAll);
+
+}  // namespace qv

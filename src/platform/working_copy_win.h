@@ -1,0 +1,36 @@
+#pragma once
+// A program that removes the folder it runs from cannot delete its own file
+// while it runs. The uninstaller therefore copies itself into a folder of the
+// installer's kind (the temporary folder, a new GUID, an access list for the
+// current user, the Administrators and SYSTEM only, so nobody else can plant
+// or swap the copy) and lets the copy do the work. The process the user
+// started waits for the copy's result and ends with it; the copy then waits
+// for that process to end and removes what is left of it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+// Copies `program` into a new private folder; the copy's full path, or empty
+// when the folder or the copy cannot be made (nothing is left behind then).
+std::string MakeWorkingCopy(const std::string& program);
+
+// Starts the copy with the command line that `commandLine` makes from the
+// decimal values of two handles it inherits: this process (to wait for) and
+// the write end of a pipe for the result. Returns the result the copy
+// reports, or its exit code when it ends without reporting; nothing when it
+// cannot be started.
+std::optional<int> RunWorkingCopy(const std::string& copyPath,
+                                  const std::function<std::string(uint64_t parent, uint64_t pipe)>& commandLine);
+
+// In the copy: hands the result to the waiting process and closes the pipe.
+void ReportWorkingCopyResult(uint64_t pipe, int result);
+// In the copy: waits until the process that started it has ended.
+void WaitForStarter(uint64_t parent);
+// In the copy: its own file and its folder are removed at the next restart
+// (where the system allows it; the file is in use until this process ends).
+void ScheduleWorkingCopyRemoval(const std::string& copyPath);
+
+}  // namespace qv

@@ -1,0 +1,67 @@
+# Shared steps of the uninstaller's tests (sourced by tests/e2e/uninstall_*_test.sh,
+# after silent_common.sh).
+#
+# What a test compares: the files of the prefix's drive C: and the values of
+# HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, each as sorted lines, taken
+# before the installation and after the removal. Left out of both are what
+# Wine changes by itself while programs run (its temporary folders, its own
+# settings, device and display keys under CurrentControlSet\Control), and with
+# them the list of files the system deletes at the next restart, which the
+# uninstaller's working copy is put on.
+
+# snapshot_files FILE: every file and folder of drive_c, one path a line.
+snapshot_files() {
+  (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 \( -path './users/*/Temp' -o -path './users/*/AppData/Local/Temp' \
+      -o -path './windows/temp' -o -path './windows/Temp' -o -path './windows/logs' \) -prune -o -print | sort) >"$1"
+}
+
+# snapshot_registry FILE: every key and value of HKCU and HKLM, one a line
+# ("[key]" or "[key] name=data").
+snapshot_registry() {
+  local root export=$WORK/export-$RANDOM.reg
+  : >"$1"
+  for root in HKEY_CURRENT_USER HKEY_LOCAL_MACHINE; do
+    wine64 regedit /E "$(win_path "$export")" "$root" >/dev/null 2>&1 || fail "regedit /E $root"
+    python3 - "$export" >>"$1" <<'PY'
+import sys
+raw = open(sys.argv[1], 'rb').read()
+text = raw.decode('utf-16') if raw[:2] == b'\xff\xfe' else raw.decode('latin-1')
+text = text.replace('\\\r\n  ', '').replace('\\\n  ', '')
+volatile = ('\\Software\\Wine', '\\System\\CurrentControlSet\\Control\\',
+            '\\Volatile Environment', '\\Hardware Profiles\\', '\\HARDWARE\\', '\\System\\CurrentControlSet\\Enum',
+            '\\System\\CurrentControlSet\\Control\\DeviceClasses', '\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\',
+            '\\System\\CurrentControlSet\\Services\\', '\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Perflib')
+key = None
+for line in text.splitlines():
+    if line.startswith('['):
+        key = line.strip()
+        if not any(v.lower() in key.lower() for v in volatile):
+            print(key)
+    elif key and line and not line.startswith(';') and not any(v.lower() in key.lower() for v in volatile):
+        print(key + ' ' + line)
+PY
+  done
+  sort -o "$1" "$1"
+}
+
+# expect_same_snapshot BEFORE AFTER WHAT: fails with the difference.
+expect_same_snapshot() {
+  local difference
+  difference=$(diff "$1" "$2") && return 0
+  printf 'FAIL: %s\n%s\n' "$3" "$difference" >&2
+  exit 1
+}
+
+# run_uninstaller FOLDER ARGS...: the uninstaller of the installation in
+# FOLDER (a Windows path), started in that folder; returns its exit code.
+# What it says it refused or left (its debug output) is in $WORK/refused.log
+# and shown.
+run_uninstaller() {
+  local folder=$1 code=0
+  shift
+  (cd "$(host_path "$folder")" && WINEDEBUG=-all,warn+debugstr timeout 300 wine64 Uninstall.exe "$@") \
+    2>"$WORK/uninstall.log" || code=$?
+  grep -a 'Uninstall: ' "$WORK/uninstall.log" | sed 's/^.*Uninstall: /  /; s/\\n"$//' >"$WORK/refused.log" || true
+  cat "$WORK/refused.log"
+  return $code
+}
