@@ -18,10 +18,16 @@ inline void Store32(uint8_t* p, uint32_t v) {
 // mov r, m; mov m, r; lea; cmp; add; sub; xor; test.
 bool IsRipOpcode(uint8_t op) {
   switch (op) {
-    case 0x8B: case 0x89: case 0x8D: case 0x3B: case 0x39: case 0x03: case 0x2B: case 0x33: case 0x85:
-      return true;
-    default:
-      return false;
+    case 0x8B:
+    case 0x89:
+    case 0x8D:
+    case 0x3B:
+    case 0x39:
+    case 0x03:
+    case 0x2B:
+    case 0x33:
+    case 0x85: return true;
+    default: return false;
   }
 }
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "package/block_format.h"
-#include "package/extraction_rules.h"
 #include "package/extraction_input.h"
+#include "package/extraction_rules.h"
 #include "package/extraction_target.h"
 #include "package/lzma_block_format.h"
 #include "platform/admin_login.h"

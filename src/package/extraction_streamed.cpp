@@ -90,7 +90,8 @@ bool Package::ExtractLarge(const PackageEntry& entry, const std::string& path) {
     return false;
   }
   if (!IsStoredPacked(entry)) {
-    const bool ok = WriteThroughTemporary(entry, path, 0, [&](uint8_t* p, size_t n) { return input.ReadExactly(p, n); });
+    const bool ok =
+        WriteThroughTemporary(entry, path, 0, [&](uint8_t* p, size_t n) { return input.ReadExactly(p, n); });
     input.SkipRest();
     return ok;
   }
@@ -106,7 +107,8 @@ bool Package::ExtractLarge(const PackageEntry& entry, const std::string& path) {
     bool ok = false;
     if (ReadLzmaBlockHeader(head, headSize, &header) && header.unpackedSize == entry.unpackedSize &&
         decoder.Begin(header, input)) {
-      ok = WriteThroughTemporary(entry, path, header.checksum, [&](uint8_t* p, size_t n) { return decoder.Read(p, n); });
+      ok =
+          WriteThroughTemporary(entry, path, header.checksum, [&](uint8_t* p, size_t n) { return decoder.Read(p, n); });
     } else {
       NoteDamage(&counts_.damaged);
     }

@@ -69,8 +69,8 @@ uint32_t UnpackLzmaBlock(const uint8_t* block, size_t blockSize, uint8_t* out, s
   ELzmaStatus status;
   // The output area is the coder's window, so only its probabilities are
   // allocated, whatever dictionary size the header names.
-  const SRes result = LzmaDecode(out, &produced, block + header.streamOffset, &consumed, header.props,
-                                 kLzmaPropsSize, LZMA_FINISH_ANY, &status, &LzmaSdkAllocator());
+  const SRes result = LzmaDecode(out, &produced, block + header.streamOffset, &consumed, header.props, kLzmaPropsSize,
+                                 LZMA_FINISH_ANY, &status, &LzmaSdkAllocator());
   if (result != SZ_OK || produced != header.unpackedSize) return 0;
   DecodeBranches(out, produced, 0, header.filter, true);
   if (header.checksum != 0 && BlockChecksum(out, produced) != header.checksum) return 0;

@@ -44,9 +44,9 @@
 
 namespace qv {
 
-constexpr uint8_t kLzmaBlockMagic0 = 0x51;       // 'Q'
-constexpr uint8_t kLzmaBlockMagic1 = 0x5A;       // 'Z'
-constexpr uint8_t kLzmaGroupMagic1 = 0x47;       // 'G'
+constexpr uint8_t kLzmaBlockMagic0 = 0x51;  // 'Q'
+constexpr uint8_t kLzmaBlockMagic1 = 0x5A;  // 'Z'
+constexpr uint8_t kLzmaGroupMagic1 = 0x47;  // 'G'
 constexpr size_t kLzmaPropsSize = 5;
 constexpr size_t kLzmaPropsOffset = 10;
 constexpr size_t kLzmaFilterOffset = 15;
@@ -80,9 +80,9 @@ struct LzmaBlockHeader {
   unsigned lc = 0, lp = 0, pb = 0;
   uint32_t dictionarySize = 0;
   BranchFilter filter = BranchFilter::kNone;
-  uint32_t memberCount = 0;        // groups only
+  uint32_t memberCount = 0;                  // groups only
   const uint8_t* memberChecksums = nullptr;  // groups only: memberCount u32 in the block
-  size_t streamOffset = 0;         // where the LZMA stream begins in the block
+  size_t streamOffset = 0;                   // where the LZMA stream begins in the block
 };
 
 // Reads and checks a "QZ" or "QG" header, member table included, against the

@@ -74,7 +74,9 @@ const uint8_t* Filtered(const uint8_t* data, size_t n, BranchFilter filter, std:
 uint32_t LzmaDictionaryFor(int level, uint64_t size) {
   level = std::clamp(level, 1, 9);
   // Levels 1-5: 64 KiB .. 16 MiB; 6-7: 32 MiB; 8-9: 64 MiB (the readers' bound).
-  uint32_t dictionary = level <= 5 ? uint32_t(1) << (level * 2 + 14) : level <= 7 ? uint32_t(32) << 20 : kLzmaMaxDictionary;
+  uint32_t dictionary = level <= 5   ? uint32_t(1) << (level * 2 + 14)
+                        : level <= 7 ? uint32_t(32) << 20
+                                     : kLzmaMaxDictionary;
   while (dictionary / 2 >= size && dictionary / 2 >= kLzmaMinDictionary) dictionary /= 2;
   return dictionary;
 }
@@ -112,18 +114,18 @@ BranchFilter ChooseBranchFilter(const char* name, const uint8_t* data, size_t si
   if (dot != nullptr) {
     char ext[5] = {};
     for (size_t i = 0; i < 4 && dot[1 + i]; ++i) ext[i] = static_cast<char>(dot[1 + i] | 0x20);
-    if (std::strlen(dot + 1) == 3 &&
-        (!std::strcmp(ext, "exe") || !std::strcmp(ext, "dll") || !std::strcmp(ext, "ocx") || !std::strcmp(ext, "sys"))) {
+    if (std::strlen(dot + 1) == 3 && (!std::strcmp(ext, "exe") || !std::strcmp(ext, "dll") ||
+                                      !std::strcmp(ext, "ocx") || !std::strcmp(ext, "sys"))) {
       program = true;
     }
   }
   if (!program) return BranchFilter::kNone;
   // The PE header's machine field: 8664 hex is x64.
   if (size >= 0x40) {
-    const uint32_t peOffset = uint32_t(data[0x3C]) | uint32_t(data[0x3D]) << 8 | uint32_t(data[0x3E]) << 16 |
-                              uint32_t(data[0x3F]) << 24;
-    if (peOffset <= size - 6 && data[peOffset] == 'P' && data[peOffset + 1] == 'E' &&
-        data[peOffset + 4] == 0x64 && data[peOffset + 5] == 0x86) {
+    const uint32_t peOffset =
+        uint32_t(data[0x3C]) | uint32_t(data[0x3D]) << 8 | uint32_t(data[0x3E]) << 16 | uint32_t(data[0x3F]) << 24;
+    if (peOffset <= size - 6 && data[peOffset] == 'P' && data[peOffset + 1] == 'E' && data[peOffset + 4] == 0x64 &&
+        data[peOffset + 5] == 0x86) {
       return BranchFilter::kX64;
     }
   }

@@ -1,6 +1,5 @@
 #include "package/running_checksum.h"
 
-
 namespace qv {
 namespace {
 

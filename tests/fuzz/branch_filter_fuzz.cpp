@@ -22,8 +22,10 @@ std::vector<uint8_t> InPieces(std::vector<uint8_t> data, BranchFilter filter, ui
                     : qv::DecodeBranches(data.data() + start, n, position + uint32_t(start), filter, false);
   }
   const size_t n = data.size() - start;
-  if (encode) qv::EncodeBranches(data.data() + start, n, position + uint32_t(start), filter, true);
-  else qv::DecodeBranches(data.data() + start, n, position + uint32_t(start), filter, true);
+  if (encode)
+    qv::EncodeBranches(data.data() + start, n, position + uint32_t(start), filter, true);
+  else
+    qv::DecodeBranches(data.data() + start, n, position + uint32_t(start), filter, true);
   return data;
 }
 

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ok && !decoder.AtEnd()) abort();
   uint8_t extra;
   if (ok && decoder.Read(&extra, 1)) abort();  // nothing beyond the declared size
-  const bool checked = ok && (header.checksum == 0 || qv::BlockChecksum(streamed.data(), streamed.size()) == header.checksum);
+  const bool checked =
+      ok && (header.checksum == 0 || qv::BlockChecksum(streamed.data(), streamed.size()) == header.checksum);
   // The two decoders agree on single-file blocks.
   if (!header.group && header.unpackedSize > 0 && checked != (produced != 0)) abort();
   if (!header.group && produced != 0 && streamed != whole) abort();

@@ -86,11 +86,20 @@ TEST(BranchFilter, ConvertsWhatItShould) {
       {"backward jump", BranchFilter::kX86, {0xE9, 0xF0, 0xFF, 0xFF, 0xFF}, {0xE9, 0xF5, 0, 0, 0}},
       {"far displacement stays", BranchFilter::kX86, {0xE8, 0, 0, 0, 0x12}, {0xE8, 0, 0, 0, 0x12}},
       {"a call cut short stays", BranchFilter::kX86, {0xE8, 0x10, 0}, {0xE8, 0x10, 0}},
-      {"call through a pointer, x86: not a form", BranchFilter::kX86, {0xFF, 0x15, 1, 0, 0, 0}, {0xFF, 0x15, 1, 0, 0, 0}},
+      {"call through a pointer, x86: not a form",
+       BranchFilter::kX86,
+       {0xFF, 0x15, 1, 0, 0, 0},
+       {0xFF, 0x15, 1, 0, 0, 0}},
       {"call through a pointer, x64", BranchFilter::kX64, {0xFF, 0x15, 1, 0, 0, 0}, {0xFF, 0x15, 7, 1, 0, 0}},
       {"lea rax, [rip+2]", BranchFilter::kX64, {0x48, 0x8D, 0x05, 2, 0, 0, 0}, {0x48, 0x8D, 0x05, 9, 1, 0, 0}},
-      {"mov r8, [rip-1]", BranchFilter::kX64, {0x4C, 0x8B, 0x05, 0xFF, 0xFF, 0xFF, 0xFF}, {0x4C, 0x8B, 0x05, 6, 1, 0, 0}},
-      {"mov rax, [rbx]: no displacement", BranchFilter::kX64, {0x48, 0x8B, 0x03, 1, 2, 3, 4}, {0x48, 0x8B, 0x03, 1, 2, 3, 4}},
+      {"mov r8, [rip-1]",
+       BranchFilter::kX64,
+       {0x4C, 0x8B, 0x05, 0xFF, 0xFF, 0xFF, 0xFF},
+       {0x4C, 0x8B, 0x05, 6, 1, 0, 0}},
+      {"mov rax, [rbx]: no displacement",
+       BranchFilter::kX64,
+       {0x48, 0x8B, 0x03, 1, 2, 3, 4},
+       {0x48, 0x8B, 0x03, 1, 2, 3, 4}},
       {"no filter", BranchFilter::kNone, {0xE8, 0x10, 0, 0, 0}, {0xE8, 0x10, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -130,8 +139,8 @@ TEST(BranchFilter, RealProgramFilesRoundTripAndPackSmaller) {
       sizes[f] = block.size();
       sums[f] += block.size();
     }
-    std::printf("[ sizes    ] %-14s %9zu bytes: packed %8zu, x86 filter %8zu (%.2f%%), x64 filter %8zu (%.2f%%)\n", name,
-                original.size(), sizes[0], sizes[1], 100.0 * sizes[1] / sizes[0], sizes[2],
+    std::printf("[ sizes    ] %-14s %9zu bytes: packed %8zu, x86 filter %8zu (%.2f%%), x64 filter %8zu (%.2f%%)\n",
+                name, original.size(), sizes[0], sizes[1], 100.0 * sizes[1] / sizes[0], sizes[2],
                 100.0 * sizes[2] / sizes[0]);
   }
   if (tried == 0) GTEST_SKIP() << "Wine's Windows libraries are not installed at " << kWineLibraries;

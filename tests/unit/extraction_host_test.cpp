@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "package/block_format.h"
 #include "extraction_test_support.h"
+#include "package/block_format.h"
 #include "package/extraction.h"
 #include "package/package_writer.h"
 #include "package_test_blocks.h"
@@ -23,9 +23,6 @@ using test::Bytes;
 using test::CountingReporter;
 using test::ReadAll;
 using test::Text;
-
-
-
 
 TEST(ExtractionHost, DamageAndHostileNamesKeepTheRestInStep) {
   const fs::path root = fs::temp_directory_path() / "qv_host_extract_test";

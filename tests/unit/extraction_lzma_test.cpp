@@ -6,14 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "package/block_format.h"
 #include "extraction_test_support.h"
+#include "package/block_format.h"
 #include "package/extraction.h"
 #include "package/lzma_block_format.h"
 #include "package/lzma_block_packer.h"
@@ -25,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;  // Bytes, Text, ReadAll, CountingReporter
 
-
 Bytes Lines(size_t n, int seed) {
   Bytes out;
   for (size_t i = 0; out.size() < n; ++i) {
@@ -35,8 +34,6 @@ Bytes Lines(size_t n, int seed) {
   out.resize(n);
   return out;
 }
-
-
 
 struct Member {
   std::string name;
@@ -125,7 +122,8 @@ class LzmaPackage {
 class ExtractionLzma : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("qv_lzma_extract_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root_ = fs::temp_directory_path() /
+            ("qv_lzma_extract_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "target");
   }
@@ -171,19 +169,37 @@ TEST_F(ExtractionLzma, DamagedGroupsDamageOnlyTheirOwnFiles) {
     uint32_t damaged;
   };
   const Case cases[] = {
-      {"the second file's checksum", [](Bytes& g) { g[kLzmaGroupHeaderFixedSize + 4] ^= 1; }, 0,
-       {"after.txt", "before.txt", "g1.txt", "g3.txt"}, 1},
-      {"a flipped stream byte", [](Bytes& g) { g[kLzmaGroupHeaderFixedSize + 12 + 5] ^= 0x55; }, 0,
-       {"after.txt", "before.txt"}, 3},
-      {"a stream of zeros", [](Bytes& g) { std::fill(g.begin() + kLzmaGroupHeaderFixedSize + 12 + 2, g.end(), 0); }, 0,
-       {"after.txt", "before.txt"}, 3},
-      {"a header that says more bytes", [](Bytes& g) { StoreLe32(g.data() + 2, LoadLe32(g.data() + 2) + 1); }, 0,
-       {"after.txt", "before.txt"}, 3},
-      {"a member count that does not match", [](Bytes& g) { g[kLzmaGroupCountOffset] = 2; }, 0,
-       {"after.txt", "before.txt"}, 3},
+      {"the second file's checksum",
+       [](Bytes& g) { g[kLzmaGroupHeaderFixedSize + 4] ^= 1; },
+       0,
+       {"after.txt", "before.txt", "g1.txt", "g3.txt"},
+       1},
+      {"a flipped stream byte",
+       [](Bytes& g) { g[kLzmaGroupHeaderFixedSize + 12 + 5] ^= 0x55; },
+       0,
+       {"after.txt", "before.txt"},
+       3},
+      {"a stream of zeros",
+       [](Bytes& g) { std::fill(g.begin() + kLzmaGroupHeaderFixedSize + 12 + 2, g.end(), 0); },
+       0,
+       {"after.txt", "before.txt"},
+       3},
+      {"a header that says more bytes",
+       [](Bytes& g) { StoreLe32(g.data() + 2, LoadLe32(g.data() + 2) + 1); },
+       0,
+       {"after.txt", "before.txt"},
+       3},
+      {"a member count that does not match",
+       [](Bytes& g) { g[kLzmaGroupCountOffset] = 2; },
+       0,
+       {"after.txt", "before.txt"},
+       3},
       {"a directory that lies about the group's size", nullptr, 1000, {"after.txt", "before.txt"}, 3},
-      {"a dictionary beyond the bound", [](Bytes& g) { g[kLzmaPropsOffset + 4] = 0x10; }, 0,
-       {"after.txt", "before.txt"}, 3},
+      {"a dictionary beyond the bound",
+       [](Bytes& g) { g[kLzmaPropsOffset + 4] = 0x10; },
+       0,
+       {"after.txt", "before.txt"},
+       3},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);

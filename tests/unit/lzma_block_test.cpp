@@ -67,8 +67,8 @@ struct RoundTripCase {
 TEST(LzmaBlock, RoundTripsWholeAndInPieces) {
   Bytes calls;  // x86 calls and RIP-relative loads among other bytes
   for (int i = 0; i < 3000; ++i) {
-    const uint8_t code[] = {0xE8, uint8_t(i), 0x10, 0x00, 0x00, 0x48, 0x8B, 0x05, uint8_t(i * 7), 0x20, 0x00, 0x00,
-                            0xFF, 0x15, 0x00, 0x30, 0x00, 0x00, 0x90};
+    const uint8_t code[] = {0xE8, uint8_t(i), 0x10, 0x00, 0x00, 0x48, 0x8B, 0x05, uint8_t(i * 7), 0x20, 0x00,
+                            0x00, 0xFF,       0x15, 0x00, 0x30, 0x00, 0x00, 0x90};
     calls.insert(calls.end(), code, code + sizeof code);
   }
   const RoundTripCase cases[] = {
@@ -180,7 +180,8 @@ TEST(LzmaBlock, HeadersOutsideTheBoundsAreRefused) {
     EXPECT_FALSE(ReadLzmaBlockHeader(good.data(), cut, &header)) << "cut to " << cut;
   }
   // A group whose member table runs past the block.
-  Bytes group = {kLzmaBlockMagic0, kLzmaGroupMagic1, 4, 0, 0, 0, 0, 0, 0, 0, 0x5D, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 1, 1, 1};
+  Bytes group = {
+      kLzmaBlockMagic0, kLzmaGroupMagic1, 4, 0, 0, 0, 0, 0, 0, 0, 0x5D, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 1, 1, 1};
   EXPECT_FALSE(ReadLzmaBlockHeader(group.data(), group.size(), &header));
   group.insert(group.end(), {2, 2, 2, 2});
   EXPECT_TRUE(ReadLzmaBlockHeader(group.data(), group.size(), &header));

@@ -9,8 +9,8 @@
 #include "ordered_packer.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
-#include "package/lzma_block_format.h"
 #include "package/extraction_rules.h"
+#include "package/lzma_block_format.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package/signed_file.h"
@@ -165,8 +165,9 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
     }
     if (stored.packed && pack.method == PackMethod::kJc && stored.unpackedSize > kJcHeldMax) {
       *error = Shown(item.hostPath) + ": too large for a \"JC\" block: the installer holds such a block and its " +
-               std::to_string(stored.unpackedSize >> 20) + " MiB of contents whole in memory, and the 32-bit installer " +
-               "is sure of at most " + std::to_string(kJcHeldMax >> 20) + " MiB; pack it with --method lzma";
+               std::to_string(stored.unpackedSize >> 20) +
+               " MiB of contents whole in memory, and the 32-bit installer " + "is sure of at most " +
+               std::to_string(kJcHeldMax >> 20) + " MiB; pack it with --method lzma";
       return false;
     }
     if (!writer.AddFile(item.name, stored, item.times.creation, item.times.lastWrite)) {
@@ -349,8 +350,8 @@ int RunBuild(const BuildRequest& request) {
     }
     if (damageGroup) return Refuse("--damage group-size: the program package has no solid group to damage");
     const std::string uninstall = InitialUninstallData(programItems);
-    if (!AddBytes(writer, kUninstallDataName, std::vector<uint8_t>(uninstall.begin(), uninstall.end()),
-                  request.pack, madeTime, &error)) {
+    if (!AddBytes(writer, kUninstallDataName, std::vector<uint8_t>(uninstall.begin(), uninstall.end()), request.pack,
+                  madeTime, &error)) {
       return Refuse(error);
     }
     for (const auto& [name, path] : request.testEntries) {
@@ -386,8 +387,7 @@ int RunBuild(const BuildRequest& request) {
     fs::resize_file(installer.tempPath(), damage.truncate < size ? size - damage.truncate : 0, ec);
   }
   const bool damaged = damage.programChecksum || damage.setupChecksum || damage.dataStart || damage.groupSize ||
-                       damage.truncate > 0 ||
-                       !request.testEntries.empty();
+                       damage.truncate > 0 || !request.testEntries.empty();
   if (!damaged) {
     // Read everything back before it takes the output's name.
     // With Split, the temporary names pair up as the final ones do

@@ -20,8 +20,8 @@ struct PackSettings {
   unsigned threads = 2;  // packing threads
   bool progress = false;
   PackMethod method = PackMethod::kLzma;
-  bool solid = true;                            // LZMA only: files share streams
-  uint64_t solidLimit = uint64_t(64) << 20;     // bytes of files in one group at most
+  bool solid = true;                         // LZMA only: files share streams
+  uint64_t solidLimit = uint64_t(64) << 20;  // bytes of files in one group at most
 };
 
 // The level that `pack` asks for, or the method's default.

@@ -105,7 +105,8 @@ void VerifyDirectory(PackageSource& source, const PackageDirectory& directory, c
       uint64_t total = 0;
       for (uint32_t size : memberSizes) total += size;
       if (memberSizes.empty() || total != entry.unpackedSize) {
-        problems->push_back(label + ": group at " + std::to_string(offset) + ": its files' sizes do not add up to its own");
+        problems->push_back(label + ": group at " + std::to_string(offset) +
+                            ": its files' sizes do not add up to its own");
       }
     } else if (!IsSafeEntryName(entry.name)) {
       problems->push_back(name + ": the name would leave the target folder");

@@ -84,14 +84,20 @@ bool PackOption(const std::vector<std::string>& args, size_t& i, PackSettings* p
     pack->threads = static_cast<unsigned>(n);
   } else if (a == "--method") {
     const char* v = value();
-    if (v && std::strcmp(v, "lzma") == 0) pack->method = qv::PackMethod::kLzma;
-    else if (v && std::strcmp(v, "jc") == 0) pack->method = qv::PackMethod::kJc;
-    else if (v) *problem = "--method takes lzma or jc";
+    if (v && std::strcmp(v, "lzma") == 0)
+      pack->method = qv::PackMethod::kLzma;
+    else if (v && std::strcmp(v, "jc") == 0)
+      pack->method = qv::PackMethod::kJc;
+    else if (v)
+      *problem = "--method takes lzma or jc";
   } else if (a == "--solid") {
     const char* v = value();
-    if (v && std::strcmp(v, "on") == 0) pack->solid = true;
-    else if (v && std::strcmp(v, "off") == 0) pack->solid = false;
-    else if (v) *problem = "--solid takes on or off";
+    if (v && std::strcmp(v, "on") == 0)
+      pack->solid = true;
+    else if (v && std::strcmp(v, "off") == 0)
+      pack->solid = false;
+    else if (v)
+      *problem = "--solid takes on or off";
   } else if (a == "--solid-limit") {
     const char* v = value();
     if (v && !ParseNumber(v, 1, 2047, &n)) *problem = "--solid-limit takes 1 to 2047 (MiB)";

@@ -58,9 +58,8 @@ bool UnpackLzma(const std::vector<uint8_t>& stored, const PackageEntry& entry, c
 
 }  // namespace
 
-bool EntryContents(PackageSource& source, const PackageDirectory& directory, const PackageEntry& entry,
-                   int64_t offset, std::vector<uint8_t>* contents, std::string* problem,
-                   const std::vector<uint32_t>& memberSizes) {
+bool EntryContents(PackageSource& source, const PackageDirectory& directory, const PackageEntry& entry, int64_t offset,
+                   std::vector<uint8_t>* contents, std::string* problem, const std::vector<uint32_t>& memberSizes) {
   std::vector<uint8_t> stored(StoredSize(entry));
   if (!source.ReadAt(directory.base + offset, stored.data(), stored.size())) {
     *problem = "its stored bytes cannot be read";

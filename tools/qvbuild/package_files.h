@@ -26,9 +26,8 @@ class StreamPackageSource : public PackageSource {
 // when they are a block; false with a reason when they are damaged. For a
 // group entry, `memberSizes` are the sizes of its files: the contents are
 // theirs back to back, and each file's checksum is checked too.
-bool EntryContents(PackageSource& source, const PackageDirectory& directory, const PackageEntry& entry,
-                   int64_t offset, std::vector<uint8_t>* contents, std::string* problem,
-                   const std::vector<uint32_t>& memberSizes = {});
+bool EntryContents(PackageSource& source, const PackageDirectory& directory, const PackageEntry& entry, int64_t offset,
+                   std::vector<uint8_t>* contents, std::string* problem, const std::vector<uint32_t>& memberSizes = {});
 
 // How an entry's stored bytes are packed, for list: "stored", "jc", "lzma",
 // "lzma+x86", "lzma+x64" (a group's block names its filter the same way),
