@@ -103,7 +103,9 @@ TEST(UninstallRecord, RegistryRootsAreSignExtendedAndOnlyUserAndMachineAccepted)
     SCOPED_TRACE(c.text);
     const std::optional<UninstallRecord> record = ParseUninstallRecord(c.text);
     ASSERT_EQ(record.has_value(), c.valid);
-    if (c.valid) EXPECT_EQ(record->root, c.root);
+    if (c.valid) {
+      EXPECT_EQ(record->root, c.root);
+    }
   }
   const std::optional<UninstallRecord> record = ParseUninstallRecord("6|2147483649|Software\\MyApp|Path");
   ASSERT_TRUE(record);
