@@ -74,7 +74,7 @@ stub=$work/packaged.exe expect_refusal "installer that carries a package" "alrea
 # uninstall.dat) take the newest last-write time of the packed files, or
 # SOURCE_DATE_EPOCH, never the clock. The same inputs give the same bytes.
 entry_time() {  # installer, entry name: its last-write FILETIME as list shows it
-  qvbuild list "$(win "$1")" | awk -F'\t' -v name="$2" '$NF == name { print $5; exit }'
+  qvbuild list "$(win "$1")" | awk -F'\t' -v name="$2" '$NF == name { print $(NF - 1); exit }'
 }
 fresh
 find "$work/case" -exec touch -d @1700000000.5 {} +

@@ -100,11 +100,16 @@ plain_example() {
 installed_files() { [ -d "$1" ] && (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
 
 # expect_only_good_files FOLDER SOURCE: every file installed in FOLDER except
-# uninstall.dat is byte for byte the file of that name in SOURCE.
+# uninstall.dat is byte for byte the file of that name in SOURCE, or the
+# uninstaller that the builder adds to every program package.
 expect_only_good_files() {
   local f
   while IFS= read -r f; do
     [ "$f" = uninstall.dat ] && continue
+    if [ "$f" = Uninstall.exe ] && [ ! -f "$2/$f" ]; then
+      cmp -s "$1/$f" "$QV_BUILD_DIR/bin/Uninstall.exe" || fail "Uninstall.exe was installed with the wrong contents"
+      continue
+    fi
     [ -f "$2/$f" ] || fail "$f was installed but is not a program file"
     cmp -s "$1/$f" "$2/$f" || fail "$f was installed with the wrong contents"
   done < <(installed_files "$1")

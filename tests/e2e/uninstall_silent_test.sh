@@ -32,6 +32,10 @@ on_exit "reg_import '[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Current
 [-HKEY_CURRENT_USER\\Software\\Quorvel Demo]
 [-HKEY_LOCAL_MACHINE\\Software\\QV Uninstall Silent]'"
 
+# Other tests install the example too and may leave its user task's value in
+# the shared prefix: start without it, so the snapshots show what this
+# installation adds and whether the uninstaller takes it away again.
+reg_import '[-HKEY_CURRENT_USER\Software\Quorvel Demo]'
 snapshot_files "$WORK/files-before"
 snapshot_registry "$WORK/registry-before"
 

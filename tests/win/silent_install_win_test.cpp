@@ -118,7 +118,8 @@ TEST_F(SilentInstallWinTest, InstallsLinksRegistrationAndUninstallData) {
   data.OpenIniFile(installFolder + "uninstall.dat");
   data.SelectIniGroup("Settings");
   EXPECT_EQ(data.ReadIniString("StartMenu"), programsMenu);
-  EXPECT_EQ(data.ReadIniString("DesktopIcon", "<missing>"), "");  // not recorded
+  // Recorded, so that the uninstaller removes the desktop link too.
+  EXPECT_EQ(data.ReadIniString("DesktopIcon", "<missing>"), SpecialFolder(0) + "QV Silent App.lnk");
   data.SelectIniGroup("UserTask");
   EXPECT_EQ(data.ReadIniInteger("Number", -1), 1);
   data.CloseIniFile();
