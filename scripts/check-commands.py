@@ -4,8 +4,9 @@ fresh Debian 12 machine after scripts/install-deps.sh.
 
 Two checks, each naming the command:
   1. every command in scripts/commands.txt comes from a Debian package that
-     scripts/packages.txt installs (or pulls in as a dependency), or from a
-     package of priority "required", which every Debian 12 system has;
+     scripts/install-deps.sh names itself, or from a package of priority
+     "required", which every Debian 12 system has (both the package of the
+     command's entry and that of the file it leads to must be so);
   2. every command that a shell script of the project calls is in that list, so
      the list cannot fall behind the scripts.
 Commands are looked up in the system's folders, not in PATH, so a command that
@@ -43,25 +44,12 @@ def listed_commands():
 
 
 def listed_packages():
-    return words_of(os.path.join(ROOT, "scripts", "packages.txt"))
+    out = run(["bash", os.path.join(ROOT, "scripts", "install-deps.sh"), "--list"])
+    return out.split()
 
 
 def run(args):
     return subprocess.run(args, capture_output=True, text=True).stdout
-
-
-def dependency_closure(packages):
-    out = run(["apt-cache", "depends", "--recurse", "--no-recommends",
-               "--no-suggests", "--no-conflicts", "--no-breaks",
-               "--no-replaces", "--no-enhances", *packages])
-    closure = set()
-    for line in out.splitlines():
-        line = line.strip()
-        if not line:
-            continue
-        name = line.split(":", 1)[1].strip() if ":" in line and line[0] in "|DP" else line
-        closure.add(name.strip("<>").split(":")[0])
-    return closure
 
 
 def candidate_names(command):
@@ -80,15 +68,16 @@ def candidate_names(command):
 
 
 def owners(commands):
-    """The package that installs each command in a system folder (None if none)."""
+    """The packages that install each command in a system folder: that of the
+    entry and that of the file it leads to (empty when dpkg knows neither)."""
     names = {c: candidate_names(c) for c in commands}
     everything = sorted({n for ns in names.values() for n in ns})
     known = {}
     if everything:
         for line in run(["dpkg-query", "-S", *everything]).splitlines():
             packages, _, path = line.partition(": ")
-            known.setdefault(path.strip(), packages.split(",")[0].strip())
-    return {c: next((known[n] for n in ns if n in known), None) for c, ns in names.items()}
+            known.setdefault(path.strip(), packages.split(",")[0].strip().split(":")[0])
+    return {c: sorted({known[n] for n in ns if n in known}) for c, ns in names.items()}
 
 
 def priority(package):
@@ -170,15 +159,15 @@ def cmake_commands():
 def main():
     problems = []
     commands = set(listed_commands())
-    wanted = listed_packages()
-    closure = dependency_closure(wanted) | set(wanted)
+    wanted = set(listed_packages())
 
-    for command, package in sorted(owners(commands).items()):
-        if package is None:
+    for command, packages in sorted(owners(commands).items()):
+        if not packages:
             problems.append(f"{command}: no Debian package installs it in {', '.join(SYSTEM_DIRS)}")
-        elif package.split(":")[0] not in closure and priority(package) != "required":
-            problems.append(f"{command}: comes from the package {package}, which scripts/packages.txt "
-                            f"does not install and which is not part of every Debian 12 system")
+        for package in packages:
+            if package not in wanted and priority(package) != "required":
+                problems.append(f"{command}: comes from the package {package}, which scripts/install-deps.sh "
+                                f"does not name and which is not part of every Debian 12 system")
 
     all_scripts = list(project_scripts())
     own_functions = set()

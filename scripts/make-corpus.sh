@@ -19,7 +19,7 @@ pe_dir=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 
 write_lists() {
   local packages
-  packages=$(sed 's/#.*//' scripts/packages.txt | tr -s ' \t' '\n' | sed '/^$/d')
+  packages=$(bash scripts/install-deps.sh --list)
   # The packages that install-deps.sh brings, with their dependencies.
   # shellcheck disable=SC2086
   apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
