@@ -13,10 +13,19 @@ namespace qv {
 // Which kind of block PrepareContents (package_writer.h) makes.
 enum class PackMethod { kJc, kLzma };
 
+// Told from the packing thread how many bytes of its input a packer has
+// consumed so far, so that one large file shows progress as it is packed.
+class PackProgress {
+ public:
+  virtual ~PackProgress() = default;
+  virtual void Consumed(uint64_t bytes) = 0;
+};
+
 struct PackOptions {
   int level = 6;  // 1 (fastest) .. 9 (smallest); values outside are clamped
   PackMethod method = PackMethod::kJc;
   BranchFilter filter = BranchFilter::kNone;  // LZMA blocks only
+  PackProgress* progress = nullptr;           // LZMA blocks only; may be null
 };
 
 // Returns the whole block: header, checksum and stream. Every block unpacks to

@@ -33,9 +33,22 @@ CLzmaEncProps PropsFor(int level, size_t n) {
   return props;
 }
 
+// The encoder's progress callback, passed on to a PackProgress. The
+// encoder hands back the address of `callback`, its first member.
+struct ProgressRelay {
+  ICompressProgress callback;
+  PackProgress* target;
+};
+
+SRes RelayProgress(void* p, UInt64 inSize, UInt64 /*outSize*/) {
+  const ProgressRelay* relay = static_cast<const ProgressRelay*>(p);
+  if (inSize != static_cast<UInt64>(-1)) relay->target->Consumed(inSize);
+  return SZ_OK;
+}
+
 // Encodes `data` (already filtered) behind `header`, whose properties field
 // is filled in. False when the encoder fails.
-bool Encode(const uint8_t* data, size_t n, int level, std::vector<uint8_t>* block) {
+bool Encode(const uint8_t* data, size_t n, int level, PackProgress* progress, std::vector<uint8_t>* block) {
   CLzmaEncProps props = PropsFor(level, n);
   const size_t headerSize = block->size();
   // LZMA never grows data by more than a small fraction.
@@ -44,8 +57,9 @@ bool Encode(const uint8_t* data, size_t n, int level, std::vector<uint8_t>* bloc
   SizeT destLen = capacity;
   uint8_t encodedProps[kLzmaPropsSize];
   SizeT propsSize = kLzmaPropsSize;
+  ProgressRelay relay{{&RelayProgress}, progress};
   const SRes result = LzmaEncode(block->data() + headerSize, &destLen, data, n, &props, encodedProps, &propsSize, 0,
-                                 nullptr, &LzmaSdkAllocator(), &LzmaSdkAllocator());
+                                 progress ? &relay.callback : nullptr, &LzmaSdkAllocator(), &LzmaSdkAllocator());
   if (result != SZ_OK || propsSize != kLzmaPropsSize) return false;
   block->resize(headerSize + destLen);
   std::memcpy(block->data() + kLzmaPropsOffset, encodedProps, kLzmaPropsSize);
@@ -86,7 +100,7 @@ std::vector<uint8_t> PackLzmaBlock(const uint8_t* data, size_t n, const LzmaPack
   std::vector<uint8_t> copy;
   const uint8_t* input = Filtered(data, n, settings.filter, &copy);
   std::vector<uint8_t> block = Header(kLzmaBlockMagic1, data, n, settings.filter);
-  if (!Encode(input, n, settings.level, &block)) return {};
+  if (!Encode(input, n, settings.level, settings.progress, &block)) return {};
   return block;
 }
 
@@ -104,7 +118,7 @@ std::vector<uint8_t> PackLzmaGroup(const uint8_t* data, size_t n, const std::vec
   }
   std::vector<uint8_t> copy;
   const uint8_t* input = Filtered(data, n, settings.filter, &copy);
-  if (!Encode(input, n, settings.level, &block)) return {};
+  if (!Encode(input, n, settings.level, settings.progress, &block)) return {};
   return block;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "package/block_packer.h"
 #include "package/lzma_block_format.h"
 
 namespace qv {
@@ -13,6 +14,7 @@ namespace qv {
 struct LzmaPackSettings {
   int level = 9;  // 1 (fastest) .. 9 (smallest); values outside are clamped
   BranchFilter filter = BranchFilter::kNone;
+  PackProgress* progress = nullptr;  // told of the bytes consumed; may be null
 };
 
 // The dictionary a level uses for `size` bytes: the level's own, made no

@@ -16,7 +16,7 @@ bool PrepareContents(const uint8_t* data, size_t size, const PackOptions& option
   if (size == 0) return true;
   if (tryPacking) {
     std::vector<uint8_t> block = options.method == PackMethod::kLzma
-                                     ? PackLzmaBlock(data, size, LzmaPackSettings{options.level, options.filter})
+                                     ? PackLzmaBlock(data, size, LzmaPackSettings{options.level, options.filter, options.progress})
                                      : PackBlock(data, size, options);
     if (!block.empty() && block.size() < size) {
       out->bytes = std::move(block);

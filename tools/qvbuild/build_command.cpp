@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "commands.h"
+#include "installer_program.h"
 #include "ordered_packer.h"
+#include "output_guard.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
 #include "package/extraction_rules.h"
@@ -74,35 +76,6 @@ bool MadeEntryTime(const std::vector<SourceItem>& setupItems, const std::vector<
   return true;
 }
 
-// The test-only damage that a build was asked to write.
-struct Damage {
-  bool programChecksum = false;  // first packed block of the program package
-  bool setupChecksum = false;    // first packed block of the setup package
-  bool dataStart = false;        // the installer's trailer points one byte too far
-  bool groupSize = false;        // the first solid group's block claims one byte more
-  uint64_t truncate = 0;         // bytes cut from the end of the installer
-};
-
-bool ParseDamage(const std::vector<std::string>& kinds, Damage* damage, std::string* error) {
-  for (const std::string& kind : kinds) {
-    if (kind == "checksum") {
-      damage->programChecksum = true;
-    } else if (kind == "setup-checksum") {
-      damage->setupChecksum = true;
-    } else if (kind == "data-start") {
-      damage->dataStart = true;
-    } else if (kind == "group-size") {
-      damage->groupSize = true;
-    } else if (kind.rfind("truncate=", 0) == 0 && kind.size() > 9) {
-      damage->truncate = std::stoull(kind.substr(9));
-    } else {
-      *error = "unknown --damage kind \"" + kind + "\" (checksum, setup-checksum, data-start, group-size, truncate=N)";
-      return false;
-    }
-  }
-  return true;
-}
-
 uint64_t TotalSize(const std::vector<SourceItem>& items) {
   uint64_t total = 0;
   for (const SourceItem& item : items) total += item.size;
@@ -128,9 +101,8 @@ PackageEntry MemberEntry(const SourceItem& item, uint32_t size) {
 
 // Writes the folders and files of `items` (folders first, as scanned) into
 // `writer`, the files packed on the worker threads.
-// `damageFirstBlock` and `damageGroupSize` (tests only) are cleared once done.
 bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const PackSettings& pack,
-              const std::string& what, bool* damageFirstBlock, std::string* error, bool* damageGroupSize = nullptr) {
+              const std::string& what, std::string* error) {
   std::vector<const SourceItem*> files;
   for (const SourceItem& item : items) {
     if (item.folder) {
@@ -158,11 +130,13 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
   PackOptions options;
   options.level = EffectiveLevel(pack);
   options.method = pack.method;
+  if (pack.verbosity == Verbosity::kVerbose) {
+    std::fprintf(stderr, "qvbuild: %s: %zu files, %.1f MB in %zu blocks (%s, level %d%s, %u threads)\n", what.c_str(),
+                 files.size(), TotalSize(items) / 1e6, jobs.size(), pack.method == PackMethod::kLzma ? "lzma" : "jc",
+                 EffectiveLevel(pack), pack.method == PackMethod::kLzma && pack.solid ? ", solid" : "",
+                 pack.threads);
+  }
   auto addFile = [&](const SourceItem& item, StoredContents& stored) {
-    if (stored.packed && damageFirstBlock && *damageFirstBlock) {
-      stored.bytes[kBlockChecksumOffset] ^= 0x5A;
-      *damageFirstBlock = false;
-    }
     if (stored.packed && pack.method == PackMethod::kJc && stored.unpackedSize > kJcHeldMax) {
       *error = Shown(item.hostPath) + ": too large for a \"JC\" block: the installer holds such a block and its " +
                std::to_string(stored.unpackedSize >> 20) +
@@ -174,7 +148,7 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
       *error = Shown(item.hostPath) + ": " + writer.error();
       return false;
     }
-    progress.FileDone(item.size);
+    progress.FileDone();
     return true;
   };
   return PackInOrder(
@@ -188,24 +162,16 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
           }
           return true;
         }
-        if (damageFirstBlock && *damageFirstBlock) {
-          packed.stored.bytes[kLzmaGroupHeaderFixedSize] ^= 0x5A;  // the first file's checksum
-          *damageFirstBlock = false;
-        }
-        if (damageGroupSize && *damageGroupSize) {
-          StoreLe32(packed.stored.bytes.data() + 2, LoadLe32(packed.stored.bytes.data() + 2) + 1);
-          *damageGroupSize = false;
-        }
         std::vector<PackageEntry> members;
         for (size_t i : unit) members.push_back(MemberEntry(*files[i], static_cast<uint32_t>(files[i]->size)));
         if (!writer.AddGroup(packed.stored.bytes, packed.stored.unpackedSize, std::move(members))) {
           *error = writer.error();
           return false;
         }
-        for (size_t i : unit) progress.FileDone(files[i]->size);
+        for (size_t k = 0; k < unit.size(); ++k) progress.FileDone();
         return true;
       },
-      error);
+      error, [&](uint64_t bytes) { progress.BytesDone(bytes); });
 }
 
 bool AddBytes(PackageWriter& writer, const std::string& name, const std::vector<uint8_t>& bytes,
@@ -253,11 +219,11 @@ bool AddPackageFile(PackageWriter& writer, const std::string& name, const fs::pa
   return writer.EndEntry();
 }
 
-bool FinishPackage(PackageWriter& writer, const PackSettings& pack, int32_t dataStartDelta, std::string* error) {
+bool FinishPackage(PackageWriter& writer, const PackSettings& pack, std::string* error) {
   PackOptions options;
   options.level = EffectiveLevel(pack);
   options.method = pack.method;
-  if (!writer.Finish(true, options, dataStartDelta)) {
+  if (!writer.Finish(true, options)) {
     *error = writer.error();
     return false;
   }
@@ -280,8 +246,28 @@ int EffectiveLevel(const PackSettings& pack) {
 
 int RunBuild(const BuildRequest& request) {
   std::string error;
-  Damage damage;
-  if (!ParseDamage(request.damage, &damage, &error)) return Refuse(error);
+  // The outputs first: nothing is read, packed or written before it is sure
+  // that the output can be written and harms no input.
+  const fs::path uninstaller =
+      request.noUninstaller ? fs::path()
+      : request.uninstaller.empty() ? request.stub.parent_path() / kUninstallerName
+                                    : request.uninstaller;
+  const std::vector<GuardedInput> inputs = {{"the setup folder", request.setupDir, true},
+                                            {"the program folder", request.programDir, true},
+                                            {"the installer program", request.stub, false},
+                                            {"the uninstaller", uninstaller, false}};
+  const std::string outName = Shown(request.out.filename());
+  const fs::path splitPath = request.out.parent_path() / fs::u8path(SplitPackagePath(outName));
+  const fs::path programTemp = fs::path(request.out).concat(".setup.pck");
+  std::vector<fs::path> outputs = {request.out, PendingFile::TemporaryName(request.out),
+                                   PendingFile::TemporaryName(programTemp)};
+  if (outName.find(".exe") != std::string::npos) {
+    outputs.push_back(splitPath);
+    outputs.push_back(PendingFile::TemporaryName(splitPath));
+  }
+  error = OutputHarmsInput(outputs, inputs);
+  if (error.empty()) error = CheckOutputFolder(request.out);
+  if (!error.empty()) return Refuse(error);
 
   const fs::path setupIni = request.setupDir / "setup.ini";
   std::error_code ec;
@@ -289,6 +275,16 @@ int RunBuild(const BuildRequest& request) {
   std::vector<uint8_t> iniBytes;
   if (!ReadWholeFile(setupIni, fs::file_size(setupIni, ec), &iniBytes, &error)) return Refuse(error);
   const uint8_t split = ReadSplitSetting(Shown(setupIni));
+  if (split && outName.find(".exe") == std::string::npos) {
+    return Refuse(Shown(request.out) + ": with Settings.Split the name must hold \".exe\", which the installer replaces by \".pkj\" to find its program files");
+  }
+
+  // Both outputs are created before any packing, so that a folder that
+  // cannot be written is named now, not after minutes of work.
+  // The program package: the .pkj itself, or a temporary file that becomes setup.pck.
+  PendingFile programFile(split ? splitPath : programTemp);
+  PendingFile installer(request.out);
+  if (!installer.Open(&error) || !programFile.Open(&error)) return Refuse(error);
 
   std::vector<SourceItem> setupItems, programItems;
   if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);
@@ -304,7 +300,9 @@ int RunBuild(const BuildRequest& request) {
   if (!fs::is_regular_file(request.stub, ec) || !ReadWholeFile(request.stub, fs::file_size(request.stub, ec), &stub, &error)) {
     return Refuse(Shown(request.stub) + ": the installer program cannot be read");
   }
-  if (stub.empty() || stub.size() >= kMaxPackageSize) return Refuse(Shown(request.stub) + ": not an installer program");
+  if (stub.size() >= kMaxPackageSize) return Refuse(Shown(request.stub) + ": not an installer program (2 GiB or more)");
+  const InstallerProgramCheck program = CheckInstallerProgram(stub.data(), stub.size());
+  if (!program.ok) return Refuse(Shown(request.stub) + ": " + program.problem + "; give the installer program, Install.exe");
   {
     MemoryPackageSource source(stub.data(), stub.size());
     PackageDirectory existing;
@@ -321,34 +319,23 @@ int RunBuild(const BuildRequest& request) {
                     "Give the unsigned installer program and sign after building, with --sign-command");
     }
   }
+  if (request.pack.verbosity == Verbosity::kVerbose) {
+    std::fprintf(stderr, "qvbuild: %s: the %u-bit installer program, %zu bytes\n", Shown(request.stub).c_str(),
+                 program.bits, stub.size());
+  }
 
   uint64_t madeTime = 0;
   if (!MadeEntryTime(setupItems, programItems, &madeTime, &error)) return Refuse(error);
 
-  const std::string outName = Shown(request.out.filename());
-  if (split && outName.find(".exe") == std::string::npos) {
-    return Refuse(Shown(request.out) + ": with Settings.Split the name must hold \".exe\", which the installer replaces by \".pkj\" to find its program files");
-  }
-  const fs::path splitPath = request.out.parent_path() / fs::u8path(SplitPackagePath(outName));
   // After the installer program's checks, so that a wrong program is named as
   // such before a missing uninstaller beside it.
   if (!request.noUninstaller && !BringsOwnUninstaller(programItems)) {
-    const fs::path uninstaller =
-        request.uninstaller.empty() ? request.stub.parent_path() / kUninstallerName : request.uninstaller;
     if (!AddUninstallerItem(uninstaller, &programItems, &error)) return Refuse(error);
   }
 
-  // The program package: the .pkj itself, or a temporary file that becomes setup.pck.
-  PendingFile programFile(split ? splitPath : fs::path(request.out).concat(".setup.pck"));
-  if (!programFile.Open(&error)) return Refuse(error);
   {
     PackageWriter writer(programFile, 0);
-    bool damageBlock = damage.programChecksum;
-    bool damageGroup = damage.groupSize;
-    if (!AddItems(writer, programItems, request.pack, "packing program files", &damageBlock, &error, &damageGroup)) {
-      return Refuse(error);
-    }
-    if (damageGroup) return Refuse("--damage group-size: the program package has no solid group to damage");
+    if (!AddItems(writer, programItems, request.pack, "packing program files", &error)) return Refuse(error);
     const std::string uninstall = InitialUninstallData(programItems);
     if (!AddBytes(writer, kUninstallDataName, std::vector<uint8_t>(uninstall.begin(), uninstall.end()), request.pack,
                   madeTime, &error)) {
@@ -365,30 +352,20 @@ int RunBuild(const BuildRequest& request) {
       entry.creationTime = entry.lastWriteTime = madeTime;
       if (!writer.AddRawEntry(entry, bytes.data(), bytes.size())) return Refuse(writer.error());
     }
-    if (damageBlock) return Refuse("--damage checksum: the program package has no packed block to damage");
-    if (!FinishPackage(writer, request.pack, 0, &error)) return Refuse(error);
+    if (!FinishPackage(writer, request.pack, &error)) return Refuse(error);
   }
   if (!programFile.Close(&error)) return Refuse(error);
 
   // The installer: the program, then the setup package.
-  PendingFile installer(request.out);
-  if (!installer.Open(&error) || !installer.Write(stub.data(), stub.size())) return Refuse(error);
+  if (!installer.Write(stub.data(), stub.size())) return Refuse(Shown(request.out) + ": writing failed (is the disk full?)");
   {
     PackageWriter writer(installer, static_cast<uint32_t>(stub.size()));
-    bool damageBlock = damage.setupChecksum;
-    if (!AddItems(writer, setupItems, request.pack, "packing setup files", &damageBlock, &error)) return Refuse(error);
-    if (damageBlock) return Refuse("--damage setup-checksum: the setup package has no packed block to damage");
+    if (!AddItems(writer, setupItems, request.pack, "packing setup files", &error)) return Refuse(error);
     if (!split && !AddPackageFile(writer, "setup.pck", programFile.tempPath(), madeTime, &error)) return Refuse(error);
-    if (!FinishPackage(writer, request.pack, damage.dataStart ? 1 : 0, &error)) return Refuse(error);
+    if (!FinishPackage(writer, request.pack, &error)) return Refuse(error);
   }
   if (!installer.Close(&error)) return Refuse(error);
-  if (damage.truncate > 0) {
-    const uintmax_t size = fs::file_size(installer.tempPath(), ec);
-    fs::resize_file(installer.tempPath(), damage.truncate < size ? size - damage.truncate : 0, ec);
-  }
-  const bool damaged = damage.programChecksum || damage.setupChecksum || damage.dataStart || damage.groupSize ||
-                       damage.truncate > 0 || !request.testEntries.empty();
-  if (!damaged) {
+  if (request.testEntries.empty()) {
     // Read everything back before it takes the output's name.
     // With Split, the temporary names pair up as the final ones do
     // (Install.exe.qvbuild-partial beside Install.pkj.qvbuild-partial), so the
@@ -404,25 +381,29 @@ int RunBuild(const BuildRequest& request) {
   }
   if (split && !programFile.Commit(&error)) return Refuse(error);
   if (!installer.Commit(&error)) return Refuse(error);
-  std::printf("wrote %s: %zu setup files, %zu program files and folders%s\n", Shown(request.out).c_str(),
-              setupItems.size(), programItems.size(), split ? (", program files in " + Shown(splitPath)).c_str() : "");
+  if (request.pack.verbosity != Verbosity::kQuiet) {
+    std::printf("wrote %s: %zu setup files, %zu program files and folders%s\n", Shown(request.out).c_str(),
+                setupItems.size(), programItems.size(), split ? (", program files in " + Shown(splitPath)).c_str() : "");
+  }
   return kExitOk;
 }
 
 int RunPack(const fs::path& folder, const fs::path& out, const PackSettings& pack) {
-  std::string error;
-  std::vector<SourceItem> items;
-  if (!ScanFolder(folder, false, &items, &error)) return Refuse(error);
+  std::string error = OutputHarmsInput({out, PendingFile::TemporaryName(out)}, {{"the packed folder", folder, true}});
+  if (error.empty()) error = CheckOutputFolder(out);
+  if (!error.empty()) return Refuse(error);
   PendingFile file(out);
   if (!file.Open(&error)) return Refuse(error);
+  std::vector<SourceItem> items;
+  if (!ScanFolder(folder, false, &items, &error)) return Refuse(error);
   PackageWriter writer(file, 0);
-  if (!AddItems(writer, items, pack, "packing", nullptr, &error)) return Refuse(error);
-  if (!FinishPackage(writer, pack, 0, &error)) return Refuse(error);
+  if (!AddItems(writer, items, pack, "packing", &error)) return Refuse(error);
+  if (!FinishPackage(writer, pack, &error)) return Refuse(error);
   if (!file.Close(&error)) return Refuse(error);
   std::vector<std::string> problems;
   if (!VerifyPackageFile(file.tempPath(), true, &problems)) return Refuse("the written package does not verify: " + problems.front());
   if (!file.Commit(&error)) return Refuse(error);
-  std::printf("wrote %s: %zu files and folders\n", Shown(out).c_str(), items.size());
+  if (pack.verbosity != Verbosity::kQuiet) std::printf("wrote %s: %zu files and folders\n", Shown(out).c_str(), items.size());
   return kExitOk;
 }
 

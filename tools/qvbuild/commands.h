@@ -15,10 +15,14 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// How much a command tells: errors only, what it did, or also how.
+enum class Verbosity { kQuiet, kNormal, kVerbose };
+
 struct PackSettings {
   int level = 0;         // 1..9; 0: the method's default
   unsigned threads = 2;  // packing threads
   bool progress = false;
+  Verbosity verbosity = Verbosity::kNormal;
   PackMethod method = PackMethod::kLzma;
   bool solid = true;                         // LZMA only: files share streams
   uint64_t solidLimit = uint64_t(64) << 20;  // bytes of files in one group at most
@@ -36,17 +40,20 @@ struct BuildRequest {
   PackSettings pack;
   // Run on the finished installer to sign it ({in}, {out}); empty: unsigned.
   std::string signCommand;
-  // For tests only: damage to write on purpose, and entries with unchecked names.
-  std::vector<std::string> damage;
+  // For tests only: entries whose names are not checked.
   std::vector<std::pair<std::string, std::filesystem::path>> testEntries;
 };
 
 int RunBuild(const BuildRequest& request);
 // A stand-alone package (data start 0) of one folder.
 int RunPack(const std::filesystem::path& folder, const std::filesystem::path& out, const PackSettings& pack);
-int RunList(const std::filesystem::path& file);
-int RunExtract(const std::filesystem::path& file, const std::filesystem::path& folder);
-int RunVerify(const std::filesystem::path& file);
+// `human`: sizes and times for people rather than for scripts.
+int RunList(const std::filesystem::path& file, bool human);
+// `programFiles`: the program package's entries (setup.pck inside the
+// installer, or the .pkj beside it) instead of the file's own.
+int RunExtract(const std::filesystem::path& file, const std::filesystem::path& folder, bool programFiles,
+               Verbosity verbosity);
+int RunVerify(const std::filesystem::path& file, Verbosity verbosity);
 
 // Verifies every checksum, offset and name of the package file (and of the
 // program package inside it or beside it). Problems go to `problems`.

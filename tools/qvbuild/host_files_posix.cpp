@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "host_files.h"
 
 namespace qv::build {
@@ -28,5 +31,41 @@ bool ReadFileTimes(const std::filesystem::path& path, FileTimes* times) {
 }
 
 bool ErrorStreamIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+std::filesystem::path::string_type ComparablePath(const std::filesystem::path& realPath) { return realPath.native(); }
+
+bool OutputFile::Create(const std::filesystem::path& path, std::string* reason) {
+  Close();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  handle_ = fd;
+  failed_ = false;
+  return true;
+}
+
+bool OutputFile::IsOpen() const { return handle_ >= 0; }
+
+bool OutputFile::WriteThrough(const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(static_cast<int>(handle_), data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool OutputFile::Close() {
+  if (!IsOpen()) return !failed_;
+  const bool flushed = Flush();
+  const bool closed = close(static_cast<int>(handle_)) == 0;
+  handle_ = -1;
+  if (!flushed || !closed) failed_ = true;
+  return !failed_;
+}
 
 }  // namespace qv::build

@@ -1,11 +1,15 @@
 // list, verify and extract: reading what the builder (or anyone) wrote.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
 #include "commands.h"
+#include "human_format.h"
+#include "installer_program.h"
 #include "package/extraction.h"
 #include "package/extraction_rules.h"
 #include "package_files.h"
+#include "pending_file.h"
 #include "setup_settings.h"
 #include "sign_step.h"
 #include "source_tree.h"
@@ -55,10 +59,15 @@ const PackageEntry* FindEntry(const PackageDirectory& directory, const char* nam
   return nullptr;
 }
 
-void ListDirectory(PackageSource& source, const std::string& label, const PackageDirectory& directory) {
+void ListDirectory(PackageSource& source, const std::string& label, const PackageDirectory& directory, bool human) {
   std::printf("# %s: %zu entries, data start %" PRIu32 ", directory %s\n", label.c_str(),
               directory.entries.size(), directory.dataStart, directory.directoryPacked ? "packed" : "plain");
-  std::printf("# kind\tsize\tstored\tmethod\tgroup\tcreation\tlast-write\tname\n");
+  if (human) {
+    std::printf("# %-6s %10s %10s %-8s %5s  %-20s  %s\n", "kind", "size", "stored", "method", "group",
+                "last-write (UTC)", "name");
+  } else {
+    std::printf("# kind\tsize\tstored\tmethod\tgroup\tcreation\tlast-write\tname\n");
+  }
   int64_t offset = directory.dataStart;
   unsigned group = 0;
   std::string groupMethod;
@@ -73,6 +82,13 @@ void ListDirectory(PackageSource& source, const std::string& label, const Packag
       groupText = std::to_string(group);
     }
     if (method.empty()) method = "-";
+    if (human) {
+      std::printf("  %-6s %10s %10s %-8s %5s  %-20s  %s\n", KindName(entry.kind), HumanSize(entry.unpackedSize).c_str(),
+                  HumanSize(StoredSize(entry)).c_str(), method.c_str(), groupText.c_str(),
+                  HumanFileTime(entry.lastWriteTime).c_str(), Windows1252ToUtf8(entry.name).c_str());
+      offset += StoredSize(entry);
+      continue;
+    }
     std::printf("%s\t%" PRIu32 "\t%" PRIu32 "\t%s\t%s\t%" PRIu64 "\t%" PRIu64 "\t%s\n", KindName(entry.kind),
                 entry.unpackedSize, StoredSize(entry), method.c_str(), groupText.c_str(), entry.creationTime,
                 entry.lastWriteTime, Windows1252ToUtf8(entry.name).c_str());
@@ -149,6 +165,80 @@ void VerifyDirectory(PackageSource& source, const PackageDirectory& directory, c
   }
 }
 
+// What the file is: "installer program (32-bit) with a package", "stand-alone
+// package", or "not a package: ..."; false for anything that is not a sound
+// installer or package (a package behind a program that is not the
+// installer included).
+bool DescribePackageFile(const fs::path& file, std::string* what) {
+  StreamPackageSource source;
+  PackageDirectory directory;
+  if (!source.Open(file)) {
+    *what = "not a package: it cannot be read";
+    return false;
+  }
+  const PackageStatus status = ReadPackageDirectory(source, &directory);
+  if (status != PackageStatus::kOk) {
+    *what = std::string("not a package: ") + DescribePackageStatus(status) +
+            (*directory.problem ? std::string(" (") + directory.problem + ")" : std::string());
+    return false;
+  }
+  if (directory.dataStart == 0) {
+    *what = "stand-alone package";
+    return true;
+  }
+  std::vector<uint8_t> program(directory.dataStart);
+  if (!source.ReadAt(0, program.data(), program.size())) {
+    *what = "not a package: the program before it cannot be read";
+    return false;
+  }
+  const InstallerProgramCheck check = CheckInstallerProgram(program.data(), program.size());
+  if (!check.ok) {
+    *what = "a package behind a file that is not the installer program: " + check.problem;
+    return false;
+  }
+  *what = "installer program (" + std::to_string(check.bits) + "-bit) with a package";
+  return true;
+}
+
+// The program package that `file` carries: setup.pck inside it, or the .pkj
+// beside it. Writes setup.pck out to `copy` (a temporary file) and returns its
+// path, or returns the .pkj's; empty with `problem` when there is none.
+fs::path ProgramPackageOf(const fs::path& file, PendingFile& copy, std::string* problem) {
+  StreamPackageSource source;
+  PackageDirectory directory;
+  if (!OpenPackageFile(file, source, &directory, problem)) return {};
+  int64_t offset = directory.dataStart;
+  for (const PackageEntry& entry : directory.entries) {
+    if (entry.kind == kEntryFile && entry.name == "setup.pck") {
+      if (IsStoredPacked(entry)) {
+        *problem = Shown(file) + ": its setup.pck is a packed block, not a package";
+        return {};
+      }
+      if (!copy.Open(problem)) return {};
+      std::vector<uint8_t> chunk(1 << 20);
+      for (uint32_t done = 0; done < entry.unpackedSize;) {
+        const size_t part = std::min<size_t>(chunk.size(), entry.unpackedSize - done);
+        if (!source.ReadAt(directory.base + offset + done, chunk.data(), part) || !copy.Write(chunk.data(), part)) {
+          *problem = Shown(file) + ": setup.pck cannot be copied out";
+          return {};
+        }
+        done += static_cast<uint32_t>(part);
+      }
+      if (!copy.Close(problem)) return {};
+      return copy.tempPath();
+    }
+    offset += StoredSize(entry);
+  }
+  const std::string name = Shown(file.filename());
+  if (name.find(".exe") != std::string::npos) {
+    const fs::path split = file.parent_path() / fs::u8path(SplitPackagePath(name));
+    std::error_code ec;
+    if (fs::is_regular_file(split, ec)) return split;
+  }
+  *problem = Shown(file) + ": carries no setup.pck, and no .pkj lies beside it: no program files to extract";
+  return {};
+}
+
 }  // namespace
 
 bool VerifyPackageFile(const fs::path& file, bool quiet, std::vector<std::string>* problems) {
@@ -192,19 +282,25 @@ bool VerifyPackageFile(const fs::path& file, bool quiet, std::vector<std::string
   return problems->size() == before;
 }
 
-int RunVerify(const fs::path& file) {
+int RunVerify(const fs::path& file, Verbosity verbosity) {
   std::vector<std::string> problems;
-  const bool ok = VerifyPackageFile(file, false, &problems);
+  const bool quiet = verbosity == Verbosity::kQuiet;
+  bool ok = VerifyPackageFile(file, quiet, &problems);
+  std::string what;
+  if (!DescribePackageFile(file, &what)) {
+    ok = false;
+    problems.insert(problems.begin(), Shown(file) + ": " + what);
+  }
   for (const std::string& problem : problems) std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
   bool signatureWarning = false;
   const std::string signature = DescribeSignature(file, &signatureWarning);
-  std::printf("%s\n", signature.c_str());
+  if (!quiet) std::printf("%s: %s\n%s\n", Shown(file).c_str(), what.c_str(), signature.c_str());
   if (signatureWarning) std::fprintf(stderr, "qvbuild: warning: %s: %s\n", Shown(file).c_str(), signature.c_str());
-  std::printf("%s\n", ok ? "verify: every entry is sound" : "verify: the package is damaged");
+  if (!quiet) std::printf("%s\n", ok ? "verify: every entry is sound" : "verify: the package is damaged");
   return ok ? kExitOk : kExitFailed;
 }
 
-int RunList(const fs::path& file) {
+int RunList(const fs::path& file, bool human) {
   StreamPackageSource source;
   PackageDirectory directory;
   std::string problem;
@@ -212,14 +308,14 @@ int RunList(const fs::path& file) {
     std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
     return kExitFailed;
   }
-  ListDirectory(source, Shown(file), directory);
+  ListDirectory(source, Shown(file), directory, human);
   int64_t offset = directory.dataStart;
   for (const PackageEntry& entry : directory.entries) {
     if (entry.name == "setup.pck" && entry.kind == kEntryFile && !IsStoredPacked(entry)) {
       PackageDirectory inner;
       const int64_t base = directory.base + offset;
       if (ReadPackageDirectory(source, base, base + StoredSize(entry), &inner) == PackageStatus::kOk) {
-        ListDirectory(source, Shown(file) + "/setup.pck", inner);
+        ListDirectory(source, Shown(file) + "/setup.pck", inner, human);
       }
     }
     offset += StoredSize(entry);
@@ -227,31 +323,46 @@ int RunList(const fs::path& file) {
   return kExitOk;
 }
 
-int RunExtract(const fs::path& file, const fs::path& folder) {
+int RunExtract(const fs::path& file, const fs::path& folder, bool programFiles, Verbosity verbosity) {
+  fs::path package = file;
+  // setup.pck comes out beside the target folder for the time of the extraction.
+  fs::path normalFolder = folder.lexically_normal();
+  if (!normalFolder.has_filename()) normalFolder = normalFolder.parent_path();
+  PendingFile copy(fs::path(normalFolder).concat(".setup.pck"));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (programFiles) {
+    std::string problem;
+    package = ProgramPackageOf(file, copy, &problem);
+    if (package.empty()) {
+      std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
+      return kExitFailed;
+    }
+  }
   // Extraction takes single-byte paths, as the installer does.
   std::string packagePath, target;
-  if (!Utf8ToWindows1252(Shown(file), &packagePath) || !Utf8ToWindows1252(Shown(folder), &target)) {
+  if (!Utf8ToWindows1252(Shown(package), &packagePath) || !Utf8ToWindows1252(Shown(folder), &target)) {
     std::fprintf(stderr, "qvbuild: the paths must be representable in Windows-1252\n");
     return kExitFailed;
   }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
   struct Reporter : DamageReporter {
     void ReportDamagedInstallation() override { std::fprintf(stderr, "qvbuild: %s\n", kDamagedInstallationText); }
   } reporter;
-  Package package(ExtractionHooks{nullptr, &reporter, nullptr});
-  if (!package.OpenPackage(packagePath, nullptr)) {
-    std::fprintf(stderr, "qvbuild: %s: %s: %s\n", Shown(file).c_str(), DescribePackageStatus(package.openStatus()),
-                 package.problem());
+  Package reader(ExtractionHooks{nullptr, &reporter, nullptr});
+  if (!reader.OpenPackage(packagePath, nullptr)) {
+    std::fprintf(stderr, "qvbuild: %s: %s: %s\n", Shown(package).c_str(), DescribePackageStatus(reader.openStatus()),
+                 reader.problem());
     return kExitFailed;
   }
-  package.ExtractPackage(target, std::string());
-  package.ClosePackage();
-  const ExtractionCounts& counts = package.counts();
-  std::printf("extracted %u files into %s", counts.written, Shown(folder).c_str());
-  std::printf(" (%u damaged, %u with names outside the folder, %u not writable)\n", counts.damaged,
-              counts.hostile, counts.unwritable);
-  return package.damaged() || counts.unwritable > 0 ? kExitFailed : kExitOk;
+  reader.ExtractPackage(target, std::string());
+  reader.ClosePackage();
+  const ExtractionCounts& counts = reader.counts();
+  if (verbosity != Verbosity::kQuiet) {
+    std::printf("extracted %u %sfiles into %s", counts.written, programFiles ? "program " : "", Shown(folder).c_str());
+    std::printf(" (%u damaged, %u with names outside the folder, %u not writable)\n", counts.damaged,
+                counts.hostile, counts.unwritable);
+  }
+  return reader.damaged() || counts.unwritable > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace qv::build

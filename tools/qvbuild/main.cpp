@@ -1,197 +1,292 @@
 // qvbuild: makes Install.exe from a setup folder and a program folder, and
 // lists, extracts and verifies installers and packages.
+//
+// Each command is a row of kCommands: its name, a one-line summary and a
+// function that describes its options in a table (command_line.h), parses
+// them and runs. A new command is a new row; a new option a new table row.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "host_files.h"
+#include "interrupt_cleanup.h"
 #include "sign_step.h"
+
+#ifndef QV_VERSION
+#error "the build passes the version as QV_VERSION"
+#endif
 
 namespace {
 
 using namespace qv::build;
 namespace fs = std::filesystem;
 
-const char kUsage[] =
-    "usage:\n"
-    "  qvbuild build --setup DIR --program DIR --stub INSTALLER --out FILE.exe\n"
-    "                [--method lzma|jc] [--solid on|off] [--solid-limit MIB]\n"
-    "                [--level 1-9] [--threads N] [--progress | --no-progress]\n"
-    "                [--uninstaller FILE | --no-uninstaller]\n"
-    "                [--sign-command \"CMD ... {in} ... {out}\"]\n"
-    "      Packs the program folder (with a first uninstall.dat) as setup.pck among\n"
-    "      the files of the setup folder, or as FILE.pkj beside the output when\n"
-    "      Settings.Split is set in setup.ini, and appends the setup package to a\n"
-    "      copy of the installer program.\n"
-    "      --sign-command runs CMD on the finished installer ({in}: the installer,\n"
-    "      {out}: where the signed one goes; no {out}: signs {in} in place; both\n"
-    "      are replaced by quoted paths) and checks that the result is signed\n"
-    "      and still verifies.\n"
-    "  qvbuild pack DIR --out FILE [--method lzma|jc] [--solid on|off] [--solid-limit MIB]\n"
-    "                [--level 1-9] [--threads N] [--progress]\n"
-    "      A stand-alone package of one folder.\n"
-    "  Packing: --method lzma (the default) packs LZMA blocks, with a branch filter\n"
-    "      for program code; --method jc the older blocks that every installer\n"
-    "      reads. --solid on (the default with lzma) packs similar files together\n"
-    "      in groups of at most --solid-limit MiB (default 64) that share one\n"
-    "      stream. --level: 1 fastest, 9 smallest (the default for lzma; 6 for jc).\n"
-    "  qvbuild list FILE          entries of an installer or package (and of its setup.pck)\n"
-    "  qvbuild extract FILE DIR   writes the entries into DIR\n"
-    "  qvbuild verify FILE        checks every checksum, offset and name (and the .pkj),\n"
-    "                             and says whether the installer is signed\n"
-    "For tests only (build): --damage checksum|setup-checksum|data-start|group-size|truncate=N\n"
-    "  writes a damaged installer on purpose; --test-entry NAME=FILE adds a program\n"
-    "  entry whose name is not checked.\n"
-    "Exit codes: 0 success, 1 refused or damaged, 2 usage.\n";
+// Options every command takes, whatever else it does.
+struct CommonOptions {
+  Verbosity verbosity = Verbosity::kNormal;
+};
 
-int Usage(const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
-  std::fprintf(stderr, "%s", kUsage);
-  return kExitUsage;
+void AddCommonRows(CommonOptions& common, std::vector<OptionRow>* rows) {
+  rows->push_back({"--quiet", nullptr, "errors only: no progress, no summary", [&common](const std::string&) {
+                     common.verbosity = Verbosity::kQuiet;
+                     return std::string();
+                   }});
+  rows->push_back({"--verbose", nullptr, "also say what is done and how", [&common](const std::string&) {
+                     common.verbosity = Verbosity::kVerbose;
+                     return std::string();
+                   }});
 }
 
-bool ParseNumber(const char* text, int low, int high, int* out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != 0 || value < low || value > high) return false;
-  *out = static_cast<int>(value);
-  return true;
+// An option row that stores a path.
+OptionRow PathRow(const char* name, const char* value, const char* help, fs::path* target) {
+  return {name, value, help, [target](const std::string& v) {
+            *target = fs::u8path(v);
+            return std::string();
+          }};
 }
 
-// Shared options of build and pack; true when `args[i]` was one (i advanced).
-bool PackOption(const std::vector<std::string>& args, size_t& i, PackSettings* pack, std::string* problem) {
-  const std::string& a = args[i];
-  auto value = [&]() -> const char* {
-    if (i + 1 >= args.size()) {
-      *problem = a + " needs a value";
-      return nullptr;
-    }
-    return args[++i].c_str();
-  };
-  int n = 0;
-  if (a == "--level") {
-    const char* v = value();
-    if (v && !ParseNumber(v, 1, 9, &n)) *problem = "--level takes 1 to 9";
-    pack->level = n;
-  } else if (a == "--threads") {
-    const char* v = value();
-    if (v && !ParseNumber(v, 1, 64, &n)) *problem = "--threads takes 1 to 64";
-    pack->threads = static_cast<unsigned>(n);
-  } else if (a == "--method") {
-    const char* v = value();
-    if (v && std::strcmp(v, "lzma") == 0)
-      pack->method = qv::PackMethod::kLzma;
-    else if (v && std::strcmp(v, "jc") == 0)
-      pack->method = qv::PackMethod::kJc;
-    else if (v)
-      *problem = "--method takes lzma or jc";
-  } else if (a == "--solid") {
-    const char* v = value();
-    if (v && std::strcmp(v, "on") == 0)
-      pack->solid = true;
-    else if (v && std::strcmp(v, "off") == 0)
-      pack->solid = false;
-    else if (v)
-      *problem = "--solid takes on or off";
-  } else if (a == "--solid-limit") {
-    const char* v = value();
-    if (v && !ParseNumber(v, 1, 2047, &n)) *problem = "--solid-limit takes 1 to 2047 (MiB)";
-    pack->solidLimit = uint64_t(n) << 20;
-  } else if (a == "--progress") {
-    pack->progress = true;
-  } else if (a == "--no-progress") {
-    pack->progress = false;
-  } else {
-    return false;
-  }
-  return true;
+// An option row for a whole number within [low, high].
+template <typename T>
+OptionRow NumberRow(const char* name, const char* value, const char* help, long low, long high, T* target) {
+  return {name, value, help, [=](const std::string& v) {
+            long n = 0;
+            if (!ParseWholeNumber(v, low, high, &n)) {
+              return std::string(name) + " takes " + std::to_string(low) + " to " + std::to_string(high);
+            }
+            *target = static_cast<T>(n);
+            return std::string();
+          }};
+}
+
+// Packing options shared by build and pack. `progress` stays unset unless
+// --progress or --no-progress is given.
+void AddPackRows(PackSettings& pack, std::optional<bool>& progress, std::vector<OptionRow>* rows) {
+  rows->push_back({"--method", "lzma|jc", "lzma (the default): LZMA blocks, a branch filter for program code; "
+                   "jc: the older blocks that every installer reads",
+                   [&pack](const std::string& v) {
+                     if (v == "lzma") pack.method = qv::PackMethod::kLzma;
+                     else if (v == "jc") pack.method = qv::PackMethod::kJc;
+                     else return std::string("--method takes lzma or jc");
+                     return std::string();
+                   }});
+  rows->push_back({"--solid", "on|off", "on (the default with lzma): similar files share one stream",
+                   [&pack](const std::string& v) {
+                     if (v == "on") pack.solid = true;
+                     else if (v == "off") pack.solid = false;
+                     else return std::string("--solid takes on or off");
+                     return std::string();
+                   }});
+  rows->push_back({"--solid-limit", "MIB", "files of at most MIB MiB share one stream (default 64)",
+                   [&pack](const std::string& v) {
+                     long n = 0;
+                     if (!ParseWholeNumber(v, 1, 2047, &n)) return std::string("--solid-limit takes 1 to 2047 (MiB)");
+                     pack.solidLimit = uint64_t(n) << 20;
+                     return std::string();
+                   }});
+  rows->push_back(NumberRow("--level", "1-9", "1 fastest, 9 smallest (default 9 for lzma, 6 for jc)", 1, 9,
+                            &pack.level));
+  rows->push_back(NumberRow("--threads", "N", "packing threads (default: every core)", 1, 64, &pack.threads));
+  rows->push_back({"--progress", nullptr, "show progress even when the error stream is no terminal",
+                   [&progress](const std::string&) {
+                     progress = true;
+                     return std::string();
+                   }});
+  rows->push_back({"--no-progress", nullptr, "show no progress", [&progress](const std::string&) {
+                     progress = false;
+                     return std::string();
+                   }});
+}
+
+// The pack settings once the command line is read.
+void FinishPack(const CommonOptions& common, const std::optional<bool>& progress, PackSettings* pack) {
+  pack->verbosity = common.verbosity;
+  pack->progress = progress.value_or(common.verbosity != Verbosity::kQuiet && ErrorStreamIsTerminal());
 }
 
 PackSettings DefaultPack() {
   PackSettings pack;
   pack.threads = std::max(1u, std::thread::hardware_concurrency());
-  pack.progress = ErrorStreamIsTerminal();
   return pack;
 }
 
 int Build(const std::vector<std::string>& args) {
   BuildRequest request;
   request.pack = DefaultPack();
-  std::string problem;
-  for (size_t i = 0; i < args.size() && problem.empty(); ++i) {
-    const std::string& a = args[i];
-    if (PackOption(args, i, &request.pack, &problem)) continue;
-    if (a == "--no-uninstaller") {
-      request.noUninstaller = true;
-      continue;
-    }
-    if (a == "--uninstaller" && i + 1 < args.size()) {
-      request.uninstaller = fs::u8path(args[++i]);
-      continue;
-    }
-    if (i + 1 >= args.size()) return Usage("unknown or incomplete option " + a);
-    const std::string v = args[++i];
-    if (a == "--setup") request.setupDir = fs::u8path(v);
-    else if (a == "--program") request.programDir = fs::u8path(v);
-    else if (a == "--stub") request.stub = fs::u8path(v);
-    else if (a == "--out") request.out = fs::u8path(v);
-    else if (a == "--damage") request.damage.push_back(v);
-    else if (a == "--sign-command") request.signCommand = v;
-    else if (a == "--test-entry" && v.find('=') != std::string::npos) {
-      request.testEntries.emplace_back(v.substr(0, v.find('=')), fs::u8path(v.substr(v.find('=') + 1)));
-    } else {
-      return Usage("unknown option " + a);
-    }
-  }
-  if (!problem.empty()) return Usage(problem);
+  CommonOptions common;
+  std::optional<bool> progress;
+  CommandSpec spec{"build", "",
+                   "Packs the program folder (with a first uninstall.dat) as setup.pck among the files of the\n"
+                   "setup folder, or as FILE.pkj beside the output when Settings.Split is set in setup.ini, and\n"
+                   "appends the setup package to a copy of the installer program. The output must not be, nor lie\n"
+                   "in, any input, and its folder must exist.",
+                   {}};
+  std::vector<OptionRow>& rows = spec.options;
+  rows.push_back(PathRow("--setup", "DIR", "the setup folder: setup.ini and the installer's files", &request.setupDir));
+  rows.push_back(PathRow("--program", "DIR", "the program folder: what is installed", &request.programDir));
+  rows.push_back(PathRow("--stub", "INSTALLER", "the installer program (Install.exe) to append to", &request.stub));
+  rows.push_back(PathRow("--out", "FILE.exe", "the installer to write", &request.out));
+  AddPackRows(request.pack, progress, &rows);
+  rows.push_back(PathRow("--uninstaller", "FILE", "the uninstaller to pack (default: Uninstall.exe beside --stub)",
+                         &request.uninstaller));
+  rows.push_back({"--no-uninstaller", nullptr, "pack no uninstaller", [&request](const std::string&) {
+                    request.noUninstaller = true;
+                    return std::string();
+                  }});
+  rows.push_back({"--sign-command", "\"CMD {in} {out}\"",
+                  "signs the finished installer ({in}: it, {out}: the signed one; without {out} in place) and "
+                  "checks that the result is signed and still verifies",
+                  [&request](const std::string& v) {
+                    request.signCommand = v;
+                    return CheckSignCommand(v);
+                  }});
+  rows.push_back({"--test-entry", "NAME=FILE", "for tests only: a program entry whose name is not checked",
+                  [&request](const std::string& v) {
+                    const size_t equals = v.find('=');
+                    if (equals == std::string::npos) return std::string("--test-entry takes NAME=FILE");
+                    request.testEntries.emplace_back(v.substr(0, equals), fs::u8path(v.substr(equals + 1)));
+                    return std::string();
+                  }});
+  AddCommonRows(common, &rows);
+  std::vector<std::string> operands;
+  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
   if (request.setupDir.empty() || request.programDir.empty() || request.stub.empty() || request.out.empty()) {
-    return Usage("build needs --setup, --program, --stub and --out");
+    std::fprintf(stderr, "qvbuild build: needs --setup, --program, --stub and --out\n%s", CommandHelp(spec).c_str());
+    return kExitUsage;
   }
-  if (!request.signCommand.empty() && !CheckSignCommand(request.signCommand).empty()) {
-    return Usage(CheckSignCommand(request.signCommand));
-  }
+  FinishPack(common, progress, &request.pack);
   return RunBuild(request);
 }
 
 int Pack(const std::vector<std::string>& args) {
   PackSettings pack = DefaultPack();
-  fs::path folder, out;
-  std::string problem;
-  for (size_t i = 0; i < args.size() && problem.empty(); ++i) {
-    if (PackOption(args, i, &pack, &problem)) continue;
-    if (args[i] == "--out" && i + 1 < args.size()) out = fs::u8path(args[++i]);
-    else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = fs::u8path(args[i]);
-    else return Usage("unknown option " + args[i]);
+  CommonOptions common;
+  std::optional<bool> progress;
+  fs::path out;
+  CommandSpec spec{"pack", "DIR", "Writes a stand-alone package (data start 0) of one folder.", {}, 1, 1};
+  spec.options.push_back(PathRow("--out", "FILE", "the package to write", &out));
+  AddPackRows(pack, progress, &spec.options);
+  AddCommonRows(common, &spec.options);
+  std::vector<std::string> operands;
+  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
+  if (out.empty()) {
+    std::fprintf(stderr, "qvbuild pack: needs --out\n%s", CommandHelp(spec).c_str());
+    return kExitUsage;
   }
-  if (!problem.empty()) return Usage(problem);
-  if (folder.empty() || out.empty()) return Usage("pack needs a folder and --out");
-  return RunPack(folder, out, pack);
+  FinishPack(common, progress, &pack);
+  return RunPack(fs::u8path(operands[0]), out, pack);
+}
+
+int List(const std::vector<std::string>& args) {
+  bool human = false;
+  CommonOptions common;
+  CommandSpec spec{"list", "FILE",
+                   "One line per entry of an installer or package (and of the setup.pck inside it): kind, size,\n"
+                   "stored size, method, group, creation and last-write FILETIME, name; tab-separated.",
+                   {},
+                   1,
+                   1};
+  spec.options.push_back({"--human", nullptr, "readable sizes and last-write times (UTC) in aligned columns",
+                          [&human](const std::string&) {
+                            human = true;
+                            return std::string();
+                          }});
+  AddCommonRows(common, &spec.options);
+  std::vector<std::string> operands;
+  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
+  return RunList(fs::u8path(operands[0]), human);
+}
+
+int Extract(const std::vector<std::string>& args) {
+  bool programFiles = false;
+  CommonOptions common;
+  CommandSpec spec{"extract", "FILE DIR", "Writes the entries into DIR with the installer's own extraction code.", {},
+                   2, 2};
+  spec.options.push_back({"--program", nullptr,
+                          "the program files instead: the package in setup.pck, or the .pkj beside the installer",
+                          [&programFiles](const std::string&) {
+                            programFiles = true;
+                            return std::string();
+                          }});
+  AddCommonRows(common, &spec.options);
+  std::vector<std::string> operands;
+  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
+  return RunExtract(fs::u8path(operands[0]), fs::u8path(operands[1]), programFiles, common.verbosity);
+}
+
+int Verify(const std::vector<std::string>& args) {
+  CommonOptions common;
+  CommandSpec spec{"verify", "FILE",
+                   "Says what the file is, checks every checksum, offset and name (and the .pkj), and says\n"
+                   "whether the installer is signed.",
+                   {},
+                   1,
+                   1};
+  AddCommonRows(common, &spec.options);
+  std::vector<std::string> operands;
+  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
+  return RunVerify(fs::u8path(operands[0]), common.verbosity);
+}
+
+struct Command {
+  const char* name;
+  const char* summary;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+const Command kCommands[] = {
+    {"build", "makes Install.exe from a setup folder and a program folder", Build},
+    {"pack", "writes a stand-alone package of one folder", Pack},
+    {"list", "lists the entries of an installer or package", List},
+    {"extract", "writes the entries (or, with --program, the program files) into a folder", Extract},
+    {"verify", "says what a file is and checks every checksum, offset and name", Verify},
+};
+
+void PrintOverview(FILE* stream) {
+  std::fprintf(stream, "usage: qvbuild COMMAND [options]   (qvbuild COMMAND --help for its options)\ncommands:\n");
+  for (const Command& command : kCommands) std::fprintf(stream, "  %-9s %s\n", command.name, command.summary);
+  std::fprintf(stream,
+               "Options: --name value or --name=value. Every command takes --quiet, --verbose and --help;\n"
+               "qvbuild --version prints the version.\n"
+               "Exit codes: 0 success, 1 refused or damaged, 2 a command line that cannot be understood.\n");
 }
 
 int Run(int argc, char** argv) {
-  if (argc < 2) return Usage("");
+  if (argc < 2) {
+    PrintOverview(stderr);
+    return kExitUsage;
+  }
   const std::string command = argv[1];
-  std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "build") return Build(args);
-  if (command == "pack") return Pack(args);
-  if (command == "list" && args.size() == 1) return RunList(fs::u8path(args[0]));
-  if (command == "extract" && args.size() == 2) return RunExtract(fs::u8path(args[0]), fs::u8path(args[1]));
-  if (command == "verify" && args.size() == 1) return RunVerify(fs::u8path(args[0]));
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& row : kCommands) {
+    if (command == row.name) return row.run(args);
+  }
   if (command == "--help" || command == "-h" || command == "help") {
-    std::printf("%s", kUsage);
+    PrintOverview(stdout);
     return kExitOk;
   }
-  return Usage("unknown command or wrong arguments: " + command);
+  if (command == "--version") {
+    std::printf("qvbuild %s\n", QV_VERSION);
+    return kExitOk;
+  }
+  std::fprintf(stderr, "qvbuild: unknown command \"%s\"\n", command.c_str());
+  PrintOverview(stderr);
+  return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallInterruptCleanup();
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

@@ -17,10 +17,30 @@ struct Result {
   std::string error;
 };
 
-bool PackFile(const PackJob& job, const PackOptions& options, StoredContents* stored, std::string* error) {
+// One job's progress: the packer reports how far it is into its input; the
+// display is told the bytes added since the last report. A file packed as
+// it is, or by a packer without reports, counts when it is done.
+class JobProgress : public PackProgress {
+ public:
+  explicit JobProgress(const std::function<void(uint64_t)>& bytesDone) : bytesDone_(bytesDone) {}
+  void Consumed(uint64_t bytes) override {
+    if (bytes <= reported_ || !bytesDone_) return;
+    bytesDone_(bytes - reported_);
+    reported_ = bytes;
+  }
+
+ private:
+  const std::function<void(uint64_t)>& bytesDone_;
+  uint64_t reported_ = 0;
+};
+
+bool PackFile(const PackJob& job, const PackOptions& options, StoredContents* stored, std::string* error,
+              const std::function<void(uint64_t)>& bytesDone) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(job.path, job.size, &bytes, error)) return false;
+  JobProgress progress(bytesDone);
   PackOptions fileOptions = options;
+  fileOptions.progress = &progress;
   if (options.method == PackMethod::kLzma) {
     fileOptions.filter = ChooseBranchFilter(Shown(job.path.filename()).c_str(), bytes.data(), bytes.size());
   }
@@ -28,12 +48,14 @@ bool PackFile(const PackJob& job, const PackOptions& options, StoredContents* st
     *error = Shown(job.path) + ": a file of 2 GiB or more cannot go into a package";
     return false;
   }
+  progress.Consumed(bytes.size());
   return true;
 }
 
 // A group's files read back to back and packed as one stream with the filter
 // of its first file (the builder groups files of one filter together).
-bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed, std::string* error) {
+bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed, std::string* error,
+               const std::function<void(uint64_t)>& bytesDone) {
   std::vector<uint8_t> bytes;
   std::vector<uint32_t> sizes;
   bytes.reserve(static_cast<size_t>(job.size));
@@ -43,7 +65,8 @@ bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed
     bytes.insert(bytes.end(), one.begin(), one.end());
     sizes.push_back(static_cast<uint32_t>(one.size()));
   }
-  LzmaPackSettings settings{options.level, BranchFilter::kNone};
+  JobProgress progress(bytesDone);
+  LzmaPackSettings settings{options.level, BranchFilter::kNone, &progress};
   const PackJob& first = job.members.front();
   settings.filter = ChooseBranchFilter(Shown(first.path.filename()).c_str(), bytes.data(), sizes.front());
   std::vector<uint8_t> block = PackLzmaGroup(bytes.data(), bytes.size(), sizes, settings);
@@ -52,13 +75,16 @@ bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed
     packed->stored.unpackedSize = static_cast<uint32_t>(bytes.size());
     packed->stored.packed = true;
     packed->groupBlock = true;
+    progress.Consumed(bytes.size());
     return true;
   }
-  // One stream does not pay (packed data): each file goes on its own.
+  // One stream does not pay (packed data): each file goes on its own. Its
+  // bytes were counted once already.
   for (const PackJob& member : job.members) {
     packed->members.emplace_back();
-    if (!PackFile(member, options, &packed->members.back(), error)) return false;
+    if (!PackFile(member, options, &packed->members.back(), error, nullptr)) return false;
   }
+  progress.Consumed(bytes.size());
   return true;
 }
 
@@ -85,7 +111,8 @@ bool ReadWholeFile(const std::filesystem::path& path, uint64_t expectedSize, std
 }
 
 bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
-                 const std::function<bool(size_t, PackedJob&)>& consume, std::string* error) {
+                 const std::function<bool(size_t, PackedJob&)>& consume, std::string* error,
+                 const std::function<void(uint64_t)>& bytesDone) {
   if (threads == 0) threads = 1;
   // The workers may run ahead of the writer by a few files however large they
   // are, and by more while the files ahead stay within a memory budget: with
@@ -116,9 +143,9 @@ bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackO
       Result result;
       const PackJob& job = jobs[index];
       if (job.members.empty()) {
-        PackFile(job, options, &result.packed.stored, &result.error);
+        PackFile(job, options, &result.packed.stored, &result.error, bytesDone);
       } else {
-        PackGroup(job, options, &result.packed, &result.error);
+        PackGroup(job, options, &result.packed, &result.error, bytesDone);
       }
       lock.lock();
       done[index] = std::move(result);

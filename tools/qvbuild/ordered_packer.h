@@ -36,8 +36,11 @@ struct PackedJob {
 // stops at the first failure (a file that cannot be read, or `consume`
 // returning false) and then returns false with `error` set. With the LZMA
 // method each file's branch filter is chosen from its name and contents.
+// `bytesDone`, when given, is told from the packing threads how many more
+// bytes of the files have been packed, also while one file is being packed.
 bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
-                 const std::function<bool(size_t, PackedJob&)>& consume, std::string* error);
+                 const std::function<bool(size_t, PackedJob&)>& consume, std::string* error,
+                 const std::function<void(uint64_t)>& bytesDone = nullptr);
 
 // Reads a whole file; false with a message when it cannot be read or its size
 // is not `expectedSize`.

@@ -1,43 +1,45 @@
 #include "pending_file.h"
 
+#include "interrupt_cleanup.h"
 #include "source_tree.h"
 
 namespace qv::build {
 
-PendingFile::PendingFile(std::filesystem::path finalPath) : final_(std::move(finalPath)) {
-  temp_ = final_;
-  temp_ += ".qvbuild-partial";
+std::filesystem::path PendingFile::TemporaryName(const std::filesystem::path& finalPath) {
+  std::filesystem::path temp = finalPath;
+  temp += ".qvbuild-partial";
+  return temp;
 }
 
+PendingFile::PendingFile(std::filesystem::path finalPath)
+    : final_(std::move(finalPath)), temp_(TemporaryName(final_)) {}
+
 PendingFile::~PendingFile() {
-  if (out_.is_open()) out_.close();
+  out_.Close();
   if (!committed_) {
     std::error_code ec;
     std::filesystem::remove(temp_, ec);
   }
+  UnregisterPartialFile(cleanupSlot_);
 }
 
 bool PendingFile::Open(std::string* error) {
-  out_.open(temp_, std::ios::binary | std::ios::trunc);
-  if (!out_) {
-    *error = Shown(temp_) + ": cannot be created";
+  std::string reason;
+  if (cleanupSlot_ < 0) cleanupSlot_ = RegisterPartialFile(temp_);
+  if (!out_.Create(temp_, &reason)) {
+    const std::filesystem::path folder = final_.has_parent_path() ? final_.parent_path() : ".";
+    *error = Shown(folder) + ": the output cannot be written in this folder (" + reason + ")";
     return false;
   }
   return true;
 }
 
-bool PendingFile::Write(const uint8_t* data, size_t size) {
-  out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out_);
-}
+bool PendingFile::Write(const uint8_t* data, size_t size) { return out_.Write(data, size); }
 
 bool PendingFile::Close(std::string* error) {
-  if (!out_.is_open()) return true;
-  out_.flush();
-  const bool ok = static_cast<bool>(out_);
-  out_.close();
-  if (!ok || out_.fail()) {
-    *error = Shown(temp_) + ": writing failed (is the disk full?)";
+  if (!out_.IsOpen()) return true;
+  if (!out_.Close()) {
+    *error = Shown(final_) + ": writing failed (is the disk full?)";
     return false;
   }
   return true;
@@ -52,6 +54,8 @@ bool PendingFile::Commit(std::string* error) {
     return false;
   }
   committed_ = true;
+  UnregisterPartialFile(cleanupSlot_);
+  cleanupSlot_ = -1;
   return true;
 }
 
