@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The package builder's refusals and outputs: bad input gives a clear message,
-# exit code 1 and nothing at the output path; a split build writes the .pkj;
-# the test-only damage flags write installers that verify refuses; pack, list
-# and extract agree. The cases run with the native builder when one is built
+# exit code 1 and nothing at the output path; an output that would harm an
+# input, or that cannot be written, and an installer program that is not one
+# are refused before anything is written; a split build writes the .pkj;
+# installers damaged by the test helper are refused by verify; pack, list and
+# extract agree; the command-line conventions hold. The cases run with the native builder when one is built
 # (build/native, as the test suite builds it; Wine starts slowly), and a
 # selection of them with the Windows builder under Wine. Links that leave
 # their folder exist only on the host, so that case is native only.
@@ -25,16 +27,40 @@ qvbuild() {
 }
 passed=0
 
-fresh() {  # fresh copies of the examples in $work/case
+fresh() {  # fresh copies of the examples in $work/case, and of the installer programs
   rm -rf "$work/case"
-  mkdir -p "$work/case/out"
+  mkdir -p "$work/case/out" "$work/case/stub"
   cp -r "$QV_SOURCE_DIR/examples/setup" "$work/case/setup"
   cp -r "$QV_SOURCE_DIR/examples/program" "$work/case/program"
+  cp "$build/bin/Install.exe" "$build/bin/Uninstall.exe" "$work/case/stub/"
 }
-build_case() {  # extra builder arguments
+build_case() {  # extra builder arguments; $stub, $out (a name in out/) or $outpath choose the files
   qvbuild build --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")" \
-    --stub "$(win "${stub:-$build/bin/Install.exe}")" --out "$(win "$work/case/out/${out:-Install.exe}")" \
+    --stub "$(win "${stub:-$work/case/stub/Install.exe}")" --out "$(win "${outpath:-$work/case/out/${out:-Install.exe}}")" \
     --no-progress "$@"
+}
+# The test helper that damages a finished installer: the host's build when
+# the builder runs natively, else the Windows one.
+damage_installer() {
+  local helper=${QV_NATIVE_DAMAGE_INSTALLER:-$QV_SOURCE_DIR/build/native/testprograms/damage_installer}
+  if [ "$mode" = native ] && [ -x "$helper" ]; then
+    "$helper" "$@"
+  else
+    wine64 "$build/testprograms/damage_installer.exe" "$(win "$1")" "$2"
+  fi
+}
+# Every file under $work/case with its checksum: a refused build changes none
+# and adds none.
+snapshot() { (cd "$work/case" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+expect_untouched_refusal() {  # what, expected message part, extra builder arguments
+  local what=$1 message=$2 before output status=0
+  shift 2
+  before=$(snapshot)
+  output=$(build_case "$@") || status=$?
+  [ "$status" -eq 1 ] || fail "$what: exit code $status, expected 1 ($output)"
+  grep -qF -- "$message" <<<"$output" || fail "$what: message lacks \"$message\": $output"
+  [ "$(snapshot)" = "$before" ] || fail "$what: files changed or left behind: $(diff <(echo "$before") <(snapshot))"
+  passed=$((passed + 1))
 }
 expect_refusal() {  # what, expected message part
   local output status=0
@@ -69,6 +95,49 @@ build_case >/dev/null || fail "the examples do not build"
 cp "$work/case/out/Install.exe" "$work/packaged.exe"
 rm -f "$work/case/out/"*
 stub=$work/packaged.exe expect_refusal "installer that carries a package" "already carries a package"
+
+# Outputs that would harm an input, or cannot be written: refused before
+# anything is read or written, every file as it was. Rows: what, the output
+# path, the message.
+fresh
+ln "$work/case/stub/Install.exe" "$work/case/out/hard-link.exe"
+ln -s "$work/case/setup" "$work/case/setup-link"
+echo "a file, not a folder" >"$work/case/plain-file"
+while IFS='|' read -r what path message; do
+  outpath=$path expect_untouched_refusal "output: $what" "$message"
+done <<ROWS
+the installer program|$work/case/stub/Install.exe|is the installer program
+the uninstaller|$work/case/stub/Uninstall.exe|is the uninstaller
+setup.ini|$work/case/setup/setup.ini|lies inside the setup folder
+a program file|$work/case/program/readme.txt|lies inside the program folder
+a new file in the program folder|$work/case/program/Install.exe|lies inside the program folder
+the setup folder through ..|$work/case/out/../setup/Install.exe|lies inside the setup folder
+a missing folder|$work/case/nowhere/Install.exe|the output folder does not exist
+a file as the folder|$work/case/plain-file/Install.exe|is not a folder
+ROWS
+if [ "$mode" = native ]; then
+  while IFS='|' read -r what path message; do
+    outpath=$path expect_untouched_refusal "output: $what" "$message"
+  done <<ROWS
+the setup folder through a link|$work/case/setup-link/Install.exe|lies inside the setup folder
+a second name of the installer program|$work/case/out/hard-link.exe|is the installer program
+a folder that takes no files|/proc/Install.exe|/proc: the output cannot be written in this folder (
+ROWS
+else
+  # Windows compares names without regard to case.
+  outpath=$work/case/SETUP/Install.exe expect_untouched_refusal "output: the setup folder in capitals" \
+    "lies inside the setup folder"
+fi
+# Installer programs that are not one. Rows: what, the file, the message.
+head -c 40000 "$build/bin/Install.exe" >"$work/case/stub/cut.exe"
+while IFS='|' read -r what file message; do
+  stub=$file expect_untouched_refusal "installer program: $what" "$message"
+done <<ROWS
+a text file|$work/case/program/readme.txt|not a Windows program
+the uninstaller, a program without the mark|$work/case/stub/Uninstall.exe|without the installer's mark
+a console program|$build/bin/qvbuild.exe|a console program
+a program cut short|$work/case/stub/cut.exe|cut-short
+ROWS
 
 # Reproducible: the entries the builder makes itself (setup.pck, the first
 # uninstall.dat) take the newest last-write time of the packed files, or
@@ -112,16 +181,18 @@ qvbuild list "$(win "$work/case/out/Install.exe")" | grep -q 'setup\.pck' && fai
 qvbuild verify "$(win "$work/case/out/Install.exe")" | grep -q 'Install.pkj' || fail "verify did not check Install.pkj"
 passed=$((passed + 1))
 
-# Test-only damage: each installer is written, and verify refuses it.
+# Damaged after building: verify refuses each one.
 damages="checksum setup-checksum data-start truncate=100 group-size"
 [ "$1" = all ] || damages=checksum
 for damage in $damages; do
   fresh
   head -c 100000 /dev/zero >"$work/case/program/zeros.bin"  # something that surely packs
-  build_case --damage "$damage" >/dev/null || fail "--damage $damage: not written"
+  build_case >/dev/null || fail "$damage: the installer to damage was not built"
+  qvbuild verify "$(win "$work/case/out/Install.exe")" >/dev/null || fail "$damage: refused before the damage"
+  damage_installer "$work/case/out/Install.exe" "$damage" || fail "$damage: damage_installer failed"
   status=0
   qvbuild verify "$(win "$work/case/out/Install.exe")" >/dev/null || status=$?
-  [ "$status" -eq 1 ] || fail "--damage $damage: verify said $status"
+  [ "$status" -eq 1 ] || fail "$damage: verify said $status"
   passed=$((passed + 1))
 done
 
@@ -147,6 +218,70 @@ for method in "" "--solid off" "--method jc"; do
   diff -r "$work/case/program" "$work/case/x" || fail "extract $method differs from the packed folder"
   passed=$((passed + 1))
 done
+
+# Command-line conventions. Rows: what, the expected exit code, a part of the
+# output that must be there, then the arguments (separated by |).
+fresh
+while IFS='|' read -r what code expected args; do
+  IFS='|' read -r -a argv <<<"$args"
+  status=0
+  output=$(qvbuild "${argv[@]}") || status=$?
+  [ "$status" -eq "$code" ] || fail "$what: exit code $status, expected $code ($output)"
+  grep -qF -- "$expected" <<<"$output" || fail "$what: output lacks \"$expected\": $output"
+  passed=$((passed + 1))
+done <<ROWS
+the version|0|qvbuild 0.|--version
+the overview|0|qvbuild COMMAND --help|--help
+build's options|0|--sign-command|build|--help
+pack's options|0|usage: qvbuild pack DIR|pack|--help
+list's options|0|--human|list|--help
+extract's options|0|--program|extract|--help
+verify's options|0|usage: qvbuild verify FILE|verify|-h
+an unknown command|2|unknown command "bake"|bake
+an unknown option|2|unknown option --bogus|verify|--bogus|x
+a flag with a value|2|--quiet takes no value|verify|--quiet=yes|x
+an option without its value|2|--out needs a value|pack|x|--out
+a value out of range, --name=value|2|--level takes 1 to 9|pack|x|--out|y|--level=12
+a missing operand|2|takes FILE, got 0 operands|list
+a text file to verify|1|not a package|verify|$(win "$work/case/program/readme.txt")
+ROWS
+
+# --name=value builds as --name value does, --quiet says nothing at all, and
+# --verbose names the installer program's kind.
+output=$(qvbuild build --setup="$(win "$work/case/setup")" --program="$(win "$work/case/program")" \
+  --stub="$(win "$work/case/stub/Install.exe")" --out="$(win "$work/case/out/Install.exe")" --quiet) ||
+  fail "--name=value: build failed: $output"
+[ -z "$output" ] || fail "--quiet: the build said: $output"
+[ -f "$work/case/out/Install.exe" ] || fail "--name=value: no installer written"
+output=$(qvbuild verify "$(win "$work/case/out/Install.exe")")
+grep -qF "installer program (64-bit) with a package" <<<"$output" || fail "verify does not say what it is: $output"
+output=$(qvbuild verify --quiet "$(win "$work/case/out/Install.exe")") || fail "verify --quiet refused it"
+[ -z "$output" ] || fail "verify --quiet said: $output"
+rm -f "$work/case/out/Install.exe"
+output=$(build_case --verbose) || fail "--verbose: build failed: $output"
+grep -qF "the 64-bit installer program" <<<"$output" || fail "--verbose says nothing of the program: $output"
+grep -qF "packing program files:" <<<"$output" || fail "--verbose says nothing of the packing: $output"
+passed=$((passed + 3))
+
+# extract --program writes what the installation would hold: the program
+# files, the uninstaller and the first uninstall.dat.
+qvbuild extract --program "$(win "$work/case/out/Install.exe")" "$(win "$work/case/programs")" >/dev/null ||
+  fail "extract --program failed"
+cmp "$work/case/stub/Uninstall.exe" "$work/case/programs/Uninstall.exe" || fail "extract --program: Uninstall.exe"
+[ -s "$work/case/programs/uninstall.dat" ] || fail "extract --program: no uninstall.dat"
+rm "$work/case/programs/Uninstall.exe" "$work/case/programs/uninstall.dat"
+diff -r "$work/case/program" "$work/case/programs" || fail "extract --program differs from the program folder"
+ls "$work/case" | grep -q 'qvbuild-partial' && fail "extract --program left its copy of setup.pck"
+passed=$((passed + 1))
+
+# list --human: sizes in units and last-write times as ISO dates in UTC.
+touch -d @1700000123 "$work/case/program/readme.txt"
+rm -f "$work/case/out/Install.exe"
+build_case >/dev/null || fail "list --human: build failed"
+line=$(qvbuild list --human "$(win "$work/case/out/Install.exe")" | grep 'readme\.txt$')
+grep -qE '^  file +[0-9.]+ (B|KiB) +[0-9.]+ (B|KiB) +[a-z+-]+ +[0-9-]+  2023-11-14T22:15:23Z  readme\.txt$' <<<"$line" ||
+  fail "list --human: $line"
+passed=$((passed + 1))
 }
 
 if [ -x "$native" ]; then
@@ -169,6 +304,34 @@ if [ -x "$native" ]; then
     --stub "$build/bin/Install.exe" --out "$work/case/out/Install.exe" 2>&1) && fail "a dangling link was taken"
   [ -z "$(ls -A "$work/case/out")" ] || fail "links: left a file behind"
   passed=$((passed + 2))
+
+  # Progress inside one large file: bytes counted while it is packed, before
+  # it is written (0 of 1 files, more than 0 MB).
+  fresh; mkdir "$work/case/big"
+  seq 1 1500000 >"$work/case/big/numbers.txt"
+  output=$("$native" pack "$work/case/big" --out "$work/case/out/big.pck" --progress --threads 1 --level 5 2>&1 |
+    tr '\r' '\n') || fail "progress: pack failed: $output"
+  grep -qE '0/1 files, (0\.[1-9]|[1-9][0-9]*\.[0-9])/' <<<"$output" ||
+    fail "progress: no bytes shown while the one file was packed: $output"
+  output=$("$native" pack "$work/case/big" --out "$work/case/out/quiet.pck" --progress --quiet 2>&1)
+  grep -q "files, " <<<"$output" || fail "--progress after --quiet shows no progress: $output"
+  passed=$((passed + 2))
+
+  # Interrupted (Ctrl-C, a kill): the partial output goes with the builder.
+  seq 1 6000000 >"$work/case/big/numbers.txt"
+  for signal in INT TERM HUP; do
+    rm -f "$work/case/out/"*
+    "$native" pack "$work/case/big" --out "$work/case/out/big.pck" --no-progress --level 9 --threads 1 &
+    pid=$!
+    for _ in $(seq 100); do [ -e "$work/case/out/big.pck.qvbuild-partial" ] && break; sleep 0.05; done
+    [ -e "$work/case/out/big.pck.qvbuild-partial" ] || fail "SIG$signal: no partial file while packing"
+    kill -s "$signal" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -gt 128 ] || fail "SIG$signal: the builder ended with $status, not by the signal"
+    [ -z "$(ls -A "$work/case/out")" ] || fail "SIG$signal: left $(ls "$work/case/out")"
+    passed=$((passed + 1))
+  done
 else
   echo "note: no native builder at $native; the link cases did not run"
 fi

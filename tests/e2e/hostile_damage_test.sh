@@ -3,10 +3,10 @@
 # in the setup package), a data start that does not match, an installer cut
 # short, a solid group whose block claims more bytes than its files, declared
 # sizes far beyond the file, and a program package whose directory holds
-# 100,000 entries. The builder writes the first five with its test-only
-# --damage, each with its default blocks (LZMA, solid groups) and again with
-# --method jc; the others are program packages (.pkj, Settings.Split) that
-# the test writes itself.
+# 100,000 entries. The first five are sound installers from the builder,
+# each with its default blocks (LZMA, solid groups) and again with --method
+# jc, damaged afterwards by the test helper damage_installer; the others are
+# program packages (.pkj, Settings.Split) that the test writes itself.
 #
 # For each, installed with /Q: no damaged file is left as if good (every file
 # in the installation folder is byte for byte a program file), the user is
@@ -23,17 +23,20 @@ on_exit "rm -rf '$inst'"
 # The files in the installation folder other than uninstall.dat.
 program_files_installed() { installed_files "$inst" | grep -v '^uninstall\.dat$' || true; }
 
-# damaged_case NAME DAMAGE [WHAT_IS_INSTALLED]: builds with --damage DAMAGE and
-# installs. WHAT_IS_INSTALLED: "nothing" (the start-up finds the damage) or
-# "some" (the program package holds the damaged block: the other files go in).
+# damaged_case NAME DAMAGE [WHAT_IS_INSTALLED]: builds, damages the installer
+# with damage_installer DAMAGE and installs. WHAT_IS_INSTALLED: "nothing" (the
+# start-up finds the damage) or "some" (the program package holds the damaged
+# block: the other files go in).
 damaged_case() {
   local name=$1 damage=$2 expect=$3 dir
-  note "$name: --damage $damage"
+  note "$name: $damage"
   dir=$(plain_example "$name" "$I")
   # shellcheck disable=SC2086
   qvbuild build --setup "$dir/setup" --program "$dir/program" --stub "$QV_BUILD_DIR/bin/Install.exe" \
-    --out "$dir/QvDamage.exe" --damage "$damage" $METHOD >"$dir/qvbuild.log" 2>&1 ||
+    --out "$dir/QvDamage.exe" $METHOD >"$dir/qvbuild.log" 2>&1 ||
     { cat "$dir/qvbuild.log" >&2; fail "$name: qvbuild build"; }
+  wine64 "$TEST_PROGRAMS/damage_installer.exe" "$(win_path "$dir/QvDamage.exe")" "$damage" ||
+    fail "$name: damage_installer $damage"
   run_watched "$dir" "$dir/QvDamage.exe" /Q
   expect_no_crash "$name"
   expect_told_once "$name"

@@ -50,12 +50,12 @@ note_shell_folders
 dir=$(copy_example signed)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" StartMenue DefaultDir "$NAME\\Menu"
 ini_set "$ini" StartMenue ProgLink "$NAME"
 ini_set "$ini" UserTask Task2 "6|2147483649|Software\\$NAME|InstallDir|%InstallDir%"
 
-I="C:\\Program Files\\\\$NAME\\"
+I="C:\\Program Files\\$NAME\\"
 S="$PROGRAMS_MENU\\$NAME\\Menu\\"
 UNINSTALL_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$GUID"
 inst=$(host_path "$I")

@@ -10,7 +10,7 @@ NAME='QV Existing Data'
 dir=$(copy_example existing-data)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" Settings NoCopyExt 'ini|dat|'
 ini_set "$ini" StartMenue DefaultDir "$NAME"
 ini_set "$ini" StartMenue ProgLink "$NAME"
@@ -20,7 +20,7 @@ ini_set "$ini" UserTask Number 1
 ini_set "$ini" UserTask Task1 '5|copied.txt|readme.txt|%InstallDir%'
 build_installer "$dir" QvExistingData.exe
 
-I="C:\\Program Files\\\\$NAME\\"
+I="C:\\Program Files\\$NAME\\"
 S="$PROGRAMS_MENU\\$NAME\\"
 inst=$(host_path "$I")
 on_exit "rm -rf '$inst' '$(host_path "$S")'"

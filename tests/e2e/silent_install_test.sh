@@ -13,7 +13,7 @@ note_shell_folders
 dir=$(copy_example full)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" StartMenue DefaultDir "$NAME\\Menu"
 ini_set "$ini" StartMenue ProgLink "$NAME"
 ini_set "$ini" StartMenue Exe 'docs\manual.txt'
@@ -29,9 +29,9 @@ add_probe_program "$dir"
 note "build"
 build_installer "$dir" QvSilentFull.exe
 
-# The macro's folder ends with "\" and the text goes on with one: the path
-# keeps both, as the folder rules make it.
-I="C:\\Program Files\\\\$NAME\\"
+# The macro's folder ends with "\" and the name follows it directly: every
+# path the installation records has one "\" between its names.
+I="C:\\Program Files\\$NAME\\"
 S="$PROGRAMS_MENU\\$NAME\\Menu\\"
 UNINSTALL_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$GUID"
 on_exit "rm -rf '$(host_path "$I")' '$(host_path "$PROGRAMS_MENU\\$NAME\\")'"
@@ -70,17 +70,15 @@ expect_eq "$(ini_group "$inst/settings.ini" Demo)" "Colour = blue" "settings.ini
 expect_eq "$(ini_group "$inst/settings.ini" Paths)" "StartMenu = $S" "settings.ini [Paths] written by the user task"
 
 note "links"
-# The shell reads the targets back in their normal form (one "\" each).
-Ishell="C:\\Program Files\\$NAME\\"
 links=$(wine_text "$TEST_PROGRAMS/show_links.exe" "$S" "${S}Documentation" "$DESKTOP\\$NAME.lnk")
 expect_eq "$(grep -v 'Homepage.lnk' <<<"$links")" \
-"${S}Help.lnk -> target=${Ishell}docs\\manual.txt args= dir=${I} icon=${I}docs\\manual.txt,0 show=1
-${S}InternetUpdater.lnk -> target=${Ishell}qvIUpdater.exe args= dir=${I} icon=${I}qvIUpdater.exe,0 show=1
-${S}$NAME.lnk -> target=${Ishell}readme.txt args= dir=${I} icon=${I}readme.txt,0 show=1
-${S}Uninstall.lnk -> target=${Ishell}Uninstall.exe args= dir=${I} icon=${I}Uninstall.exe,0 show=1
-${S}manual.lnk -> target=${Ishell}docs\\manual.txt args= dir=${I}docs\\ icon=${I}docs\\manual.txt,0 show=1
-${S}Documentation\\Manual.lnk -> target=${Ishell}docs\\manual.txt args= dir=${I}docs\\ icon=${I}docs\\manual.txt,0 show=1
-$DESKTOP\\$NAME.lnk -> target=${Ishell}readme.txt args= dir=${I} icon=${I}readme.txt,0 show=1" "links"
+"${S}Help.lnk -> target=${I}docs\\manual.txt args= dir=${I} icon=${I}docs\\manual.txt,0 show=1
+${S}InternetUpdater.lnk -> target=${I}qvIUpdater.exe args= dir=${I} icon=${I}qvIUpdater.exe,0 show=1
+${S}$NAME.lnk -> target=${I}readme.txt args= dir=${I} icon=${I}readme.txt,0 show=1
+${S}Uninstall.lnk -> target=${I}Uninstall.exe args= dir=${I} icon=${I}Uninstall.exe,0 show=1
+${S}manual.lnk -> target=${I}docs\\manual.txt args= dir=${I}docs\\ icon=${I}docs\\manual.txt,0 show=1
+${S}Documentation\\Manual.lnk -> target=${I}docs\\manual.txt args= dir=${I}docs\\ icon=${I}docs\\manual.txt,0 show=1
+$DESKTOP\\$NAME.lnk -> target=${I}readme.txt args= dir=${I} icon=${I}readme.txt,0 show=1" "links"
 # The address is handed to the link as its target; Windows keeps it as an
 # address, Wine's link object files it as a path relative to the current
 # folder. Either way the address is in it, with url.dll's icon.
@@ -102,6 +100,15 @@ expect_eq "$(reg_values "HKCU\\SOFTWARE\\Quorvel\\$GUID")" "<missing>" "previous
 
 note "uninstall.dat"
 data=$inst/uninstall.dat
+# Nothing the installation recorded holds a doubled "\\" (the homepage link's
+# target is an address, which Wine turns into a path of its own).
+recorded="${probe[3]}
+$(grep -v 'Homepage.lnk' <<<"$links")
+$(reg_values "$UNINSTALL_KEY")
+$(reg_values "HKCU\\Software\\$NAME")
+$(tr -d '\r' <"$data")
+$(tr -d '\r' <"$inst/settings.ini")"
+if grep -F '\\' <<<"$recorded"; then fail "doubled backslashes in the recorded paths (above)"; fi
 expect_eq "$(ini_groups "$data")" "Settings
 Files
 Folders

@@ -11,14 +11,14 @@ NAME='QV Sprache'
 dir=$(copy_example language)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" StartMenue DefaultDir "$NAME"
 ini_set "$ini" StartMenue ProgLink "$NAME"
 ini_set "$ini" Task Desktop 0
 ini_set "$ini" UserTask Number 0
 build_installer "$dir" QvSprache.exe
 
-I="C:\\Program Files\\\\$NAME\\"
+I="C:\\Program Files\\$NAME\\"
 S="$PROGRAMS_MENU\\$NAME\\"
 on_exit "rm -rf '$(host_path "$I")' '$(host_path "$S")'"
 on_exit "reg_import '[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$GUID]'"

@@ -9,7 +9,7 @@ GUID='{0E2E5111-0004-4C1A-9E00-51E2E0000004}'
 dir=$(copy_example no-prog-link)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir '%ProgramFiles%\QV No Link'
+ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV No Link'
 ini_set "$ini" StartMenue DefaultDir 'QV No Link Menu'
 ini_set "$ini" StartMenue ProgLink ''
 ini_set "$ini" Task NoUninstall 0
@@ -17,7 +17,7 @@ ini_set "$ini" Task Desktop 1
 ini_set "$ini" UserTask Number 0
 build_installer "$dir" QvNoLink.exe
 
-I='C:\Program Files\\QV No Link\'
+I='C:\Program Files\QV No Link\'
 S="$PROGRAMS_MENU\\QV No Link Menu\\"
 on_exit "rm -rf '$(host_path "$I")' '$(host_path "$S")' '$(host_path "$DESKTOP\\readme.lnk")' \
   '$(host_path "$DESKTOP\\.lnk")'"

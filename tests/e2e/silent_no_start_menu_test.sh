@@ -9,7 +9,7 @@ GUID='{0E2E5111-0003-4C1A-9E00-51E2E0000003}'
 dir=$(copy_example no-start-menu)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir '%ProgramFiles%\QV No Menu'
+ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV No Menu'
 ini_set "$ini" StartMenue DefaultDir 'QV No Menu Folder'
 ini_set "$ini" StartMenue ProgLink 'QV No Menu'
 ini_set "$ini" StartMenue Exe 'docs\manual.txt'
@@ -18,7 +18,7 @@ ini_set "$ini" Task Desktop 0
 ini_set "$ini" UserTask Number 0
 build_installer "$dir" QvNoMenu.exe
 
-I='C:\Program Files\\QV No Menu\'
+I='C:\Program Files\QV No Menu\'
 UNINSTALL_KEY="HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$GUID"
 on_exit "rm -rf '$(host_path "$I")' '$(host_path "$PROGRAMS_MENU\\QV No Menu Folder")'"
 on_exit "reg_import '[-$UNINSTALL_KEY]'"

@@ -10,7 +10,7 @@ PREVIOUS_KEY="HKEY_CURRENT_USER\\SOFTWARE\\Quorvel\\$GUID"
 dir=$(copy_example presets)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir '%ProgramFiles%\QV Presets Ini'
+ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV Presets Ini'
 ini_set "$ini" StartMenue DefaultDir 'QV Presets Ini Menu'
 ini_set "$ini" StartMenue ProgLink 'QV Presets'
 ini_set "$ini" Task Desktop 0
@@ -40,7 +40,7 @@ expect_installed() {
 
 note "first installation: setup.ini decides"
 run_installer "$dir/QvPresets.exe" /Q || fail "first installation exited with $?"
-expect_installed 'C:\Program Files\\QV Presets Ini\' 'QV Presets Ini Menu' no "setup.ini"
+expect_installed 'C:\Program Files\QV Presets Ini\' 'QV Presets Ini Menu' no "setup.ini"
 
 note "previous installation: its folder, start-menu folder and desktop choice"
 # Task.Desktop is 0 in setup.ini; the previous installation said 1.
@@ -55,7 +55,7 @@ rm -f "$(host_path "$DESKTOP\\QV Presets.lnk")"
 note "/P and /S presets win over the previous installation"
 reg_import "[$PREVIOUS_KEY]
 \"DesktopIcon\"=\"0\""
-run_installer "$dir/QvPresets.exe" /Q '/P:%ProgramFiles%\QV Presets Preset' '/S:QV Presets S' ||
+run_installer "$dir/QvPresets.exe" /Q '/P:%ProgramFiles%QV Presets Preset' '/S:QV Presets S' ||
   fail "third installation exited with $?"
-expect_installed 'C:\Program Files\\QV Presets Preset\' 'QV Presets S' no "presets"
+expect_installed 'C:\Program Files\QV Presets Preset\' 'QV Presets S' no "presets"
 echo "PASS"

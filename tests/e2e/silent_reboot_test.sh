@@ -14,7 +14,7 @@ GUID='{0E2E5111-0008-4C1A-9E00-51E2E0000008}'
 dir=$(copy_example reboot)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir '%ProgramFiles%\QV Reboot'
+ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV Reboot'
 ini_set "$ini" StartMenue ProgLink ''
 ini_set "$ini" Task StartMenu 0
 ini_set "$ini" Task Desktop 0
@@ -22,7 +22,7 @@ ini_set "$ini" UserTask Number 0
 add_probe_program "$dir"
 build_installer "$dir" QvReboot.exe
 
-I='C:\Program Files\\QV Reboot\'
+I='C:\Program Files\QV Reboot\'
 on_exit "rm -rf '$(host_path "$I")'"
 export QV_PROBE_FILE
 QV_PROBE_FILE=$(win_path "$WORK/probe.txt")

@@ -7,7 +7,7 @@ GUID='{0E2E5111-0005-4C1A-9E00-51E2E0000005}'
 dir=$(copy_example run-mode)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir '%ProgramFiles%\QV Run Mode'
+ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV Run Mode'
 ini_set "$ini" StartMenue ProgLink ''
 ini_set "$ini" Task StartMenu 0
 ini_set "$ini" Task Desktop 0
@@ -16,7 +16,7 @@ ini_set "$ini" UserTask AfterParam 'ran'
 add_probe_program "$dir"
 build_installer "$dir" QvRunMode.exe
 
-I='C:\Program Files\\QV Run Mode\'
+I='C:\Program Files\QV Run Mode\'
 on_exit "rm -rf '$(host_path "$I")'"
 export QV_PROBE_FILE
 QV_PROBE_FILE=$(win_path "$WORK/probe.txt")

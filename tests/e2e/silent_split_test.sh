@@ -8,7 +8,7 @@ GUID='{0E2E5111-0006-4C1A-9E00-51E2E0000006}'
 dir=$(copy_example split)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir '%ProgramFiles%\QV Split'
+ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV Split'
 ini_set "$ini" Settings Split 1
 ini_set "$ini" StartMenue ProgLink ''
 ini_set "$ini" Task StartMenu 0
@@ -20,7 +20,7 @@ if qvbuild list "$dir/QvSplit.exe" | tr -d '\r' | grep -q 'setup\.pck$'; then
   fail "the installer carries setup.pck although Settings.Split is set"
 fi
 
-I='C:\Program Files\\QV Split\'
+I='C:\Program Files\QV Split\'
 on_exit "rm -rf '$(host_path "$I")'"
 
 note "install from the .pkj"

@@ -11,7 +11,7 @@ source "$(dirname "$0")/uninstall_common.sh"
 note_shell_folders
 
 GUID='{0E2E5111-0016-4C1A-9E00-51E2E0000017}'
-dir=$(example_at uninstall-hostile "$GUID" '%ProgramFiles%\QV Uninstall Hostile')
+dir=$(example_at uninstall-hostile "$GUID" '%ProgramFiles%QV Uninstall Hostile')
 ini_set "$dir/setup/setup.ini" UserTask Number 0
 build_installer "$dir" QvUninstallHostile.exe
 

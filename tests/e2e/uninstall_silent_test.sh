@@ -13,7 +13,7 @@ GUID='{0E2E5111-0016-4C1A-9E00-51E2E0000016}'
 dir=$(copy_example uninstall-silent)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir '%ProgramFiles%\QV Uninstall Silent'
+ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV Uninstall Silent'
 ini_set "$ini" StartMenue DefaultDir 'QV Uninstall Silent'
 ini_set "$ini" StartMenue ProgLink 'QV Uninstall Silent'
 ini_set "$ini" StartMenue Unistall 1

@@ -14,13 +14,13 @@ forget_setup_folders "$GUID"
 dir=$(copy_example cancel)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" StartMenue DefaultDir "$NAME"
 ini_set "$ini" Task Reboot 1
 add_probe_program "$dir"
 build_installer "$dir" QvWizardCancel.exe
 
-I="C:\\Program Files\\\\$NAME\\"
+I="C:\\Program Files\\$NAME\\"
 on_exit "rm -rf '$(host_path "$I")' '$(host_path "$PROGRAMS_MENU\\$NAME\\")'"
 on_exit "reg_import '[-HKEY_CURRENT_USER\\Software\\Quorvel\\$GUID]'"
 export QV_PROBE_FILE

@@ -17,7 +17,7 @@ forget_setup_folders "$GUID"
 dir=$(copy_example finish)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" Settings ProgExe 'Demo.exe'
 ini_set "$ini" StartMenue DefaultDir "$NAME"
 ini_set "$ini" StartMenue ProgLink "$NAME"
@@ -34,7 +34,7 @@ struct.pack_into('<H', data, optional_header + 68, 2)  # IMAGE_SUBSYSTEM_WINDOWS
 open(sys.argv[2], 'wb').write(data)
 PY
 
-I="C:\\Program Files\\\\$NAME\\"
+I="C:\\Program Files\\$NAME\\"
 inst=$(host_path "$I")
 on_exit "rm -rf '$inst' '$(host_path "$PROGRAMS_MENU\\$NAME\\")'"
 on_exit "reg_import '[-HKEY_CURRENT_USER\\Software\\Quorvel\\$GUID]'"

@@ -14,15 +14,14 @@ forget_setup_folders "$GUID"
 dir=$(copy_example full)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" StartMenue DefaultDir "$NAME"
 ini_set "$ini" StartMenue ProgLink "$NAME"
 ini_set "$ini" UserTask Task2 "6|2147483649|Software\\$NAME|InstallDir|%InstallDir%"
 build_installer "$dir" QvWizardFull.exe
 
-# %ProgramFiles% ends with "\" and the text goes on with one: the folder rules
-# keep both.
-I="C:\\Program Files\\\\$NAME\\"
+# %ProgramFiles% ends with "\": the name follows it directly, with no second one.
+I="C:\\Program Files\\$NAME\\"
 S="$PROGRAMS_MENU\\$NAME\\"
 on_exit "rm -rf '$(host_path "$I")' '$(host_path "$S")'"
 on_exit "rm -f '$(host_path "$DESKTOP\\$NAME.lnk")'"

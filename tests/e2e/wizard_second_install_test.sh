@@ -14,7 +14,7 @@ forget_setup_folders "$GUID"
 dir=$(copy_example second)
 ini=$dir/setup/setup.ini
 ini_set "$ini" Info GUID "$GUID"
-ini_set "$ini" Settings DefaultDir "%ProgramFiles%\\$NAME"
+ini_set "$ini" Settings DefaultDir "%ProgramFiles%$NAME"
 ini_set "$ini" Settings ProgExe 'Demo.exe'
 ini_set "$ini" StartMenue DefaultDir "$NAME"
 ini_set "$ini" StartMenue ProgLink "$NAME"
@@ -26,7 +26,7 @@ build_installer "$dir" QvWizardSecond.exe
 I='C:\QV Tools\QV Wizard Second\'
 S="$PROGRAMS_MENU\\Tools\\$NAME\\"
 on_exit "rm -rf '$(host_path 'C:\QV Tools\')' '$(host_path "$PROGRAMS_MENU\\Tools\\")'"
-on_exit "rm -rf '$(host_path "C:\\Program Files\\\\$NAME\\")' '$(host_path "$PROGRAMS_MENU\\$NAME\\")'"
+on_exit "rm -rf '$(host_path "C:\\Program Files\\$NAME\\")' '$(host_path "$PROGRAMS_MENU\\$NAME\\")'"
 on_exit "rm -f '$(host_path "$DESKTOP\\$NAME.lnk")'"
 on_exit "reg_import '[-HKEY_CURRENT_USER\\Software\\Quorvel\\$GUID]'"
 
@@ -50,7 +50,7 @@ note "second installation: the settings page shows the first one's choices"
 wizard "$dir/QvWizardSecond.exe" window:1 page:1 "click:$NEXT" page:2 "click:$ACCEPT_YES" "click:$NEXT" page:3 \
   "text:$PROG_DIR:$I" "text:$MENU_DIR:Tools\\$NAME\\" "checked:$DESKTOP_ICON:0" \
   "click:$NEXT" page:4 "click:$NEXT" page:5 "${INSTALL_STEPS[@]}" "click:$FINISH"
-[ ! -e "$(host_path "C:\\Program Files\\\\$NAME\\")" ] || fail "installed in setup.ini's folder"
+[ ! -e "$(host_path "C:\\Program Files\\$NAME\\")" ] || fail "installed in setup.ini's folder"
 [ ! -e "$(host_path "$DESKTOP\\$NAME.lnk")" ] || fail "a desktop link although declined before"
 [ -f "$(host_path "$S$NAME.lnk")" ] || fail "the program link is gone"
 expect_no_setup_folder "$GUID"
