@@ -15,9 +15,10 @@ bool PrepareContents(const uint8_t* data, size_t size, const PackOptions& option
   out->unpackedSize = static_cast<uint32_t>(size);
   if (size == 0) return true;
   if (tryPacking) {
-    std::vector<uint8_t> block = options.method == PackMethod::kLzma
-                                     ? PackLzmaBlock(data, size, LzmaPackSettings{options.level, options.filter, options.progress})
-                                     : PackBlock(data, size, options);
+    std::vector<uint8_t> block =
+        options.method == PackMethod::kLzma
+            ? PackLzmaBlock(data, size, LzmaPackSettings{options.level, options.filter, options.progress})
+            : PackBlock(data, size, options);
     if (!block.empty() && block.size() < size) {
       out->bytes = std::move(block);
       out->packed = true;
@@ -156,7 +157,7 @@ bool PackageWriter::EndEntry() {
   return true;
 }
 
-bool PackageWriter::Finish(bool packDirectory, const PackOptions& options, int32_t dataStartDelta) {
+bool PackageWriter::Finish(bool packDirectory, const PackOptions& options) {
   if (finished_ || inEntry_) {
     error_ = "the package is already finished";
     return false;
@@ -174,7 +175,7 @@ bool PackageWriter::Finish(bool packDirectory, const PackOptions& options, int32
     return false;
   }
   trailer.directoryPackedSize = static_cast<uint32_t>(stored.bytes.size());
-  trailer.dataStart = static_cast<uint32_t>(static_cast<int64_t>(dataStart_) + dataStartDelta);
+  trailer.dataStart = dataStart_;
   uint8_t trailerBytes[kTrailerSize];
   EncodeTrailer(trailer, trailerBytes);
   if (!WriteBytes(stored.bytes.data(), stored.bytes.size()) || !WriteBytes(trailerBytes, kTrailerSize)) {

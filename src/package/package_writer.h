@@ -87,9 +87,8 @@ class PackageWriter {
   bool EndEntry();
 
   // Writes the directory (packed when `packDirectory` and that pays) and the
-  // trailer. `dataStartDelta` is added to the trailer's data start: nonzero
-  // only to make damaged packages for tests.
-  bool Finish(bool packDirectory, const PackOptions& options, int32_t dataStartDelta = 0);
+  // trailer.
+  bool Finish(bool packDirectory, const PackOptions& options);
 
   const std::vector<PackageEntry>& entries() const { return entries_; }
   // Offset in the sink after everything written so far.

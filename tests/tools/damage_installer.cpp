@@ -148,9 +148,10 @@ int Run(const fs::path& file, const std::string& kind) {
     program = ReadOuter(bytes);
     if (!program.ok) return Fail(target.string() + ": not a sound package");
   }
-  const bool done = kind == "checksum" ? DamageChecksum(bytes, program.directory)
-                                       : DamageGroupSize(bytes, program.directory);
-  if (!done) return Fail("the program package has no " + std::string(kind == "checksum" ? "packed block" : "solid group"));
+  const bool done =
+      kind == "checksum" ? DamageChecksum(bytes, program.directory) : DamageGroupSize(bytes, program.directory);
+  if (!done)
+    return Fail("the program package has no " + std::string(kind == "checksum" ? "packed block" : "solid group"));
   return WriteFile(target, bytes) ? 0 : Fail(target.string() + ": cannot be written");
 }
 
@@ -158,8 +159,7 @@ int Run(const fs::path& file, const std::string& kind) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: damage_installer FILE checksum|setup-checksum|data-start|truncate=N|group-size\n");
+    std::fprintf(stderr, "usage: damage_installer FILE checksum|setup-checksum|data-start|truncate=N|group-size\n");
     return 2;
   }
   return Run(fs::u8path(argv[1]), argv[2]);

@@ -133,8 +133,7 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
   if (pack.verbosity == Verbosity::kVerbose) {
     std::fprintf(stderr, "qvbuild: %s: %zu files, %.1f MB in %zu blocks (%s, level %d%s, %u threads)\n", what.c_str(),
                  files.size(), TotalSize(items) / 1e6, jobs.size(), pack.method == PackMethod::kLzma ? "lzma" : "jc",
-                 EffectiveLevel(pack), pack.method == PackMethod::kLzma && pack.solid ? ", solid" : "",
-                 pack.threads);
+                 EffectiveLevel(pack), pack.method == PackMethod::kLzma && pack.solid ? ", solid" : "", pack.threads);
   }
   auto addFile = [&](const SourceItem& item, StoredContents& stored) {
     if (stored.packed && pack.method == PackMethod::kJc && stored.unpackedSize > kJcHeldMax) {
@@ -248,10 +247,9 @@ int RunBuild(const BuildRequest& request) {
   std::string error;
   // The outputs first: nothing is read, packed or written before it is sure
   // that the output can be written and harms no input.
-  const fs::path uninstaller =
-      request.noUninstaller ? fs::path()
-      : request.uninstaller.empty() ? request.stub.parent_path() / kUninstallerName
-                                    : request.uninstaller;
+  const fs::path uninstaller = request.noUninstaller         ? fs::path()
+                               : request.uninstaller.empty() ? request.stub.parent_path() / kUninstallerName
+                                                             : request.uninstaller;
   const std::vector<GuardedInput> inputs = {{"the setup folder", request.setupDir, true},
                                             {"the program folder", request.programDir, true},
                                             {"the installer program", request.stub, false},
@@ -276,7 +274,9 @@ int RunBuild(const BuildRequest& request) {
   if (!ReadWholeFile(setupIni, fs::file_size(setupIni, ec), &iniBytes, &error)) return Refuse(error);
   const uint8_t split = ReadSplitSetting(Shown(setupIni));
   if (split && outName.find(".exe") == std::string::npos) {
-    return Refuse(Shown(request.out) + ": with Settings.Split the name must hold \".exe\", which the installer replaces by \".pkj\" to find its program files");
+    return Refuse(Shown(request.out) +
+                  ": with Settings.Split the name must hold \".exe\", which the installer replaces by \".pkj\" to find "
+                  "its program files");
   }
 
   // Both outputs are created before any packing, so that a folder that
@@ -302,7 +302,8 @@ int RunBuild(const BuildRequest& request) {
   }
   if (stub.size() >= kMaxPackageSize) return Refuse(Shown(request.stub) + ": not an installer program (2 GiB or more)");
   const InstallerProgramCheck program = CheckInstallerProgram(stub.data(), stub.size());
-  if (!program.ok) return Refuse(Shown(request.stub) + ": " + program.problem + "; give the installer program, Install.exe");
+  if (!program.ok)
+    return Refuse(Shown(request.stub) + ": " + program.problem + "; give the installer program, Install.exe");
   {
     MemoryPackageSource source(stub.data(), stub.size());
     PackageDirectory existing;
@@ -357,7 +358,8 @@ int RunBuild(const BuildRequest& request) {
   if (!programFile.Close(&error)) return Refuse(error);
 
   // The installer: the program, then the setup package.
-  if (!installer.Write(stub.data(), stub.size())) return Refuse(Shown(request.out) + ": writing failed (is the disk full?)");
+  if (!installer.Write(stub.data(), stub.size()))
+    return Refuse(Shown(request.out) + ": writing failed (is the disk full?)");
   {
     PackageWriter writer(installer, static_cast<uint32_t>(stub.size()));
     if (!AddItems(writer, setupItems, request.pack, "packing setup files", &error)) return Refuse(error);
@@ -383,7 +385,8 @@ int RunBuild(const BuildRequest& request) {
   if (!installer.Commit(&error)) return Refuse(error);
   if (request.pack.verbosity != Verbosity::kQuiet) {
     std::printf("wrote %s: %zu setup files, %zu program files and folders%s\n", Shown(request.out).c_str(),
-                setupItems.size(), programItems.size(), split ? (", program files in " + Shown(splitPath)).c_str() : "");
+                setupItems.size(), programItems.size(),
+                split ? (", program files in " + Shown(splitPath)).c_str() : "");
   }
   return kExitOk;
 }
@@ -403,7 +406,8 @@ int RunPack(const fs::path& folder, const fs::path& out, const PackSettings& pac
   std::vector<std::string> problems;
   if (!VerifyPackageFile(file.tempPath(), true, &problems)) return Refuse("the written package does not verify: " + problems.front());
   if (!file.Commit(&error)) return Refuse(error);
-  if (pack.verbosity != Verbosity::kQuiet) std::printf("wrote %s: %zu files and folders\n", Shown(out).c_str(), items.size());
+  if (pack.verbosity != Verbosity::kQuiet)
+    std::printf("wrote %s: %zu files and folders\n", Shown(out).c_str(), items.size());
   return kExitOk;
 }
 

@@ -21,8 +21,8 @@ std::string UsageLine(const CommandSpec& spec) {
 }
 
 ParseOutcome UsageError(const CommandSpec& spec, const std::string& problem) {
-  std::fprintf(stderr, "qvbuild %s: %s\nusage: %s\n(qvbuild %s --help lists the options)\n", spec.name,
-               problem.c_str(), UsageLine(spec).c_str(), spec.name);
+  std::fprintf(stderr, "qvbuild %s: %s\nusage: %s\n(qvbuild %s --help lists the options)\n", spec.name, problem.c_str(),
+               UsageLine(spec).c_str(), spec.name);
   return ParseOutcome::kUsageError;
 }
 
@@ -35,8 +35,10 @@ std::string CommandHelp(const CommandSpec& spec) {
   for (const OptionRow& row : spec.options) {
     std::string left = std::string("  ") + row.name;
     if (row.value) left += std::string(" ") + row.value;
-    if (left.size() < 26) left.resize(26, ' ');
-    else left += "\n" + std::string(26, ' ');
+    if (left.size() < 26)
+      left.resize(26, ' ');
+    else
+      left += "\n" + std::string(26, ' ');
     text += left + row.help + "\n";
   }
   return text;

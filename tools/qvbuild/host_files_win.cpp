@@ -2,9 +2,9 @@
 
 #include <io.h>
 
+#include <stdio.h>
 #include <algorithm>
 #include <string>
-#include <stdio.h>
 
 #include "host_files.h"
 

@@ -359,8 +359,8 @@ int RunExtract(const fs::path& file, const fs::path& folder, bool programFiles, 
   const ExtractionCounts& counts = reader.counts();
   if (verbosity != Verbosity::kQuiet) {
     std::printf("extracted %u %sfiles into %s", counts.written, programFiles ? "program " : "", Shown(folder).c_str());
-    std::printf(" (%u damaged, %u with names outside the folder, %u not writable)\n", counts.damaged,
-                counts.hostile, counts.unwritable);
+    std::printf(" (%u damaged, %u with names outside the folder, %u not writable)\n", counts.damaged, counts.hostile,
+                counts.unwritable);
   }
   return reader.damaged() || counts.unwritable > 0 ? kExitFailed : kExitOk;
 }

@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "package/package_format.h"
 #include "package/installer_mark.h"
+#include "package/package_format.h"
 
 namespace qv::build {
 namespace {
 
 // Offsets in the headers of a Windows program.
 constexpr size_t kDosHeaderSize = 64;
-constexpr size_t kPeOffsetField = 0x3C;      // in the DOS header: where "PE\0\0" lies
-constexpr size_t kCoffHeaderSize = 20;       // after the signature
+constexpr size_t kPeOffsetField = 0x3C;  // in the DOS header: where "PE\0\0" lies
+constexpr size_t kCoffHeaderSize = 20;   // after the signature
 constexpr size_t kSectionHeaderSize = 40;
-constexpr size_t kSubsystemOffset = 68;      // in the optional header, PE32 and PE32+ alike
+constexpr size_t kSubsystemOffset = 68;  // in the optional header, PE32 and PE32+ alike
 constexpr uint16_t kMachineI386 = 0x014C;
 constexpr uint16_t kMachineAmd64 = 0x8664;
 constexpr uint16_t kOptionalMagicPe32 = 0x10B;

@@ -66,30 +66,37 @@ OptionRow NumberRow(const char* name, const char* value, const char* help, long 
 // Packing options shared by build and pack. `progress` stays unset unless
 // --progress or --no-progress is given.
 void AddPackRows(PackSettings& pack, std::optional<bool>& progress, std::vector<OptionRow>* rows) {
-  rows->push_back({"--method", "lzma|jc", "lzma (the default): LZMA blocks, a branch filter for program code; "
+  rows->push_back({"--method", "lzma|jc",
+                   "lzma (the default): LZMA blocks, a branch filter for program code; "
                    "jc: the older blocks that every installer reads",
                    [&pack](const std::string& v) {
-                     if (v == "lzma") pack.method = qv::PackMethod::kLzma;
-                     else if (v == "jc") pack.method = qv::PackMethod::kJc;
-                     else return std::string("--method takes lzma or jc");
+                     if (v == "lzma")
+                       pack.method = qv::PackMethod::kLzma;
+                     else if (v == "jc")
+                       pack.method = qv::PackMethod::kJc;
+                     else
+                       return std::string("--method takes lzma or jc");
                      return std::string();
                    }});
   rows->push_back({"--solid", "on|off", "on (the default with lzma): similar files share one stream",
                    [&pack](const std::string& v) {
-                     if (v == "on") pack.solid = true;
-                     else if (v == "off") pack.solid = false;
-                     else return std::string("--solid takes on or off");
+                     if (v == "on")
+                       pack.solid = true;
+                     else if (v == "off")
+                       pack.solid = false;
+                     else
+                       return std::string("--solid takes on or off");
                      return std::string();
                    }});
-  rows->push_back({"--solid-limit", "MIB", "files of at most MIB MiB share one stream (default 64)",
-                   [&pack](const std::string& v) {
-                     long n = 0;
-                     if (!ParseWholeNumber(v, 1, 2047, &n)) return std::string("--solid-limit takes 1 to 2047 (MiB)");
-                     pack.solidLimit = uint64_t(n) << 20;
-                     return std::string();
-                   }});
-  rows->push_back(NumberRow("--level", "1-9", "1 fastest, 9 smallest (default 9 for lzma, 6 for jc)", 1, 9,
-                            &pack.level));
+  rows->push_back(
+      {"--solid-limit", "MIB", "files of at most MIB MiB share one stream (default 64)", [&pack](const std::string& v) {
+         long n = 0;
+         if (!ParseWholeNumber(v, 1, 2047, &n)) return std::string("--solid-limit takes 1 to 2047 (MiB)");
+         pack.solidLimit = uint64_t(n) << 20;
+         return std::string();
+       }});
+  rows->push_back(
+      NumberRow("--level", "1-9", "1 fastest, 9 smallest (default 9 for lzma, 6 for jc)", 1, 9, &pack.level));
   rows->push_back(NumberRow("--threads", "N", "packing threads (default: every core)", 1, 64, &pack.threads));
   rows->push_back({"--progress", nullptr, "show progress even when the error stream is no terminal",
                    [&progress](const std::string&) {
@@ -119,7 +126,8 @@ int Build(const std::vector<std::string>& args) {
   request.pack = DefaultPack();
   CommonOptions common;
   std::optional<bool> progress;
-  CommandSpec spec{"build", "",
+  CommandSpec spec{"build",
+                   "",
                    "Packs the program folder (with a first uninstall.dat) as setup.pck among the files of the\n"
                    "setup folder, or as FILE.pkj beside the output when Settings.Split is set in setup.ini, and\n"
                    "appends the setup package to a copy of the installer program. The output must not be, nor lie\n"
@@ -186,7 +194,8 @@ int Pack(const std::vector<std::string>& args) {
 int List(const std::vector<std::string>& args) {
   bool human = false;
   CommonOptions common;
-  CommandSpec spec{"list", "FILE",
+  CommandSpec spec{"list",
+                   "FILE",
                    "One line per entry of an installer or package (and of the setup.pck inside it): kind, size,\n"
                    "stored size, method, group, creation and last-write FILETIME, name; tab-separated.",
                    {},
@@ -207,8 +216,8 @@ int List(const std::vector<std::string>& args) {
 int Extract(const std::vector<std::string>& args) {
   bool programFiles = false;
   CommonOptions common;
-  CommandSpec spec{"extract", "FILE DIR", "Writes the entries into DIR with the installer's own extraction code.", {},
-                   2, 2};
+  CommandSpec spec{"extract", "FILE DIR", "Writes the entries into DIR with the installer's own extraction code.",
+                   {},        2,          2};
   spec.options.push_back({"--program", nullptr,
                           "the program files instead: the package in setup.pck, or the .pkj beside the installer",
                           [&programFiles](const std::string&) {
@@ -224,7 +233,8 @@ int Extract(const std::vector<std::string>& args) {
 
 int Verify(const std::vector<std::string>& args) {
   CommonOptions common;
-  CommandSpec spec{"verify", "FILE",
+  CommandSpec spec{"verify",
+                   "FILE",
                    "Says what the file is, checks every checksum, offset and name (and the .pkj), and says\n"
                    "whether the installer is signed.",
                    {},

@@ -12,7 +12,10 @@ OutputFile::~OutputFile() { Close(); }
 bool OutputFile::Write(const uint8_t* data, size_t size) {
   if (!IsOpen() || failed_) return false;
   if (buffer_.size() + size > kBufferSize && !Flush()) return false;
-  if (size >= kBufferSize) return WriteThrough(data, size) || (failed_ = true, false);
+  if (size >= kBufferSize) {
+    if (!WriteThrough(data, size)) failed_ = true;
+    return !failed_;
+  }
   buffer_.insert(buffer_.end(), data, data + size);
   return true;
 }

@@ -22,8 +22,10 @@ void Progress::Show(bool always) {
   // A packing thread never waits for the display: when another thread is
   // showing the line, this call has nothing to add.
   std::unique_lock<std::mutex> lock(showing_, std::defer_lock);
-  if (always) lock.lock();
-  else if (!lock.try_lock()) return;
+  if (always)
+    lock.lock();
+  else if (!lock.try_lock())
+    return;
   const auto now = std::chrono::steady_clock::now();
   if (!always && shown_ && now - lastShown_ < std::chrono::milliseconds(200)) return;
   lastShown_ = now;
