@@ -114,6 +114,7 @@ a new file in the program folder|$work/case/program/Install.exe|lies inside the 
 the setup folder through ..|$work/case/out/../setup/Install.exe|lies inside the setup folder
 a missing folder|$work/case/nowhere/Install.exe|the output folder does not exist
 a file as the folder|$work/case/plain-file/Install.exe|is not a folder
+a folder as the output|$work/case/out|is a folder; give the name of the file to write
 ROWS
 if [ "$mode" = native ]; then
   while IFS='|' read -r what path message; do

@@ -287,9 +287,11 @@ int RunVerify(const fs::path& file, Verbosity verbosity) {
   const bool quiet = verbosity == Verbosity::kQuiet;
   bool ok = VerifyPackageFile(file, quiet, &problems);
   std::string what;
-  if (!DescribePackageFile(file, &what)) {
+  if (!DescribePackageFile(file, &what) && ok) {
+    // A sound package behind a program that is not the installer; anything
+    // else is among the problems already.
     ok = false;
-    problems.insert(problems.begin(), Shown(file) + ": " + what);
+    problems.push_back(Shown(file) + ": " + what);
   }
   for (const std::string& problem : problems) std::fprintf(stderr, "qvbuild: %s\n", problem.c_str());
   bool signatureWarning = false;

@@ -12,8 +12,8 @@ namespace qv::build {
 void InstallInterruptCleanup();
 
 // Registers a partial file for removal on an interruption; returns its slot,
-// or -1 when every slot is taken (the file is then removed only by an
-// ordinary ending).
+// or -1 when every slot has been used or the path is very long (4096
+// characters or more): the file is then removed only by an ordinary ending.
 int RegisterPartialFile(const std::filesystem::path& path);
 void UnregisterPartialFile(int slot);
 

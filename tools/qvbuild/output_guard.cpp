@@ -60,6 +60,7 @@ std::string CheckOutputFolder(const fs::path& output) {
            (ec ? ec.message() : std::string("No such file or directory")) + "); create it first";
   }
   if (!fs::is_directory(status)) return Shown(folder) + ": the output's folder is not a folder";
+  if (fs::is_directory(output, ec)) return Shown(output) + ": is a folder; give the name of the file to write";
   return "";
 }
 

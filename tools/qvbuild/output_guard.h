@@ -21,7 +21,8 @@ struct GuardedInput {
 std::string OutputHarmsInput(const std::vector<std::filesystem::path>& outputs,
                              const std::vector<GuardedInput>& inputs);
 
-// "" when the folder that will hold `output` exists and is a folder.
+// "" when the folder that will hold `output` exists and is a folder, and
+// `output` itself is no folder.
 std::string CheckOutputFolder(const std::filesystem::path& output);
 
 }  // namespace qv::build
