@@ -28,8 +28,8 @@ struct ProgramShape {
   uint16_t magic = 0x20B;
   uint16_t subsystem = 2;
   uint16_t characteristics = 0x0022;
-  bool mark = true;         // the mark inside the one section
-  bool markAfter = false;   // the mark in bytes after the section instead
+  bool mark = true;        // the mark inside the one section
+  bool markAfter = false;  // the mark in bytes after the section instead
 };
 
 // DOS header, "PE", the file header, an optional header, one section of 512
