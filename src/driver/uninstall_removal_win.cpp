@@ -174,7 +174,8 @@ UninstallOutcome CarryOutPlan(const UninstallPlan& plan, const std::string& inst
     const UninstallStep& step = plan.steps[i];
     const bool deferred =
         !deferredFile.empty() && step.kind == UninstallStepKind::DeleteFile && SamePath(step.path, deferredFile);
-    if (step.kind == UninstallStepKind::RemoveFolderContents) runner.KeepWhileEmptying(NeededLater(plan, i, deferredFile));
+    if (step.kind == UninstallStepKind::RemoveFolderContents)
+      runner.KeepWhileEmptying(NeededLater(plan, i, deferredFile));
     if (!deferred) runner.Run(step);
     if (progress) progress(i + 1, plan.steps.size());
   }

@@ -12,8 +12,7 @@
 namespace qv {
 
 // Removes the installation; `deleteAll` is the window's choice.
-using RemoveInstallationFunction =
-    std::function<UninstallExitCode(bool deleteAll, const UninstallProgress& progress)>;
+using RemoveInstallationFunction = std::function<UninstallExitCode(bool deleteAll, const UninstallProgress& progress)>;
 
 // The window's texts: the installation's language from group Language, and
 // the program's name (ProgLink).

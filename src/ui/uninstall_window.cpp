@@ -43,8 +43,8 @@ Choice WaitForChoice(WindowServices& ui, const UninstallWindowTexts& texts, cons
     const int event = ui.WaitEvent();
     if (event == kEventNone) return warned ? Choice::Stopped : Choice::Cancel;
     if (ui.EventWindow() != kUninstallWindow) continue;
-    const bool giveUp = event == kEventCloseRequest ||
-                        (event == kEventControl && ui.EventControl() == kUninstallCancelButton);
+    const bool giveUp =
+        event == kEventCloseRequest || (event == kEventControl && ui.EventControl() == kUninstallCancelButton);
     if (giveUp) return warned ? Choice::Stopped : Choice::Cancel;
     if (event != kEventControl || ui.EventControl() != kUninstallOkButton) continue;
     if (!actions.programRunning || !actions.programRunning()) return Choice::Remove;

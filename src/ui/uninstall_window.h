@@ -23,11 +23,11 @@ constexpr int kUninstallInfoLabel = 70;     // UninstInfo
 constexpr int kUninstallProgramLabel = 71;  // the program's name, bold
 constexpr int kUninstallMessageLabel = 72;  // Msg
 constexpr int kUninstallDeleteAllCheck = 73;
-constexpr int kUninstallProgressBar = 74;   // shown while removing
-constexpr int kUninstallStatusLabel = 75;   // Mutex, then Status or Error
+constexpr int kUninstallProgressBar = 74;  // shown while removing
+constexpr int kUninstallStatusLabel = 75;  // Mutex, then Status or Error
 constexpr int kUninstallOkButton = 76;
 constexpr int kUninstallCancelButton = 77;
-constexpr int kUninstallReadyButton = 78;   // shown at the end instead of OK and Cancel
+constexpr int kUninstallReadyButton = 78;  // shown at the end instead of OK and Cancel
 
 // The texts the window shows, in the installation's language.
 struct UninstallWindowTexts {

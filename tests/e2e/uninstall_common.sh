@@ -87,3 +87,15 @@ uninstall_window() {
   tr -d '\r' <"$WORK/wizard.out" | grep -qx "exit=$expected" ||
     fail "the uninstaller's exit code: $(grep '^exit=' "$WORK/wizard.out"), expected $expected"
 }
+
+# wait_gone HOSTPATH: waits (up to 30 seconds) until the file or folder is
+# gone. The started Uninstall.exe ends with the working copy's result; the
+# copy removes that file (and the folder it leaves empty) right after.
+wait_gone() {
+  local i
+  for i in $(seq 150); do
+    [ -e "$1" ] || return 0
+    sleep 0.2
+  done
+  fail "still there after the uninstaller ended: $1"
+}

@@ -14,6 +14,9 @@
 #   component    a component registered with regsvr32 at installation is
 #                unregistered (its mark file is gone) and deleted
 #   association  a file association made by a user task is taken away
+# Then the running-program warning: while Settings.ProgExe runs, OK shows
+# the Mutex text in the status line; Cancel stops with exit code 4 and nothing
+# removed; once the program has ended, OK removes.
 source "$(dirname "$0")/wizard_common.sh"
 source "$(dirname "$0")/uninstall_common.sh"
 note_shell_folders
@@ -119,8 +122,9 @@ run_case() {
     expect_eq "$(tr -d '\r' <"$WORK/programs-$name.log")" $'before readme.txt=1\nafter ..\\readme.txt=0' \
       "the before- and after-program's runs"
   fi
+  wait_gone "$inst/Uninstall.exe"
   if [ "$delete_all" = 1 ]; then
-    [ ! -e "$inst" ] || fail "the installation folder stays with \"delete all\": $(cd "$inst" && find . | tr '\n' ' ')"
+    wait_gone "$inst"
   else
     expect_eq "$(cd "$inst" && find . -mindepth 1 | sort | tr '\n' ' ')" "./notes.txt " "what stays without \"delete all\""
     rm -f "$inst/notes.txt"
@@ -139,4 +143,40 @@ for line in "${CASES[@]}"; do
   # shellcheck disable=SC2086
   run_case $line "$number"
 done
+
+note "the program runs: the warning in the window, Cancel stops with nothing removed, OK goes on once it ended"
+GUID='{0E2E5111-0016-4C1A-9E00-51E2E0001699}'
+I='C:\QvUninstallWindowRunning\'
+inst=$(host_path "$I")
+dir=$(example_at window-running "$GUID" "$I")
+ini_set "$dir/setup/setup.ini" Settings ProgExe run_until_stopped.exe
+ini_set "$dir/setup/setup.ini" UserTask Number 0
+build_installer "$dir" QvUninstallWindowRunning.exe
+on_exit "rm -rf '$inst'"
+on_exit "reg_import '[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$GUID]'"
+run_installer "$dir/QvUninstallWindowRunning.exe" /Q || fail "Install.exe /Q exited with $?"
+wine64 "$TEST_PROGRAMS/run_until_stopped.exe" &
+RUNNER=$!
+on_exit "kill $RUNNER"
+sleep 2
+uninstall_window "$I" 4 "window:$U_WINDOW" "click:$U_OK" "sleep:500" "print:$U_STATUS" "click:$U_CANCEL"
+expect_eq "$(tr -d '\r' <"$WORK/wizard.out" | grep -v '^exit=')" $'75=Close Program first!\nThen press OK!' \
+  "the warning in the status line"
+for f in readme.txt Uninstall.exe uninstall.dat; do
+  [ -f "$inst/$f" ] || fail "$f was removed while the program ran"
+done
+# The program ends while the warning shows: OK then checks again and removes.
+rm -f "$WORK/wizard.out"
+uninstall_window "$I" 0 "window:$U_WINDOW" "click:$U_OK" "sleep:500" "print:$U_STATUS" "sleep:5000" "click:$U_OK" \
+  "shown:$U_READY:1" "text:$U_STATUS:Uninstalling completed." "click:$U_READY" &
+USER_RUN=$!
+for i in $(seq 100); do
+  grep -q '^75=Close Program first!' "$WORK/wizard.out" 2>/dev/null && break
+  sleep 0.1
+done
+kill "$RUNNER" 2>/dev/null || true
+wait "$RUNNER" 2>/dev/null || true
+wait "$USER_RUN" || fail "the uninstallation after the program ended"
+grep -q '^75=Close Program first!' "$WORK/wizard.out" || fail "no warning while the program ran"
+wait_gone "$inst"
 echo "PASS"

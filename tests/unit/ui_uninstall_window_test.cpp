@@ -194,8 +194,7 @@ TEST(UninstallWindow, GivingUpAfterTheWarningMeansTheProgramRuns) {
     ui.Click(kUninstallWindow, kUninstallOkButton);
     ui.Click(kUninstallWindow, kUninstallOkButton);
     ui.script.push_back(c.event);
-    EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::ProgramRunning)
-        << c.name;
+    EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::ProgramRunning) << c.name;
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"running", "running"})) << c.name;
     EXPECT_FALSE(ui.IsNumberedWindow(kUninstallWindow)) << c.name;
   }
@@ -204,8 +203,8 @@ TEST(UninstallWindow, GivingUpAfterTheWarningMeansTheProgramRuns) {
 TEST(UninstallWindow, IgnoresEventsOfOtherWindowsAndControls) {
   FakeWindowServices ui;
   Recorder recorder;
-  ui.Click(1, kUninstallOkButton);              // another window's event with the same number
-  ui.Close(5);                                  // another window closing
+  ui.Click(1, kUninstallOkButton);  // another window's event with the same number
+  ui.Close(5);                      // another window closing
   ui.Click(kUninstallWindow, kUninstallInfoLabel);
   ui.Click(kUninstallWindow, kUninstallCancelButton);
   EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::Cancelled);

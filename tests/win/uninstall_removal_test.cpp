@@ -62,7 +62,8 @@ TEST(RemoveFolderContents, LeavesTheKeptFilesAndTheFoldersThatHoldThem) {
       {"nothing kept", {}, {}},
       {"the running uninstaller", {"Uninstall.exe"}, {"Uninstall.exe"}},
       {"a program in a subfolder", {"tools\\after.exe"}, {"tools\\", "tools\\after.exe"}},
-      {"both, one name in other case", {"UNINSTALL.EXE", "tools\\deep\\after.exe"},
+      {"both, one name in other case",
+       {"UNINSTALL.EXE", "tools\\deep\\after.exe"},
        {"Uninstall.exe", "tools\\", "tools\\deep\\", "tools\\deep\\after.exe"}},
       {"a kept file that is not there", {"gone.exe"}, {}},
   };
@@ -106,11 +107,11 @@ std::vector<char> JunctionBuffer(const std::string& target) {
   };
   const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
   memcpy(buffer.data(), &tag, sizeof tag);
-  put16(4, 8 + pathBytes);                             // ReparseDataLength
-  put16(8, 0);                                         // SubstituteNameOffset
-  put16(10, substituteBytes);                          // SubstituteNameLength
-  put16(12, substituteBytes + sizeof(wchar_t));        // PrintNameOffset
-  put16(14, printBytes);                               // PrintNameLength
+  put16(4, 8 + pathBytes);                       // ReparseDataLength
+  put16(8, 0);                                   // SubstituteNameOffset
+  put16(10, substituteBytes);                    // SubstituteNameLength
+  put16(12, substituteBytes + sizeof(wchar_t));  // PrintNameOffset
+  put16(14, printBytes);                         // PrintNameLength
   memcpy(buffer.data() + 16, substitute.data(), substituteBytes);
   memcpy(buffer.data() + 16 + substituteBytes + sizeof(wchar_t), print.data(), printBytes);
   return buffer;
