@@ -112,6 +112,7 @@ class StepRunner {
       case UninstallStepKind::DeleteRegistryKey:
         CountRegistry(DeleteRegistryKey(step.root, step.keyPath), step.keyPath);
         break;
+      case UninstallStepKind::DeleteRegistryKeyIfEmpty: DeleteRegistryKeyIfEmpty(step.root, step.keyPath); break;
       case UninstallStepKind::UnregisterComponent:
         if (FileExists(step.path) && !step.systemFolder.empty()) {
           (void)StartProgram(step.systemFolder + "regsvr32.exe", "/u /s \"" + step.path + "\"", FolderPart(step.path),

@@ -99,3 +99,15 @@ wait_gone() {
   done
   fail "still there after the uninstaller ended: $1"
 }
+
+# forget_empty_installer_key: removes HKCU\Software\Quorvel when it is left
+# empty (by earlier tests in the prefix that removed their own keys below
+# it), since the uninstaller removes it when it is empty: the snapshots then
+# show what this test's installation adds and its removal takes away.
+forget_empty_installer_key() {
+  local lines
+  lines=$(wine_text reg query 'HKCU\Software\Quorvel' /s 2>/dev/null | grep -c -v -e '^$' -e '^HKEY_CURRENT_USER\\Software\\Quorvel$' || true)
+  if reg_key_exists 'HKCU\Software\Quorvel' && [ "$lines" = 0 ]; then
+    reg_import '[-HKEY_CURRENT_USER\Software\Quorvel]'
+  fi
+}

@@ -91,6 +91,7 @@ run_case() {
 [-HKEY_CLASSES_ROOT\\qvuw_auto_file]
 [-HKEY_CLASSES_ROOT\\Applications\\readme.txt]
 [-HKEY_LOCAL_MACHINE\\Software\\Classes\\readme.txt]'"
+  forget_empty_installer_key
   snapshot_files "$WORK/files-before"
   snapshot_registry "$WORK/registry-before"
 

@@ -283,6 +283,10 @@ std::vector<std::string> Describe(const UninstallPlan& plan) {
       case UninstallStepKind::DeleteRegistryKey:
         lines.push_back(std::string(step.root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM") + " key " + step.keyPath);
         break;
+      case UninstallStepKind::DeleteRegistryKeyIfEmpty:
+        lines.push_back(std::string(step.root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM") + " empty key " +
+                        step.keyPath);
+        break;
       case UninstallStepKind::UnregisterComponent:
         lines.push_back("unregister " + step.systemFolder + " " + step.path);
         break;
@@ -327,6 +331,7 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
       "delete C:\\Users\\ann\\Desktop\\My App.lnk",
       "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
       "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
+      "HKCU empty key SOFTWARE\\Quorvel",
       "delete C:\\Program Files\\My App\\MyApp.exe",
       "delete C:\\Program Files\\My App\\docs\\manual.txt",
       "delete C:\\Program Files\\My App\\uninstall.dat",
