@@ -171,12 +171,17 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
                         UninstallStepKind::DeleteRegistryKeyIfEmpty);
   }
 
+  // The after-program is among the package's files when it is one of them:
+  // it is deleted after it ran, not with the others before.
+  const std::string afterProgram =
+      data.afterUninst.empty() ? std::string() : UninstallProgramPath(NormalizedFullPath(data.afterUninst), installFolder);
   for (const std::string& name : data.files) {
     const std::string path = InstalledPath(name, installFolder);
     if (path.empty() || name.back() == '\\' || name.back() == '/') {
       builder.Refuse(name, "not a file name inside the installation folder");
       continue;
     }
+    if (!afterProgram.empty() && SamePath(path, afterProgram)) continue;
     builder.Add(UninstallStepKind::DeleteFile, path);
   }
   const bool folderProtected = !plan.protectedFolderReason.empty();

@@ -346,6 +346,33 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
   EXPECT_EQ(Describe(plan), expected);
 }
 
+TEST(UninstallPlan, AnAfterProgramAmongThePackagesFilesIsDeletedOnlyAfterItRan) {
+  for (const bool deleteAll : {false, true}) {
+    SCOPED_TRACE(deleteAll);
+    UninstallData data = BasicData();
+    data.startMenu.clear();
+    data.files = {"MyApp.exe", "TOOLS\\After.exe", "uninstall.dat"};
+    data.folders = {"tools\\"};
+    data.afterUninst = "tools\\after.exe";
+    const UninstallPlan plan = PlanUninstall(data, TestFolders(), deleteAll);
+    std::vector<std::string> expected = {
+        "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
+        "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
+        "HKCU empty key SOFTWARE\\Quorvel",
+        "delete C:\\Program Files\\My App\\MyApp.exe",
+        "delete C:\\Program Files\\My App\\uninstall.dat",
+    };
+    if (deleteAll) expected.push_back("empty C:\\Program Files\\My App\\");
+    for (const char* line : {"rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\",
+                             "run C:\\Program Files\\My App\\tools\\after.exe ",
+                             "delete C:\\Program Files\\My App\\tools\\after.exe",
+                             "rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\"}) {
+      expected.push_back(line);
+    }
+    EXPECT_EQ(Describe(plan), expected);
+  }
+}
+
 // The installer writes the paths as it built them: a folder macro ending in
 // "\\" followed by "\\name" doubles the separator.
 TEST(UninstallPlan, DoubledSeparatorsNameTheSamePlaces) {
