@@ -90,9 +90,10 @@ class PlanBuilder {
     }
   }
 
-  void RegistryKey(RegistryRoot root, const std::string& keyPath) {
+  void RegistryKey(RegistryRoot root, const std::string& keyPath,
+                   UninstallStepKind kind = UninstallStepKind::DeleteRegistryKey) {
     UninstallStep step;
-    step.kind = UninstallStepKind::DeleteRegistryKey;
+    step.kind = kind;
     step.root = root;
     step.keyPath = keyPath;
     Add(step);
@@ -161,14 +162,26 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
   } else if (!entryName.empty()) {
     builder.Refuse(entryName, "not a registry key name");
   }
-  if (IsSingleKeyName(data.guid)) builder.RegistryKey(RegistryRoot::CurrentUser, PreviousInstallationKey(data.guid));
+  if (IsSingleKeyName(data.guid)) {
+    const std::string previous = PreviousInstallationKey(data.guid);
+    builder.RegistryKey(RegistryRoot::CurrentUser, previous);
+    // The installer made the key above it for its previous-installation keys;
+    // it goes with the last of them, and stays while another package has one.
+    builder.RegistryKey(RegistryRoot::CurrentUser, previous.substr(0, previous.rfind('\\')),
+                        UninstallStepKind::DeleteRegistryKeyIfEmpty);
+  }
 
+  // The after-program is among the package's files when it is one of them:
+  // it is deleted after it ran, not with the others before.
+  const std::string afterProgram =
+      data.afterUninst.empty() ? std::string() : UninstallProgramPath(NormalizedFullPath(data.afterUninst), installFolder);
   for (const std::string& name : data.files) {
     const std::string path = InstalledPath(name, installFolder);
     if (path.empty() || name.back() == '\\' || name.back() == '/') {
       builder.Refuse(name, "not a file name inside the installation folder");
       continue;
     }
+    if (!afterProgram.empty() && SamePath(path, afterProgram)) continue;
     builder.Add(UninstallStepKind::DeleteFile, path);
   }
   const bool folderProtected = !plan.protectedFolderReason.empty();

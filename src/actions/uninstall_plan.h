@@ -33,6 +33,7 @@ enum class UninstallStepKind {
   RemoveFolderContents,  // path: every file and folder inside it (links not followed)
   DeleteRegistryValue,   // root, keyPath, valueName; then the key when it is left empty
   DeleteRegistryKey,     // root, keyPath, with its subkeys
+  DeleteRegistryKeyIfEmpty,  // root, keyPath: only when it holds neither values nor subkeys
   UnregisterComponent,   // path, via systemFolder + "regsvr32.exe" /u /s "path"
   RemoveAssociation,     // extension, programName: only while it points to this program
 };

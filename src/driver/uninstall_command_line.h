@@ -7,8 +7,9 @@
 //
 //   Uninstall.exe [/Q] [/D] /QVWORK "<installation folder>" <parent process> <result pipe>
 //
-// "/D" carries the "delete all files" choice made in the window. The handles
-// are decimal numbers of inherited handles.
+// "/D" asks the working copy to delete all files. The window runs in the
+// working copy and makes that choice there, so the starter does not pass it
+// today. The handles are decimal numbers of inherited handles.
 #include <cstdint>
 #include <string>
 

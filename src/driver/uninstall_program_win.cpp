@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "driver/uninstall_exit_codes.h"
 #include "driver/uninstall_removal_win.h"
+#include "driver/uninstall_window_run_win.h"
 #include "package/extraction_rules.h"
 #include "platform/file.h"
 #include "platform/ini_file.h"
@@ -36,21 +37,34 @@ int Message(const UninstallTexts& texts, const std::string& text, UINT flags) {
   return MessageBoxA(nullptr, text.c_str(), texts.titel.c_str(), flags | MB_SETFOREGROUND);
 }
 
-// The running-instance check: while the program runs, a silent run stops and
-// the user is asked to close it (OK checks again, Cancel stops).
-bool ProgramClosed(const UninstallData& data, bool silent) {
-  const std::string program = FileNamePart(data.progExe);
-  while (ProcessRunning(program)) {
-    if (silent) return false;
-    if (Message(data.texts, ReplaceAll(data.texts.mutex, "|", "\n"), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) !=
-        IDOK) {
-      return false;
-    }
+// What a removal in the working copy did with the plan.
+struct RemovalRun {
+  UninstallExitCode code = UninstallExitCode::kRemoved;
+  bool removeStarter = false;  // the starter's file is to go (listed, or everything goes)
+  bool keepFolder = false;     // the installation folder is protected
+};
+
+// Plans and carries out the removal of the installation in `installFolder`;
+// the starter's file (`starter`, still running) is left for later.
+RemovalRun RemoveInstallation(const UninstallData& data, const std::string& installFolder, const std::string& starter,
+                              bool deleteAll, const UninstallProgress& progress) {
+  const UninstallPlan plan = PlanUninstall(data, SystemUninstallFolders(installFolder), deleteAll);
+  // What is refused is said where a debugger or a deployment tool's log
+  // watcher hears it; the exit code says that something was.
+  for (const RefusedEntry& refused : plan.refused) {
+    OutputDebugStringA(("Uninstall: refused " + refused.what + ": " + refused.reason + "\n").c_str());
   }
-  return true;
+  RemovalRun run;
+  run.code = ExitCodeOfRemoval(CarryOutPlan(plan, installFolder, starter, progress));
+  for (const UninstallStep& step : plan.steps) {
+    if (step.kind == UninstallStepKind::DeleteFile && SamePath(step.path, starter)) run.removeStarter = true;
+    if (step.kind == UninstallStepKind::RemoveFolderContents) run.removeStarter = true;
+  }
+  run.keepFolder = !plan.protectedFolderReason.empty();
+  return run;
 }
 
-// The removal itself, in the working copy.
+// The removal itself, in the working copy: silently, or through the window.
 int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
   const std::string installFolder = WithTrailingBackslash(commandLine.installFolder);
   const std::string self = ModuleFileName();
@@ -61,28 +75,31 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
     ScheduleWorkingCopyRemoval(self);
     return Code(UninstallExitCode::kDataUnreadable);
   }
-  const UninstallPlan plan =
-      PlanUninstall(data, SystemUninstallFolders(installFolder), commandLine.deleteAll && !commandLine.silent);
-  // What is refused is said where a debugger or a deployment tool's log
-  // watcher hears it; the exit code says that something was.
-  for (const RefusedEntry& refused : plan.refused) {
-    OutputDebugStringA(("Uninstall: refused " + refused.what + ": " + refused.reason + "\n").c_str());
+  std::optional<RemovalRun> run;
+  int code = 0;
+  if (commandLine.silent) {
+    // User files stay in a silent run, whatever the command line says.
+    run = RemoveInstallation(data, installFolder, starter, false, {});
+    code = Code(run->code);
+  } else {
+    const UninstallExitCode windowCode =
+        RunUninstallWindowRemoval(data, installFolder, [&](bool deleteAll, const UninstallProgress& progress) {
+          run = RemoveInstallation(data, installFolder, starter, deleteAll, progress);
+          return run->code;
+        });
+    code = Code(windowCode);
   }
-  const UninstallOutcome outcome = CarryOutPlan(plan, installFolder, starter, {});
-  bool starterListed = false;
-  for (const UninstallStep& step : plan.steps) {
-    if (step.kind == UninstallStepKind::DeleteFile && SamePath(step.path, starter)) starterListed = true;
-  }
-  const int code = Code(ExitCodeOfRemoval(outcome));
   ReportWorkingCopyResult(commandLine.resultPipe, code);
   // What is left of the starter: its file, then the folder it leaves empty.
   WaitForStarter(commandLine.parentProcess);
-  if (starterListed) RemoveDeferredFile(starter, installFolder, !plan.protectedFolderReason.empty());
+  if (run && run->removeStarter) RemoveDeferredFile(starter, installFolder, run->keepFolder);
   ScheduleWorkingCopyRemoval(self);
   return code;
 }
 
-// The run the user started: checks, then the working copy does the removal.
+// The run the user started: the working copy does the removal (and shows the
+// window); this process waits for its result. A silent run checks first, so
+// that a running program or a missing uninstall.dat stop it before any copy.
 int RunStarter(const UninstallCommandLine& commandLine) {
   const std::string self = ModuleFileName();
   const std::string installFolder = FolderOfPath(self);
@@ -91,24 +108,18 @@ int RunStarter(const UninstallCommandLine& commandLine) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);
     return Code(UninstallExitCode::kDataUnreadable);
   }
-  if (!ProgramClosed(data, commandLine.silent)) return Code(UninstallExitCode::kProgramRunning);
-  bool deleteAll = false;
-  if (!commandLine.silent) {
-    const std::string question = data.texts.uninstInfo + "\n\n" + data.progLink + "\n\n" + data.texts.msg;
-    if (Message(data.texts, question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-      return Code(UninstallExitCode::kCancelled);
+  if (commandLine.silent && ProcessRunning(FileNamePart(data.progExe))) {
+    return Code(UninstallExitCode::kProgramRunning);
   }
   const std::string copy = MakeWorkingCopy(self);
-  if (copy.empty()) return Code(UninstallExitCode::kNoWorkingCopy);
+  if (copy.empty()) {
+    if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);
+    return Code(UninstallExitCode::kNoWorkingCopy);
+  }
   const std::optional<int> result = RunWorkingCopy(copy, [&](uint64_t parent, uint64_t pipe) {
-    return WorkingCopyCommandLine(copy, commandLine.silent, deleteAll, installFolder, parent, pipe);
+    return WorkingCopyCommandLine(copy, commandLine.silent, false, installFolder, parent, pipe);
   });
   if (!result) return Code(UninstallExitCode::kNoWorkingCopy);
-  if (!commandLine.silent) {
-    const bool removed = *result == Code(UninstallExitCode::kRemoved);
-    Message(data.texts, removed ? data.texts.status : data.texts.error,
-            MB_OK | (removed ? MB_ICONINFORMATION : MB_ICONERROR));
-  }
   return *result;
 }
 

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "actions/uninstall_association.h"
 #include "base/path.h"
 #include "base/path_compare.h"
@@ -34,6 +37,9 @@ class StepRunner {
  public:
   StepRunner(const std::string& installFolder, UninstallOutcome* outcome)
       : installFolder_(installFolder), outcome_(outcome) {}
+
+  // Files that emptying the installation folder must leave for later steps.
+  void KeepWhileEmptying(std::vector<std::string> keep) { keep_ = std::move(keep); }
 
   // What stays is said where a debugger or a log watcher hears it.
   static void Say(const char* what, const std::string& path) {
@@ -92,7 +98,7 @@ class StepRunner {
         Count(RemoveEmptyFolder(step.path, BaseOf(step.path, installFolder_)), step.path);
         break;
       case UninstallStepKind::RemoveFolderContents: {
-        const ContentRemoval removal = RemoveFolderContents(step.path);
+        const ContentRemoval removal = RemoveFolderContents(step.path, keep_);
         outcome_->remaining += removal.scheduled + removal.failed;
         if (removal.scheduled + removal.failed > 0) Say("not emptied", step.path);
         break;
@@ -106,6 +112,7 @@ class StepRunner {
       case UninstallStepKind::DeleteRegistryKey:
         CountRegistry(DeleteRegistryKey(step.root, step.keyPath), step.keyPath);
         break;
+      case UninstallStepKind::DeleteRegistryKeyIfEmpty: DeleteRegistryKeyIfEmpty(step.root, step.keyPath); break;
       case UninstallStepKind::UnregisterComponent:
         if (FileExists(step.path) && !step.systemFolder.empty()) {
           (void)StartProgram(step.systemFolder + "regsvr32.exe", "/u /s \"" + step.path + "\"", FolderPart(step.path),
@@ -119,7 +126,19 @@ class StepRunner {
  private:
   std::string installFolder_;
   UninstallOutcome* outcome_;
+  std::vector<std::string> keep_;
 };
+
+// The uninstaller still running and the programs that run after the step at
+// `from`: emptying the installation folder leaves them for later.
+std::vector<std::string> NeededLater(const UninstallPlan& plan, size_t from, const std::string& deferredFile) {
+  std::vector<std::string> keep;
+  if (!deferredFile.empty()) keep.push_back(deferredFile);
+  for (size_t i = from; i < plan.steps.size(); ++i) {
+    if (plan.steps[i].kind == UninstallStepKind::RunProgram) keep.push_back(plan.steps[i].path);
+  }
+  return keep;
+}
 
 }  // namespace
 
@@ -156,6 +175,8 @@ UninstallOutcome CarryOutPlan(const UninstallPlan& plan, const std::string& inst
     const UninstallStep& step = plan.steps[i];
     const bool deferred =
         !deferredFile.empty() && step.kind == UninstallStepKind::DeleteFile && SamePath(step.path, deferredFile);
+    if (step.kind == UninstallStepKind::RemoveFolderContents)
+      runner.KeepWhileEmptying(NeededLater(plan, i, deferredFile));
     if (!deferred) runner.Run(step);
     if (progress) progress(i + 1, plan.steps.size());
   }

@@ -6,6 +6,7 @@
 // are called (actions/uninstall_safety.h).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/registry_strings.h"
 
@@ -34,13 +35,21 @@ RemovalResult RemoveFile(const std::string& path, const std::string& base);
 RemovalResult RemoveEmptyFolder(const std::string& folder, const std::string& base);
 
 // Deletes everything inside `folder`, user files included: files, folders
-// depth first, links and junctions as links. Counts what could not be
-// removed (scheduled at restart counts in `scheduled`, others in `failed`).
+// depth first, links and junctions as links. The files named in `keep` (full
+// paths) stay, and so do the folders that hold them: the uninstaller that is
+// still running, a program that runs after the removal. Counts what could not
+// be removed (scheduled at restart counts in `scheduled`, others in `failed`).
 struct ContentRemoval {
   uint32_t scheduled = 0;
   uint32_t failed = 0;
 };
-ContentRemoval RemoveFolderContents(const std::string& folder);
+ContentRemoval RemoveFolderContents(const std::string& folder, const std::vector<std::string>& keep);
+
+// True when this process may delete the file `path` (it opens it for
+// deletion, shared, and closes it again; nothing is changed). False for a
+// missing file too. Asked before a removal to learn whether it needs rights
+// the user lacks.
+bool MayDelete(const std::string& path);
 
 // The value, never the key. Missing counts as removed.
 bool DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName);

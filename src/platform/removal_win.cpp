@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/path_compare.h"
 #include "platform/registry_strings_win.h"
 #include "platform/removal.h"
 #include "platform/unique_handle_win.h"
@@ -53,10 +54,19 @@ void Tally(RemovalResult result, ContentRemoval* removal) {
   if (result == RemovalResult::Failed || result == RemovalResult::Refused) ++removal->failed;
 }
 
-void RemoveContentsOf(const std::string& folder, ContentRemoval* removal) {
+bool IsKept(const std::string& path, const std::vector<std::string>& keep) {
+  for (const std::string& kept : keep) {
+    if (SamePath(path, kept)) return true;
+  }
+  return false;
+}
+
+// True when something inside `folder` stays (a kept file).
+bool RemoveContentsOf(const std::string& folder, const std::vector<std::string>& keep, ContentRemoval* removal) {
   WIN32_FIND_DATAA entry;
   UniqueFindHandle find(FindFirstFileA((folder + "*").c_str(), &entry));
-  if (!find) return;
+  if (!find) return false;
+  bool keptAny = false;
   do {
     const std::string name = entry.cFileName;
     if (name == "." || name == "..") continue;
@@ -64,12 +74,19 @@ void RemoveContentsOf(const std::string& folder, ContentRemoval* removal) {
     const DWORD attributes = entry.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       // A junction or folder link is removed as the link, never entered.
-      if (!IsLink(attributes)) RemoveContentsOf(path + "\\", removal);
-      if (!RemoveDirectoryA(path.c_str())) ++removal->failed;
+      const bool keptInside = !IsLink(attributes) && RemoveContentsOf(path + "\\", keep, removal);
+      if (keptInside) {
+        keptAny = true;
+      } else if (!RemoveDirectoryA(path.c_str())) {
+        ++removal->failed;
+      }
+    } else if (IsKept(path, keep)) {
+      keptAny = true;
     } else {
       Tally(DeleteOneFile(path, attributes), removal);
     }
   } while (FindNextFileA(find.Get(), &entry));
+  return keptAny;
 }
 
 }  // namespace
@@ -105,13 +122,19 @@ RemovalResult RemoveEmptyFolder(const std::string& folder, const std::string& ba
   return GetLastError() == ERROR_DIR_NOT_EMPTY ? RemovalResult::Kept : RemovalResult::Failed;
 }
 
-ContentRemoval RemoveFolderContents(const std::string& folder) {
+ContentRemoval RemoveFolderContents(const std::string& folder, const std::vector<std::string>& keep) {
   ContentRemoval removal;
   const std::string path = WithoutTrailingBackslash(folder);
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == kNoAttributes || IsLink(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return removal;
-  RemoveContentsOf(path + "\\", &removal);
+  (void)RemoveContentsOf(path + "\\", keep, &removal);
   return removal;
+}
+
+bool MayDelete(const std::string& path) {
+  UniqueFileHandle file(CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return static_cast<bool>(file);
 }
 
 bool DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) {

@@ -65,3 +65,49 @@ run_uninstaller() {
   cat "$WORK/refused.log"
   return $code
 }
+
+# Control numbers of the uninstaller's window (window 6).
+U_WINDOW=6 U_PROGRAM=71 U_DELETE_ALL=73 U_PROGRESS=74 U_STATUS=75 U_OK=76 U_CANCEL=77 U_READY=78
+
+# uninstall_window FOLDER EXIT STEP...: Uninstall.exe of the installation in
+# FOLDER (a Windows path) with wizard_user.exe playing the user of its window
+# (steps as for the wizard); fails the test when a step fails or the exit code
+# is not EXIT. wizard_user.exe runs from $WORK, so that no process but the
+# uninstaller's own has the installation folder as its working folder. Its
+# output (printed texts, "exit=N") is in $WORK/wizard.out; what the
+# uninstaller refused or left in $WORK/refused.log.
+uninstall_window() {
+  local folder=$1 expected=$2
+  shift 2
+  (cd "$WORK" && WINEDEBUG=-all,warn+debugstr timeout 400 wine64 "$TEST_PROGRAMS/wizard_user.exe" \
+    "${folder}Uninstall.exe" -- "$@") >"$WORK/wizard.out" 2>"$WORK/uninstall.log" ||
+    { grep -a 'wizard_user' "$WORK/uninstall.log" >&2; fail "wizard_user.exe: a step failed (see above)"; }
+  grep -a 'Uninstall: ' "$WORK/uninstall.log" | sed 's/^.*Uninstall: /  /; s/\\n"$//' >"$WORK/refused.log" || true
+  cat "$WORK/refused.log"
+  tr -d '\r' <"$WORK/wizard.out" | grep -qx "exit=$expected" ||
+    fail "the uninstaller's exit code: $(grep '^exit=' "$WORK/wizard.out"), expected $expected"
+}
+
+# wait_gone HOSTPATH: waits (up to 30 seconds) until the file or folder is
+# gone. The started Uninstall.exe ends with the working copy's result; the
+# copy removes that file (and the folder it leaves empty) right after.
+wait_gone() {
+  local i
+  for i in $(seq 150); do
+    [ -e "$1" ] || return 0
+    sleep 0.2
+  done
+  fail "still there after the uninstaller ended: $1"
+}
+
+# forget_empty_installer_key: removes HKCU\Software\Quorvel when it is left
+# empty (by earlier tests in the prefix that removed their own keys below
+# it), since the uninstaller removes it when it is empty: the snapshots then
+# show what this test's installation adds and its removal takes away.
+forget_empty_installer_key() {
+  local lines
+  lines=$(wine_text reg query 'HKCU\Software\Quorvel' /s 2>/dev/null | grep -c -v -e '^$' -e '^HKEY_CURRENT_USER\\Software\\Quorvel$' || true)
+  if reg_key_exists 'HKCU\Software\Quorvel' && [ "$lines" = 0 ]; then
+    reg_import '[-HKEY_CURRENT_USER\Software\Quorvel]'
+  fi
+}

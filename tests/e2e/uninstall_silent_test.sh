@@ -36,6 +36,7 @@ on_exit "reg_import '[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Current
 # the shared prefix: start without it, so the snapshots show what this
 # installation adds and whether the uninstaller takes it away again.
 reg_import '[-HKEY_CURRENT_USER\Software\Quorvel Demo]'
+forget_empty_installer_key
 snapshot_files "$WORK/files-before"
 snapshot_registry "$WORK/registry-before"
 

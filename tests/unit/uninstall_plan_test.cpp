@@ -283,6 +283,10 @@ std::vector<std::string> Describe(const UninstallPlan& plan) {
       case UninstallStepKind::DeleteRegistryKey:
         lines.push_back(std::string(step.root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM") + " key " + step.keyPath);
         break;
+      case UninstallStepKind::DeleteRegistryKeyIfEmpty:
+        lines.push_back(std::string(step.root == RegistryRoot::CurrentUser ? "HKCU" : "HKLM") + " empty key " +
+                        step.keyPath);
+        break;
       case UninstallStepKind::UnregisterComponent:
         lines.push_back("unregister " + step.systemFolder + " " + step.path);
         break;
@@ -327,6 +331,7 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
       "delete C:\\Users\\ann\\Desktop\\My App.lnk",
       "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
       "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
+      "HKCU empty key SOFTWARE\\Quorvel",
       "delete C:\\Program Files\\My App\\MyApp.exe",
       "delete C:\\Program Files\\My App\\docs\\manual.txt",
       "delete C:\\Program Files\\My App\\uninstall.dat",
@@ -339,6 +344,33 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
       "rmdir C:\\Program Files\\My App\\",
   };
   EXPECT_EQ(Describe(plan), expected);
+}
+
+TEST(UninstallPlan, AnAfterProgramAmongThePackagesFilesIsDeletedOnlyAfterItRan) {
+  for (const bool deleteAll : {false, true}) {
+    SCOPED_TRACE(deleteAll);
+    UninstallData data = BasicData();
+    data.startMenu.clear();
+    data.files = {"MyApp.exe", "TOOLS\\After.exe", "uninstall.dat"};
+    data.folders = {"tools\\"};
+    data.afterUninst = "tools\\after.exe";
+    const UninstallPlan plan = PlanUninstall(data, TestFolders(), deleteAll);
+    std::vector<std::string> expected = {
+        "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
+        "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
+        "HKCU empty key SOFTWARE\\Quorvel",
+        "delete C:\\Program Files\\My App\\MyApp.exe",
+        "delete C:\\Program Files\\My App\\uninstall.dat",
+    };
+    if (deleteAll) expected.push_back("empty C:\\Program Files\\My App\\");
+    for (const char* line : {"rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\",
+                             "run C:\\Program Files\\My App\\tools\\after.exe ",
+                             "delete C:\\Program Files\\My App\\tools\\after.exe",
+                             "rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\"}) {
+      expected.push_back(line);
+    }
+    EXPECT_EQ(Describe(plan), expected);
+  }
 }
 
 // The installer writes the paths as it built them: a folder macro ending in

@@ -23,7 +23,11 @@
 // At the end it waits for the installer to end and prints "exit=CODE". Its own
 // exit code is 0 when every step passed and the installer ended, else 1 (the
 // installer is then ended, so that the test never leaves it running).
+// The windows it looks at are those of the program it started and of the
+// programs that one started: the uninstaller shows its window from the
+// working copy it starts.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,17 +49,32 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return static_cast<LRESULT>(result);
 }
 
+// The started program and its children.
+std::set<DWORD> InstallerProcesses() {
+  std::set<DWORD> processes{g_installer};
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return processes;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == g_installer) processes.insert(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return processes;
+}
+
 HWND FindWindowNumber(int number) {
   struct Search {
     int number;
     HWND found;
-  } search{number, nullptr};
+    std::set<DWORD> processes;
+  } search{number, nullptr, InstallerProcesses()};
   EnumWindows(
       [](HWND hwnd, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
-        if (pid != g_installer || !IsWindowVisible(hwnd)) return TRUE;
+        if (s->processes.count(pid) == 0 || !IsWindowVisible(hwnd)) return TRUE;
         if (reinterpret_cast<INT_PTR>(GetPropA(hwnd, kNumberProperty)) != s->number) return TRUE;
         s->found = hwnd;
         return FALSE;
@@ -64,9 +83,10 @@ HWND FindWindowNumber(int number) {
   return search.found;
 }
 
-// Control numbers are unique across the installer's windows.
+// Control numbers are unique across the installer's and the uninstaller's
+// windows (1 to 5, and 6).
 HWND FindControlNumber(int number) {
-  for (int window = 1; window <= 5; ++window) {
+  for (int window = 1; window <= 6; ++window) {
     HWND top = FindWindowNumber(window);
     if (top == nullptr) continue;
     struct Search {
@@ -249,17 +269,18 @@ bool Step(const std::string& step) {
 
 // What the installer shows, for the report of a failed step.
 void PrintInstallerWindows() {
+  std::set<DWORD> processes = InstallerProcesses();
   EnumWindows(
-      [](HWND hwnd, LPARAM) -> BOOL {
+      [](HWND hwnd, LPARAM data) -> BOOL {
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
-        if (pid != g_installer || !IsWindowVisible(hwnd)) return TRUE;
+        if (reinterpret_cast<std::set<DWORD>*>(data)->count(pid) == 0 || !IsWindowVisible(hwnd)) return TRUE;
         char name[128] = {};
         GetClassNameA(hwnd, name, sizeof name);
         std::fprintf(stderr, "wizard_user: installer window \"%s\" (%s)\n", TextOf(hwnd).c_str(), name);
         return TRUE;
       },
-      0);
+      reinterpret_cast<LPARAM>(&processes));
 }
 
 std::string Quoted(const std::string& arg) { return "\"" + arg + "\""; }
