@@ -137,12 +137,12 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   steps.RunUserTasks();
   // Task.RegisterUninstall lists the program among the system's installed
   // programs, as the silent installation always does.
-  if (record.config.registerUninstall != 0 && record.noUninstallFlag == 0 && !record.programLinkName.empty()) {
+  if (record.config.registerUninstall != 0 && record.config.noUninstall == 0 && !record.programLinkName.empty()) {
     steps.RegisterUninstall(record.config.guid, SilentUninstallEntry(record));
   }
-  if (record.noUninstallFlag == 0) steps.WriteUninstallData();
-  if (!record.scriptFile.empty()) {
-    const std::string script = record.setupFolder + record.scriptFile;
+  if (record.config.noUninstall == 0) steps.WriteUninstallData();
+  if (!record.config.scriptFile.empty()) {
+    const std::string script = record.setupFolder + record.config.scriptFile;
     if (steps.FileExists(script)) steps.RunSetupScript(script);
   }
 
@@ -161,9 +161,9 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   return outcome;
 }
 
-void RunEndSequence(const RunRecord& record, EndSteps& steps) {
+void RunEndSequence(const RunRecord& record, bool cancelled, EndSteps& steps) {
   steps.EndImpersonation();
-  steps.RunAfterSetupProgram();
+  steps.RunAfterSetupProgram(cancelled);
   steps.RemoveSetupFolder(record.setupFolder);
   if (record.rebootFlag != 0) {
     steps.PromptReboot();

@@ -51,7 +51,7 @@ class EndSteps {
   virtual void EndImpersonation() = 0;
   // Runs the after-setup program under its rules (named, present, not
   // cancelled, run mode) and waits for it.
-  virtual void RunAfterSetupProgram() = 0;
+  virtual void RunAfterSetupProgram(bool cancelled) = 0;
   virtual void RemoveSetupFolder(const std::string& folder) = 0;
   // SetupPromptReboot: asks whether to restart Windows.
   virtual void PromptReboot() = 0;
@@ -93,8 +93,9 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
                                  const std::string& startMenuBase);
 
 // The end sequence after the event loop (or straight after a wizard window
-// that could not be built). Returns before the orderly exit.
-void RunEndSequence(const RunRecord& record, EndSteps& steps);
+// that could not be built; `cancelled`: the wizard was cancelled). Returns
+// before the orderly exit.
+void RunEndSequence(const RunRecord& record, bool cancelled, EndSteps& steps);
 
 // Takes window events until none is queued, so that the windows repaint.
 void DrainEvents(WindowServices& ui);

@@ -49,7 +49,7 @@ class WindowsEndSteps final : public EndSteps {
   WindowsEndSteps(const RunRecord& record, AdministratorSession* session) : record_(record), session_(session) {}
 
   void EndImpersonation() override;
-  void RunAfterSetupProgram() override;
+  void RunAfterSetupProgram(bool cancelled) override;
   void RemoveSetupFolder(const std::string& folder) override;
   void PromptReboot() override;
   bool FileExists(const std::string& path) override;

@@ -1,6 +1,7 @@
 #include "setup/apply_settings.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/decimal_text.h"
 #include "platform/folders.h"
@@ -26,6 +27,17 @@ std::string ProgramFolderName(const std::string& defaultDir) {
 
 std::string NameBeforeFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
 
+std::string FileExtension(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+}
+
+bool IsExeProgram(const std::string& fileName) {
+  std::string extension = FileExtension(fileName);
+  for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return extension == "exe";
+}
+
 namespace {
 
 // The first non-empty of the candidates, in order of precedence.
@@ -48,22 +60,22 @@ void ApplySettings(RunRecord& record, const SystemFolders& system) {
   // Without Settings.DefaultDir the previous installation folder stands in for
   // it, also for the program folder name.
   const std::string defaultDir = c.defaultDir.value_or(record.previousInstallDir);
-  record.homepageText = c.web;
   record.programFolderName = ProgramFolderName(defaultDir);
   record.defaultInstallDir =
       ExpandFolderMacros(FirstGiven(record.presetInstallDir, record.previousInstallDir, defaultDir), true, system);
 
   record.startMenuName = FirstGiven(record.presetStartMenuName, record.previousStartMenu, c.startMenuDefaultDir);
+  if (record.startMenuName.empty()) record.startMenuName = NameBeforeFirstDot(c.progExe);
   record.programLinkName = c.progLink.value_or(c.titel);
 
   // A previous installation's choice of desktop icon overrides the package's.
   record.desktopIconDefault =
       record.previousDesktopIcon.empty() ? c.desktop : ParseDecimalPrefix(record.previousDesktopIcon);
-  record.startProgram = c.startProg;
+  // Nobody is there to use a program started right before a restart, and
+  // only a program can be started.
+  record.startProgram = c.reboot != 0 || !IsExeProgram(c.progExe) ? 0 : c.startProg;
   record.rebootFlag = c.reboot;
-  record.noUninstallFlag = c.noUninstall;
   record.startMenuFlag = c.startMenu;
-  record.scriptFile = c.scriptFile;
 }
 
 }  // namespace qv

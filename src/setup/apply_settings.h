@@ -36,6 +36,13 @@ std::string ProgramFolderName(const std::string& defaultDir);
 // when none is configured.
 std::string NameBeforeFirstDot(const std::string& text);
 
+// The extension of a file name (its text after the last "."), empty without
+// one. "MyApp.EXE" gives "EXE".
+std::string FileExtension(const std::string& fileName);
+// True when the file's extension is "exe" in any letter case: only such a
+// program gets the desktop option and can be started after the installation.
+bool IsExeProgram(const std::string& fileName);
+
 // Reads the previous-installation key and sets, from it, the command line and
 // setup.ini (record.config), the settings values of the
 // record: previous installation, homepage text, program folder name, default

@@ -45,17 +45,11 @@ struct RunRecord {
   std::string programLinkName;
   uint8_t startProgram = 0;  // start-program flag
   uint8_t rebootFlag = 0;
-  uint8_t noUninstallFlag = 0;
   uint8_t startMenuFlag = 0;
-  std::string homepageText;
-  std::string scriptFile;
   std::string installFolder;  // ends with "\"
   std::string desktopLinkPath;
 
-  // Wizard state.
-  int8_t pageNumber = 1;
-  uint8_t quit = 0;
-  uint8_t cancelled = 0;
+  // Companion programs.
   uint8_t runningInstance = 0;
   ProcessRecord whileSetupProgram;  // the while-setup program, from the wizard's start
 

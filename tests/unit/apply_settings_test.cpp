@@ -82,7 +82,7 @@ TEST_F(ApplySettingsTest, FirstInstallationTakesSetupIni) {
   ApplySettings(record, system);
 
   EXPECT_EQ(record.previousInstallDir, "");
-  EXPECT_EQ(record.homepageText, "http://example.org/myapp");
+  EXPECT_EQ(record.config.web, "http://example.org/myapp");
   EXPECT_EQ(record.programFolderName, "MyApp");
   // The macro's folder brings its own "\", the text another one.
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\\\MyApp");
@@ -90,11 +90,11 @@ TEST_F(ApplySettingsTest, FirstInstallationTakesSetupIni) {
   EXPECT_EQ(record.programLinkName, "My App Link");
   EXPECT_EQ(record.desktopIconDefault, 1);
   EXPECT_EQ(record.config.progParameter, "-fast");
-  EXPECT_EQ(record.startProgram, 1);
+  EXPECT_EQ(record.startProgram, 0);    // StartProg=1, but a restart follows (Reboot=257)
   EXPECT_EQ(record.rebootFlag, 1);      // 257: the low byte counts
-  EXPECT_EQ(record.noUninstallFlag, 0);
+  EXPECT_EQ(record.config.noUninstall, 0);
   EXPECT_EQ(record.startMenuFlag, 0);   // 256 counts as 0
-  EXPECT_EQ(record.scriptFile, "setup.vbs");
+  EXPECT_EQ(record.config.scriptFile, "setup.vbs");
 }
 
 TEST_F(ApplySettingsTest, PreviousInstallationWinsOverSetupIni) {
@@ -167,17 +167,69 @@ TEST_F(ApplySettingsTest, MissingSetupIniGivesEveryDefault) {
   record.startProgram = 9;  // stale values are replaced
   ApplySettings(record, system);
 
-  EXPECT_EQ(record.homepageText, "");
+  EXPECT_EQ(record.config.web, "");
   EXPECT_EQ(record.programFolderName, "");
   // An empty DefaultDir counts from Program Files.
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\");
-  EXPECT_EQ(record.startMenuName, "");
+  EXPECT_EQ(record.startMenuName, "MyApp");     // Settings.ProgExe up to its first "."
   EXPECT_EQ(record.programLinkName, "My App");  // the program title
   EXPECT_EQ(record.desktopIconDefault, 0);
   EXPECT_EQ(record.startProgram, 0);
   EXPECT_EQ(record.rebootFlag, 0);
   EXPECT_EQ(record.startMenuFlag, 0);
-  EXPECT_EQ(record.scriptFile, "");
+  EXPECT_EQ(record.config.scriptFile, "");
+}
+
+TEST_F(ApplySettingsTest, StartMenuNameByPrecedence) {
+  const struct {
+    const char* preset;
+    const char* previous;  // null: no previous installation
+    const char* setupIni;
+    const char* progExe;
+    const char* name;
+  } cases[] = {
+      {"Preset", "Old", "[StartMenue]\nDefaultDir=Ini\n", "MyApp.exe", "Preset"},
+      {"", "Old", "[StartMenue]\nDefaultDir=Ini\n", "MyApp.exe", "Old"},
+      {"", nullptr, "[StartMenue]\nDefaultDir=Ini\n", "MyApp.exe", "Ini"},
+      {"", nullptr, "", "MyTool.Pro.exe", "MyTool"},  // none given: the program's name
+      {"", "", "[StartMenue]\nDefaultDir=\n", "MyApp.exe", "MyApp"},
+      {"", nullptr, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    UseSetupIni(c.setupIni);
+    record.config.progExe = c.progExe;
+    record.presetStartMenuName = c.preset;
+    system.registry.clear();
+    if (c.previous != nullptr) SetPrevious("StartMenu", c.previous);
+    ApplySettings(record, system);
+    EXPECT_EQ(record.startMenuName, c.name) << c.setupIni << " " << c.progExe;
+  }
+}
+
+// The start-program flag: Task.StartProg, unless a restart follows or the
+// program is no ".exe".
+TEST_F(ApplySettingsTest, StartProgramOnlyForAProgramWithoutRestart) {
+  const struct {
+    const char* progExe;
+    const char* task;
+    uint8_t startProgram;
+  } cases[] = {
+      {"MyApp.exe", "StartProg=1\n", 1},
+      {"MyApp.EXE", "StartProg=1\n", 1},
+      {"MyApp.exe", "StartProg=256\n", 0},
+      {"MyApp.exe", "StartProg=1\nReboot=1\n", 0},
+      {"MyApp.exe", "StartProg=1\nReboot=256\n", 1},
+      {"readme.txt", "StartProg=1\n", 0},
+      {"MyApp", "StartProg=1\n", 0},
+      {"", "StartProg=1\n", 0},
+      {"MyApp.exe", "", 0},
+  };
+  for (const auto& c : cases) {
+    UseSetupIni(std::string("[Task]\n") + c.task);
+    record.config.progExe = c.progExe;
+    ApplySettings(record, system);
+    EXPECT_EQ(record.startProgram, c.startProgram) << c.progExe << " " << c.task;
+  }
 }
 
 TEST_F(ApplySettingsTest, EmptyProgLinkStaysEmpty) {

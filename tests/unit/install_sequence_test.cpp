@@ -124,7 +124,7 @@ class InstallCommandTest : public ::testing::Test {
 
 TEST_F(InstallCommandTest, StepsInTheirOrder) {
   ui.SetControlState(kDesktopIconCheck, 1);
-  record.scriptFile = "setup.vbs";
+  record.config.scriptFile = "setup.vbs";
   steps.files.insert(scratch.Folder() + "setup.vbs");
   Install();
   const std::string key = std::string("HKCU\\SOFTWARE\\Quorvel\\") + kGuid + "|";
@@ -219,8 +219,8 @@ TEST_F(InstallCommandTest, NoDesktopLinkWithoutTheTickAndNoStartMenuWithTheCheck
 
 TEST_F(InstallCommandTest, WithoutGuidNoKeyWithNoUninstallNoDataAndAMissingScriptIsSkipped) {
   record.config.guid.clear();
-  record.noUninstallFlag = 1;
-  record.scriptFile = "missing.vbs";
+  record.config.noUninstall = 1;
+  record.config.scriptFile = "missing.vbs";
   Install();
   const std::vector<std::string> expected = {"InstallDir=C:\\Apps\\Demo\\", "extract", "updater", "start-menu",
                                              "user-tasks"};
@@ -237,7 +237,7 @@ TEST_F(InstallCommandTest, RegisterUninstallListsTheProgramUnlessThereIsNoUninst
   EXPECT_EQ(steps.calls.back(), "uninstall-data");
 
   steps.calls.clear();
-  record.noUninstallFlag = 1;
+  record.config.noUninstall = 1;
   Install();
   for (const std::string& call : steps.calls) EXPECT_NE(call.rfind("register ", 0), 0u) << call;
 }
@@ -341,10 +341,11 @@ TEST_F(InstallCommandTest, RunProgCheckOnlyForAnExeAndTickedByTheStartProgramFla
 TEST_F(InstallCommandTest, EventsDuringTheInstallationAreTakenAndDiscarded) {
   ui.Click(kWizardWindow, kCancelButton);
   ui.Close(kWizardWindow);
+  record.rebootFlag = 1;
   Install();
   EXPECT_TRUE(ui.script.empty());
-  EXPECT_EQ(record.cancelled, 0);
-  EXPECT_EQ(record.quit, 0);
+  // Cancel was not dispatched: it would have cleared the restart.
+  EXPECT_EQ(record.rebootFlag, 1);
 }
 
 TEST(StartMenuForNextInstallation, RelativeToItsProgramsFolderWithoutTheBackslash) {
@@ -367,7 +368,9 @@ class RecordingEndSteps : public EndSteps {
   std::vector<std::string> calls;
   std::set<std::string> files;
   void EndImpersonation() override { calls.push_back("end-impersonation"); }
-  void RunAfterSetupProgram() override { calls.push_back("after-setup"); }
+  void RunAfterSetupProgram(bool cancelled) override {
+    calls.push_back(cancelled ? "after-setup cancelled" : "after-setup");
+  }
   void RemoveSetupFolder(const std::string& folder) override { calls.push_back("remove:" + folder); }
   void PromptReboot() override { calls.push_back("reboot"); }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
@@ -400,7 +403,7 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     record.installFolder = c.installFolder;
     RecordingEndSteps steps;
     if (c.programThere) steps.files = {std::string(c.installFolder) + "Demo.exe"};
-    RunEndSequence(record, steps);
+    RunEndSequence(record, false, steps);
     ASSERT_GE(steps.calls.size(), 3u);
     EXPECT_EQ(steps.calls[0], "end-impersonation");
     EXPECT_EQ(steps.calls[1], "after-setup");
@@ -408,6 +411,14 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     EXPECT_EQ(steps.calls.back(), c.last) << int(c.reboot) << int(c.start) << c.installFolder;
     EXPECT_LE(steps.calls.size(), 4u);
   }
+}
+
+TEST(EndSequence, ACancelledWizardIsToldToTheAfterSetupStep) {
+  RunRecord record;
+  record.setupFolder = "S\\";
+  RecordingEndSteps steps;
+  RunEndSequence(record, true, steps);
+  EXPECT_EQ(steps.calls, (std::vector<std::string>{"end-impersonation", "after-setup cancelled", "remove:S\\"}));
 }
 
 }  // namespace
