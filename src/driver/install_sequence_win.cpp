@@ -75,11 +75,7 @@ class WindowsInstallSteps final : public InstallSteps {
     (void)qv::RegisterUninstall(guid, entry);
   }
   void WriteUninstallData() override { qv::WriteUninstallData(ini_, record_, texts_); }
-  void RunSetupScript(const std::string& path) override {
-    const ScriptValues values{record_.installFolder, record_.setupFolder, record_.startMenuFolder,
-                              record_.config.guid};
-    (void)qv::RunSetupScript(path, values);
-  }
+  void RunSetupScript(const std::string& path) override { (void)qv::RunSetupScript(path, ScriptValuesOf(record_)); }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
   InstallOutcome Outcome() override {
     InstallOutcome outcome = extraction_;

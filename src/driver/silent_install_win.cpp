@@ -42,10 +42,7 @@ class WindowsSilentInstallSteps final : public SilentInstallSteps {
     if (services_.runUserTasks) services_.runUserTasks();
   }
   void WriteUninstallData() override { qv::WriteUninstallData(ini_, record_, texts_); }
-  void RunSetupScript(const std::string& path) override {
-    const ScriptValues values{record_.installFolder, record_.setupFolder, record_.startMenuFolder, record_.config.guid};
-    (void)qv::RunSetupScript(path, values);
-  }
+  void RunSetupScript(const std::string& path) override { (void)qv::RunSetupScript(path, ScriptValuesOf(record_)); }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
   void RunAfterSetupProgram(const std::string& program, const std::string& parameters,
                             const std::string& workingFolder) override {
