@@ -1,6 +1,13 @@
 #include "actions/setup_script.h"
 
+#include "setup/run_record.h"
+
 namespace qv {
+
+ScriptValues ScriptValuesOf(const RunRecord& record) {
+  return ScriptValues{record.installFolder, record.setupFolder, record.startMenuFolder, record.config.guid};
+}
+
 namespace {
 
 struct ConstantLine {

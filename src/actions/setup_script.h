@@ -7,6 +7,8 @@
 
 namespace qv {
 
+struct RunRecord;
+
 // The values of the four constants, in the order of the constant lines.
 struct ScriptValues {
   std::string installFolder;    // qvProgDir, ends with "\"
@@ -14,6 +16,9 @@ struct ScriptValues {
   std::string startMenuFolder;  // qvStartMenuDir, ends with "\" (or empty)
   std::string guid;             // qvGUID, Info.GUID
 };
+
+// The values of a run's installation, as both install sequences hand them over.
+ScriptValues ScriptValuesOf(const RunRecord& record);
 
 enum class ScriptLanguage { Unknown, VBScript, JScript };
 

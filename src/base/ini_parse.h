@@ -14,6 +14,7 @@
 // Spaces and tabs before a line are skipped and blank lines vanish. The text
 // ends at its first zero byte: a zero byte inside the file ends the parse just
 // as the zero bytes after the file's bytes do.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,11 @@ void ParseIniText(char* text, std::vector<IniLine>& lines);
 // CR LF.
 std::string ComposeIniText(const std::vector<IniLine>& lines, bool utf8);
 
+// Whether `bytes` begin with the UTF-8 byte-order mark EF BB BF, which makes
+// a preference file a UTF-8 one; the mark itself is not part of its text.
+constexpr size_t kUtf8MarkSize = 3;
+bool StartsWithUtf8Mark(std::string_view bytes);
+
 // Names compare like _stricmp: equal when they differ at most in the case of
 // the ASCII letters A to Z.
 bool IniNamesEqual(const char* a, const char* b);
@@ -60,6 +66,15 @@ std::string Utf8FromSingleByte(std::string_view text);
 // A sequence cut off by the end of the text, or a character U+0000, ends the
 // text before it.
 std::string SingleByteFromUtf8(std::string_view text);
+
+// The index of the first group line named `name`, or -1.
+ptrdiff_t FindIniGroup(const std::vector<IniLine>& lines, const char* name);
+// The index of the first key line named `key` in the section that follows the
+// group line `group` (-1: the lines before the first group), or -1.
+ptrdiff_t FindIniKey(const std::vector<IniLine>& lines, ptrdiff_t group, const char* key);
+// A key line's value as a text: blanks removed at both ends, the text of a
+// UTF-8 file turned single-byte.
+std::string IniValueText(const char* value, bool utf8);
 
 // `text` less its leading / trailing spaces and tabs.
 std::string_view TrimLeadingBlanks(std::string_view text);

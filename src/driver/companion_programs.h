@@ -93,9 +93,9 @@ void StopWhileSetupProgram(RunRecord& record);
 void StopWhileSetupProgramAtClose(RunRecord& record);
 
 // After-setup program (end sequence and silent installation): runs when it is
-// named, its file exists, the installation was not cancelled and the run mode
+// named, its file exists, the wizard was not `cancelled` and the run mode
 // allows it; the installer waits for it. A program that cannot be started is
 // skipped like a missing one.
-void RunAfterSetupProgram(const RunRecord& record);
+void RunAfterSetupProgram(const RunRecord& record, bool cancelled);
 
 }  // namespace qv

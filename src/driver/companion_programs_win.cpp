@@ -74,9 +74,9 @@ void StopWhileSetupProgramAtClose(RunRecord& record) {
   Sleep(kWhileSetupStopPauseMs);
 }
 
-void RunAfterSetupProgram(const RunRecord& record) {
+void RunAfterSetupProgram(const RunRecord& record, bool cancelled) {
   const SetupConfig& config = record.config;
-  if (config.afterSetup.empty() || record.cancelled || !AfterSetupRuns(record.runMode)) return;
+  if (config.afterSetup.empty() || cancelled || !AfterSetupRuns(record.runMode)) return;
   const std::string program = record.setupFolder + config.afterSetup;
   if (!FileExists(program)) return;
   const StartResult run =

@@ -15,7 +15,7 @@ void WindowsEndSteps::EndImpersonation() {
   if (session_ != nullptr) session_->EndImpersonation();
 }
 
-void WindowsEndSteps::RunAfterSetupProgram() { qv::RunAfterSetupProgram(record_); }
+void WindowsEndSteps::RunAfterSetupProgram(bool cancelled) { qv::RunAfterSetupProgram(record_, cancelled); }
 
 void WindowsEndSteps::RemoveSetupFolder(const std::string& folder) { qv::RemoveSetupFolder(folder); }
 

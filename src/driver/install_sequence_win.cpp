@@ -65,21 +65,17 @@ class WindowsInstallSteps final : public InstallSteps {
   }
   void CopyUpdaterLanguage() override { qv::CopyUpdaterLanguage(record_); }
   std::string CreateDesktopLink() override { return qv::CreateDesktopLink(record_); }
-  void CreateStartMenuEntries() override { qv::CreateStartMenuEntries(ini_, record_, texts_); }
+  void CreateStartMenuEntries() override { qv::CreateStartMenuEntries(record_, texts_); }
   void WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                            const std::string& text) override {
     (void)qv::WriteRegistryString(root, keyPath, valueName, text);
   }
-  void RunUserTasks() override { qv::RunUserTasks(record_, ini_, texts_, ui_, login_, copyUi_); }
+  void RunUserTasks() override { qv::RunUserTasks(record_, texts_, ui_, login_, copyUi_); }
   void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
     (void)qv::RegisterUninstall(guid, entry);
   }
   void WriteUninstallData() override { qv::WriteUninstallData(ini_, record_, texts_); }
-  void RunSetupScript(const std::string& path) override {
-    const ScriptValues values{record_.installFolder, record_.setupFolder, record_.startMenuFolder,
-                              record_.config.guid};
-    (void)qv::RunSetupScript(path, values);
-  }
+  void RunSetupScript(const std::string& path) override { (void)qv::RunSetupScript(path, ScriptValuesOf(record_)); }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
   InstallOutcome Outcome() override {
     InstallOutcome outcome = extraction_;
@@ -131,14 +127,13 @@ WizardInstallation::WizardInstallation(RunRecord& record, PreferenceFile& ini, c
                                        Win32WindowServices& ui, Package& package, AdministratorSession& session)
     : parts_(std::make_unique<Parts>(record, ini, texts, ui, package, session)),
       record_(record),
-      ini_(ini),
       texts_(texts),
       ui_(ui) {}
 
 WizardInstallation::~WizardInstallation() = default;
 
 void WizardInstallation::Install(const std::string& startMenuBase) {
-  outcome_ = RunInstallCommand(ui_, record_, ini_, texts_, parts_->steps, startMenuBase);
+  outcome_ = RunInstallCommand(ui_, record_, texts_, parts_->steps, startMenuBase);
   installed_ = true;
 }
 

@@ -37,7 +37,6 @@ class WizardInstallation {
   struct Parts;
   std::unique_ptr<Parts> parts_;
   RunRecord& record_;
-  PreferenceFile& ini_;
   const TextTable& texts_;
   Win32WindowServices& ui_;
   bool installed_ = false;
@@ -50,7 +49,7 @@ class WindowsEndSteps final : public EndSteps {
   WindowsEndSteps(const RunRecord& record, AdministratorSession* session) : record_(record), session_(session) {}
 
   void EndImpersonation() override;
-  void RunAfterSetupProgram() override;
+  void RunAfterSetupProgram(bool cancelled) override;
   void RemoveSetupFolder(const std::string& folder) override;
   void PromptReboot() override;
   bool FileExists(const std::string& path) override;

@@ -19,5 +19,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (qv::ParseScriptHostCommandLine(commandLine == nullptr ? "" : commandLine, &language, &codeFile)) {
     return qv::RunScriptHost(language, codeFile);
   }
-  qv::RunInstaller(instance);
+  return qv::ExitCodeValue(qv::RunInstaller(instance));
 }

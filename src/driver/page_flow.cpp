@@ -24,8 +24,8 @@ void HeaderTexts(WindowServices& ui, const std::string& title, const std::string
 }
 
 // The page number is a signed 8-bit value; it moves by one and wraps as such.
-void MovePage(RunRecord& record, int by) {
-  record.pageNumber = static_cast<int8_t>(static_cast<uint8_t>(record.pageNumber) + static_cast<uint8_t>(by));
+void MovePage(WizardFlow& flow, int by) {
+  flow.pageNumber = static_cast<int8_t>(static_cast<uint8_t>(flow.pageNumber) + static_cast<uint8_t>(by));
 }
 
 // Shows the install page in place of the information or settings page.
@@ -36,9 +36,9 @@ void ShowInstallPage(WindowServices& ui) {
 
 }  // namespace
 
-void NextPage(WindowServices& ui, RunRecord& record, const TextTable& texts) {
-  MovePage(record, +1);
-  switch (record.pageNumber) {
+void NextPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
+  MovePage(flow, +1);
+  switch (flow.pageNumber) {
     case 2:
       Hide(ui, {kWelcomePanel, kSplashImage});
       Show(ui, {kHeaderPanel, kBackButton});
@@ -48,7 +48,7 @@ void NextPage(WindowServices& ui, RunRecord& record, const TextTable& texts) {
         ui.DisableControl(kNextButton, ui.GetControlState(kAcceptYesOption) != 0 ? 0 : 1);
         HeaderTexts(ui, texts.page02.titel, texts.page02.msg);
       } else {
-        MovePage(record, +1);
+        MovePage(flow, +1);
         ui.HideControl(kSettingsPanel, 0);
         HeaderTexts(ui, texts.page03.titel, texts.page03.msg);
       }
@@ -64,7 +64,7 @@ void NextPage(WindowServices& ui, RunRecord& record, const TextTable& texts) {
         ui.HideControl(kInfoPanel, 0);
         HeaderTexts(ui, texts.page04.titel, texts.page04.msg);
       } else {
-        MovePage(record, +1);
+        MovePage(flow, +1);
         ui.HideControl(kHeaderPanel, 1);
         ShowInstallPage(ui);
       }
@@ -73,15 +73,13 @@ void NextPage(WindowServices& ui, RunRecord& record, const TextTable& texts) {
       Hide(ui, {kHeaderPanel, kInfoPanel});
       ShowInstallPage(ui);
       break;
-    default:
-      record.pageNumber = 5;
-      break;
+    default: flow.pageNumber = 5; break;
   }
 }
 
-void BackPage(WindowServices& ui, RunRecord& record, const TextTable& texts) {
-  MovePage(record, -1);
-  switch (record.pageNumber) {
+void BackPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
+  MovePage(flow, -1);
+  switch (flow.pageNumber) {
     case 1:
       Hide(ui, {kHeaderPanel, kLicencePanel});
       Show(ui, {kWelcomePanel, kSplashImage});
@@ -95,7 +93,7 @@ void BackPage(WindowServices& ui, RunRecord& record, const TextTable& texts) {
         ui.HideControl(kLicencePanel, 0);
         HeaderTexts(ui, texts.page02.titel, texts.page02.msg);
       } else {
-        MovePage(record, -1);
+        MovePage(flow, -1);
         ui.HideControl(kHeaderPanel, 1);
         Show(ui, {kWelcomePanel, kSplashImage});
         ui.HideControl(kBackButton, 1);
@@ -112,39 +110,37 @@ void BackPage(WindowServices& ui, RunRecord& record, const TextTable& texts) {
       if (!ui.GetControlText(kInfoText).empty()) {
         ui.HideControl(kInfoPanel, 0);  // the header texts are still those of page 4
       } else {
-        MovePage(record, -1);
+        MovePage(flow, -1);
         ui.HideControl(kSettingsPanel, 0);
         HeaderTexts(ui, texts.page03.titel, texts.page03.msg);
       }
       break;
-    default:
-      record.pageNumber = 1;
-      break;
+    default: flow.pageNumber = 1; break;
   }
 }
 
-void CancelWizard(RunRecord& record, WizardHost& host) {
+void CancelWizard(RunRecord& record, WizardFlow& flow, WizardHost& host) {
   host.StopWhileSetupProgram();
   record.startProgram = 0;
   record.rebootFlag = 0;
-  record.cancelled = 1;
-  record.quit = 1;
+  flow.cancelled = true;
+  flow.quit = true;
 }
 
-void FinishWizard(WindowServices& ui, RunRecord& record, WizardHost& host) {
+void FinishWizard(WindowServices& ui, RunRecord& record, WizardFlow& flow, WizardHost& host) {
   host.StopWhileSetupProgram();
   record.startProgram = ui.GetControlState(kRunProgCheck) != 0 ? 1 : 0;
-  record.quit = 1;
+  flow.quit = true;
 }
 
 namespace {
 
 // Alt+F4 on window 1 (it has no close box). The setup folder goes at once; the
 // flags stay as they are for the end sequence.
-void CloseRequest(RunRecord& record, WizardHost& host) {
+void CloseRequest(WizardFlow& flow, WizardHost& host) {
   host.StopWhileSetupProgramAtClose();
   host.RemoveSetupFolder();
-  record.quit = 1;
+  flow.quit = true;
 }
 
 void ChooseInstallFolder(WindowServices& ui, const RunRecord& record, const TextTable& texts) {
@@ -175,17 +171,17 @@ void BrowseStartMenu(WindowServices& ui, RunRecord& record, WizardHost& host, Wi
 void DispatchWizardEvent(WindowServices& ui, RunRecord& record, const TextTable& texts, WizardHost& host,
                          WizardFlow& flow, int event) {
   if (event == kEventCloseRequest) {
-    if (ui.EventWindow() == kWizardWindow) CloseRequest(record, host);
+    if (ui.EventWindow() == kWizardWindow) CloseRequest(flow, host);
     return;
   }
   if (event != kEventControl) return;
   switch (ui.EventControl()) {
     case kHomepageLink: host.OpenHomepage(ui.GetControlText(kHomepageLink)); break;
-    case kBackButton: BackPage(ui, record, texts); break;
-    case kNextButton: NextPage(ui, record, texts); break;
-    case kCancelButton: CancelWizard(record, host); break;
+    case kBackButton: BackPage(ui, flow, texts); break;
+    case kNextButton: NextPage(ui, flow, texts); break;
+    case kCancelButton: CancelWizard(record, flow, host); break;
     case kInstallButton: host.Install(flow.startMenuBase); break;
-    case kFinishButton: FinishWizard(ui, record, host); break;
+    case kFinishButton: FinishWizard(ui, record, flow, host); break;
     case kAcceptYesOption: ui.DisableControl(kNextButton, 0); break;
     case kAcceptNoOption: ui.DisableControl(kNextButton, 1); break;
     case kProgDirField:
@@ -212,9 +208,9 @@ void DispatchWizardEvent(WindowServices& ui, RunRecord& record, const TextTable&
 
 void PrepareWizard(WindowServices& ui, RunRecord& record, const TextTable& texts, WizardHost& host,
                    WizardFlow& flow) {
-  record.cancelled = 0;
-  record.quit = 0;
-  record.pageNumber = 1;
+  flow.cancelled = false;
+  flow.quit = false;
+  flow.pageNumber = 1;
   host.InstallWindowCallback();
 
   auto exists = [&host](const std::string& path) { return host.FileExists(path); };
@@ -245,10 +241,10 @@ void PrepareWizard(WindowServices& ui, RunRecord& record, const TextTable& texts
 
 void RunWizardLoop(WindowServices& ui, RunRecord& record, const TextTable& texts, WizardHost& host,
                    WizardFlow& flow) {
-  while (record.quit == 0) {
+  while (!flow.quit) {
     const int event = ui.WaitEvent();
     if (event == kEventNone) {
-      CancelWizard(record, host);
+      CancelWizard(record, flow, host);
       break;
     }
     DispatchWizardEvent(ui, record, texts, host, flow, event);

@@ -7,6 +7,7 @@
 // against a scripted stand-in in portable tests. What the flow asks of the
 // machine (programs, files, the other windows, the install sequence) goes
 // through WizardHost; page_flow_win.cpp supplies the real one.
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -75,6 +76,11 @@ BrowsedStartMenu ApplyBrowsedStartMenu(const std::string& result, const std::str
 
 // The wizard's own state beside the run-time record.
 struct WizardFlow {
+  // The page shown: 1 welcome, 2 licence, 3 settings, 4 information,
+  // 5 install; a signed 8-bit number that moves by one.
+  int8_t pageNumber = 1;
+  bool quit = false;       // the event loop ends
+  bool cancelled = false;  // Cancel, or no more events: the after-setup program does not run
   // The Programs folder the start-menu folder is relative to: the current
   // user's after the binding, the one picked in the browser afterwards.
   std::string startMenuBase;
@@ -83,15 +89,15 @@ struct WizardFlow {
 // Next and Back by their tables: the page number moves, panels and buttons are
 // hidden and shown, the header texts change. Pages whose pane is empty
 // (LicenceText, InfoText at the moment of the move) are skipped.
-void NextPage(WindowServices& ui, RunRecord& record, const TextTable& texts);
-void BackPage(WindowServices& ui, RunRecord& record, const TextTable& texts);
+void NextPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts);
+void BackPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts);
 
 // Cancel: stops the while-setup program, clears the start-program and reboot
 // flags, sets the cancelled and quit flags.
-void CancelWizard(RunRecord& record, WizardHost& host);
+void CancelWizard(RunRecord& record, WizardFlow& flow, WizardHost& host);
 // Finish: stops the while-setup program, takes the start-program flag from
 // RunProgCheck, sets the quit flag.
-void FinishWizard(WindowServices& ui, RunRecord& record, WizardHost& host);
+void FinishWizard(WindowServices& ui, RunRecord& record, WizardFlow& flow, WizardHost& host);
 
 // Handles one control event of the wizard (by control number, whatever the
 // window it came from) or a close request of window 1.

@@ -32,7 +32,7 @@ class WindowsWizardHost final : public WizardHost {
   void InstallWindowCallback() override { ui_.SetWindowCallback(&WizardCallback, &colours_); }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
   void LoadDocument(int pane, const std::string& path) override { qv::LoadDocument(ui_, pane, path); }
-  void ApplySettings() override { qv::ApplySettings(installer_.preferences, installer_.record, WindowsSystemFolders()); }
+  void ApplySettings() override { qv::ApplySettings(installer_.record, WindowsSystemFolders()); }
   std::string UserProgramsFolder() override { return SpecialFolder(kUserProgramsFolder); }
   void DrawSeparatorLine() override { qv::DrawSeparatorLine(ui_); }
   void StartWhileSetupProgram() override { qv::StartWhileSetupProgram(installer_.record); }
@@ -76,7 +76,7 @@ ExitCode RunWizardAndEndSequence(Installer& installer) {
   AdministratorSession& session = installer.session;
   WindowsEndSteps endSteps(record, &session);
   if (!installer.ui) {
-    RunEndSequence(record, endSteps);
+    RunEndSequence(record, false, endSteps);
     return ExitCode::kWizardUnavailable;
   }
   Win32WindowServices& ui = *installer.ui;
@@ -87,12 +87,13 @@ ExitCode RunWizardAndEndSequence(Installer& installer) {
   if (!BuildWizardWindow(ui, installer.texts, WizardTitle(record.config.titel, record.config.version), colours)) {
     // No wizard and no installation; the end sequence starts at the
     // impersonation step.
-    RunEndSequence(record, endSteps);
+    RunEndSequence(record, false, endSteps);
     return ExitCode::kWizardUnavailable;
   }
   // Cancel and a close request before the Install command leave nothing
   // installed; Cancel cannot come after it (its button is gone by then).
   ExitCode exitCode = ExitCode::kWizardCancelled;
+  bool cancelled = false;
   {
     WindowCallbackScope callbackScope(ui);
     WizardInstallation installation(record, installer.preferences, installer.texts, ui, installer.package, session);
@@ -100,9 +101,10 @@ ExitCode RunWizardAndEndSequence(Installer& installer) {
     WizardFlow flow;
     PrepareWizard(ui, record, installer.texts, host, flow);
     RunWizardLoop(ui, record, installer.texts, host, flow);
-    exitCode = ExitCodeOfWizard(installation.installed(), record.cancelled != 0, installation.outcome());
+    exitCode = ExitCodeOfWizard(installation.installed(), flow.cancelled, installation.outcome());
+    cancelled = flow.cancelled;
   }
-  RunEndSequence(record, endSteps);
+  RunEndSequence(record, cancelled, endSteps);
   return exitCode;
 }
 

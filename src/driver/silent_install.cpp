@@ -8,9 +8,7 @@
 namespace qv {
 
 std::string SilentStartMenuFolder(const RunRecord& record, const std::string& programsFolder) {
-  std::string name = record.startMenuName;
-  if (name.empty()) name = NameBeforeFirstDot(record.config.progExe);
-  return programsFolder + AddBackslash(name);
+  return programsFolder + AddBackslash(record.startMenuName);
 }
 
 void SilentInstall(RunRecord& record, SilentInstallSteps& steps) {
@@ -21,12 +19,11 @@ void SilentInstall(RunRecord& record, SilentInstallSteps& steps) {
 
   // Nobody is there to see the program start after a silent installation.
   record.startProgram = 0;
-  record.config.startProg = 0;
 
   steps.ExtractProgramFiles();
   steps.CopyUpdaterLanguage();
 
-  if (!record.programLinkName.empty() && record.noUninstallFlag == 0) {
+  if (!record.programLinkName.empty() && record.config.noUninstall == 0) {
     steps.RegisterUninstall(record.config.guid, SilentUninstallEntry(record));
   }
   // Without a configured link name, uninstall.dat records the program's name
@@ -43,8 +40,8 @@ void SilentInstall(RunRecord& record, SilentInstallSteps& steps) {
   }
 
   steps.RunUserTasks();
-  if (record.noUninstallFlag == 0) steps.WriteUninstallData();
-  if (!record.scriptFile.empty()) steps.RunSetupScript(record.setupFolder + record.scriptFile);
+  if (record.config.noUninstall == 0) steps.WriteUninstallData();
+  if (!record.config.scriptFile.empty()) steps.RunSetupScript(record.setupFolder + record.config.scriptFile);
 
   const SetupConfig& c = record.config;
   if (!c.afterSetup.empty() && AfterSetupRuns(record.runMode)) {

@@ -46,8 +46,7 @@ class SilentInstallSteps {
 };
 
 // The start-menu folder of a silent installation: `programsFolder` followed by
-// the start-menu folder name with its "\"; when the name is empty, the part of
-// Settings.ProgExe before its first ".".
+// the start-menu folder name (as ApplySettings settled it) with its "\".
 std::string SilentStartMenuFolder(const RunRecord& record, const std::string& programsFolder);
 
 // Runs every step in order; none stops the installation. After the uninstall

@@ -1,5 +1,7 @@
 #include "driver/startup_win.h"
 
+#include <optional>
+
 #include "../../res/resource_ids.h"
 #include "actions/setup_script.h"
 #include "base/message_box.h"
@@ -31,10 +33,9 @@ void ShowCopyError(const TextTable& texts) {
 }
 
 // --- Phases that other parts of the installer fill in. Each is called in its
-// place of the start-up order and does nothing yet.
+// place of the start-up order. A phase that ends the run returns its exit
+// code; none: the start-up goes on.
 
-// The script engine object (setup scripts) is made with the runtime services.
-void StartScriptEngine(Installer&) { OpenScriptControl(); }
 // The text table with its built-in defaults; the composed ones wait for the
 // program title and version.
 void CreateTextTable(Installer& installer) { installer.texts = TextTable(); }
@@ -42,7 +43,7 @@ void CreateTextTable(Installer& installer) { installer.texts = TextTable(); }
 // folder. An installer whose own package is missing or damaged (a download cut
 // short) cannot install anything: it says so once and ends, instead of running
 // a wizard that installs nothing and reports success.
-void ExtractSetupFiles(Installer& installer) {
+std::optional<ExitCode> ExtractSetupFiles(Installer& installer) {
   MessageDamageReporter message(*installer.ui);
   // A setup file that cannot be created offers the administrator login once.
   WindowsLoginFallback login(*installer.ui, installer.texts, installer.session);
@@ -50,10 +51,14 @@ void ExtractSetupFiles(Installer& installer) {
   const SetupFilesResult result =
       qv::ExtractSetupFiles(installer.package, installer.record.installerFile, installer.record.setupFolder);
   installer.package.SetHooks(ExtractionHooks());
-  if (result == SetupFilesResult::kDamaged) OrderlyExit(installer, ExitCode::kDamagedPackage);
+  if (result == SetupFilesResult::kDamaged) return ExitCode::kDamagedPackage;
+  return std::nullopt;
 }
-// The start-up groups of setup.ini (Settings, Info, Task, UserTask).
-void ReadStartupConfiguration(Installer& installer) { ReadStartupConfig(installer.preferences, installer.record); }
+// setup.ini, read once: Info.Titel and Info.Version must be known before the
+// language texts are loaded.
+void ReadStartupConfiguration(Installer& installer) {
+  installer.record.config = ReadSetupConfig(installer.record.setupIniPath);
+}
 // The language file named by Settings.Language: the only one, the one for the
 // user's language, or the one the user picks in the chooser window.
 std::string ChooseLanguageFile(Installer& installer) {
@@ -73,30 +78,21 @@ void ChooseLanguageAndLoadTexts(Installer& installer) {
                     record.config.version, installer.texts);
 }
 // The running-instance check and the before-setup program. Either may end the
-// program through the orderly exit.
-void CheckRunningInstanceAndRunBeforeSetup(Installer& installer) {
+// run.
+std::optional<ExitCode> CheckRunningInstanceAndRunBeforeSetup(Installer& installer) {
   StartupServices services;
   services.showMessage = [](const std::string& title, const std::string& text, uint32_t flags) {
     return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
   };
   services.removeSetupFolder = &RemoveSetupFolder;
   const StartupCheckResult result = RunStartupChecks(installer.record, installer.texts.requester, services);
-  if (result != StartupCheckResult::Continue) OrderlyExit(installer, ExitCodeOfStartupCheck(result));
+  if (result != StartupCheckResult::Continue) return ExitCodeOfStartupCheck(result);
+  return std::nullopt;
 }
 // The silent installation (/Q).
 ExitCode SilentInstall(Installer& installer) { return RunSilentInstallation(installer); }
 // The wizard and its end sequence; the orderly exit follows.
 ExitCode RunWizard(Installer& installer) { return RunWizardAndEndSequence(installer); }
-
-// End routines of services that other parts own.
-// Releases the script engine and ends the COM use of the thread.
-void ReleaseScriptEngine(Installer&) { CloseScriptControl(); }
-// The window services release their images, windows and fonts in that order.
-void CloseAllWindows(Installer& installer) {
-  if (installer.ui) installer.ui->Shutdown();
-}
-void FreeAllFonts(Installer&) {}
-void CloseAllFiles(Installer&) {}
 
 // --- The steps of the start-up.
 
@@ -107,7 +103,8 @@ void StartRuntime(Installer& installer, HINSTANCE instance) {
   installer.instance = instance;
   installer.libraries = PreloadSystemLibraries();
   installer.ui = std::make_unique<Win32WindowServices>(instance);
-  StartScriptEngine(installer);
+  // The script engine object (setup scripts) is made with the runtime services.
+  installer.scriptEngine = std::make_unique<ScriptEngineScope>();
 }
 
 // Steps 4 to 7: the setup folder path, the installer's own paths and the
@@ -140,7 +137,6 @@ void NoteRunPaths(RunRecord& record, const std::string& installerFile, const std
   // Without a setup folder there is no setup.ini to read (a bare "setup.ini"
   // would be looked for in the current folder).
   record.setupIniPath = setupFolder.empty() ? std::string() : setupFolder + "setup.ini";
-  record.pageNumber = 1;
   record.rebootFlag = 0;
   record.installerFolder = FolderOfPath(installerFile);
   SetEnvironmentText("SetupExeDir", record.installerFolder);
@@ -151,35 +147,25 @@ UniqueIcon LoadHeaderImage(HMODULE module) {
       LoadImageA(module, MAKEINTRESOURCEA(QV_ICON_HEADER), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
 }
 
-void RunEndRoutines(Installer& installer) {
-  ReleaseScriptEngine(installer);
-  installer.preferences.CloseIniFile();  // writes back a changed file
-  installer.libraries.clear();
-  installer.headerImage.Reset();
-  CloseAllWindows(installer);
-  FreeAllFonts(installer);
-  CloseAllFiles(installer);
-}
+ScriptEngineScope::ScriptEngineScope() { OpenScriptControl(); }
 
-void OrderlyExit(Installer& installer, ExitCode exitCode) {
-  RunEndRoutines(installer);
-  ExitProcess(static_cast<UINT>(ExitCodeValue(exitCode)));
-}
+ScriptEngineScope::~ScriptEngineScope() { CloseScriptControl(); }
 
-void RunInstaller(HINSTANCE instance) {
-  Installer installer;  // the run-time record starts cleared
+ExitCode RunInstaller(HINSTANCE instance) {
+  // The run-time record starts cleared; whatever the run ends with, the
+  // installer's destructor releases what it holds.
+  Installer installer;
   StartRuntime(installer, instance);
   ReadCommandLine(installer.record, GetCommandLineA());
   NoteSetupFolderAndInstaller(installer);
   installer.headerImage = LoadHeaderImage(instance);
   CreateTextTable(installer);
   MakeSetupFolder(installer);
-  ExtractSetupFiles(installer);
+  if (const std::optional<ExitCode> end = ExtractSetupFiles(installer)) return *end;
   ReadStartupConfiguration(installer);
   ChooseLanguageAndLoadTexts(installer);
-  CheckRunningInstanceAndRunBeforeSetup(installer);
-  const ExitCode exitCode = installer.record.silent ? SilentInstall(installer) : RunWizard(installer);
-  OrderlyExit(installer, exitCode);
+  if (const std::optional<ExitCode> end = CheckRunningInstanceAndRunBeforeSetup(installer)) return *end;
+  return installer.record.silent ? SilentInstall(installer) : RunWizard(installer);
 }
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 #pragma once
 // The installer's run from entry to exit: the start-up in its fixed order,
-// then the silent installation or the wizard, and the orderly exit that every
-// path of the program ends with.
+// then the silent installation or the wizard. Every path returns its exit code
+// up to WinMain; the run's objects end with their owner.
 #include <windows.h>
 
 #include <memory>
@@ -18,8 +18,21 @@
 
 namespace qv {
 
-// Everything the run owns. One object lives on WinMain's stack for the whole
-// run and is passed to the code that needs it.
+// The Script Control of the run (actions/setup_script.h): made with the
+// runtime services, released (with the thread's COM use) when the run ends.
+class ScriptEngineScope {
+ public:
+  ScriptEngineScope();
+  ~ScriptEngineScope();
+  ScriptEngineScope(const ScriptEngineScope&) = delete;
+  ScriptEngineScope& operator=(const ScriptEngineScope&) = delete;
+};
+
+// Everything the run owns. One object lives for the whole run and is passed to
+// the code that needs it. Its members end in the reverse of their order here:
+// the script engine first, then the windows with their fonts and images, the
+// libraries loaded by full path, the package, and the one open preference
+// file, written back when changed.
 struct Installer {
   HINSTANCE instance = nullptr;
   RunRecord record;
@@ -36,13 +49,13 @@ struct Installer {
   // Libraries loaded by full path at start-up (the theme library and its like).
   std::vector<UniqueModule> libraries;
   // The window toolkit: every window, font and image of the run (the language
-  // chooser, the wizard and the dialogs of the actions). Made at start-up,
-  // released by the end routines.
+  // chooser, the wizard and the dialogs of the actions). Made at start-up.
   std::unique_ptr<Win32WindowServices> ui;
+  std::unique_ptr<ScriptEngineScope> scriptEngine;
 };
 
-// Runs the installer; returns only through the orderly exit.
-[[noreturn]] void RunInstaller(HINSTANCE instance);
+// Runs the installer; returns the exit code of the run (driver/exit_codes.h).
+ExitCode RunInstaller(HINSTANCE instance);
 
 // Start-up steps that tests can run on their own.
 // The command-line defaults, then the switches of `commandLine`.
@@ -52,13 +65,5 @@ void ReadCommandLine(RunRecord& record, const char* commandLine);
 void NoteRunPaths(RunRecord& record, const std::string& installerFile, const std::string& setupFolder);
 // Image 1 from the icon resource of `module` (32 x 32); null when missing.
 UniqueIcon LoadHeaderImage(HMODULE module);
-
-// The end routines of the orderly exit, in their order: script engine and COM,
-// the open preference file (written back when changed), the libraries loaded
-// by name, the images, the windows, the fonts, the open files.
-void RunEndRoutines(Installer& installer);
-// Every path that ends the program ends here: the end routines, then the end
-// of the process with `exitCode` (driver/exit_codes.h).
-[[noreturn]] void OrderlyExit(Installer& installer, ExitCode exitCode);
 
 }  // namespace qv

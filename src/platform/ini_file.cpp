@@ -1,6 +1,5 @@
 #include "platform/ini_file.h"
 
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -12,7 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
 constexpr ptrdiff_t kNoGroup = -1;
 
 // Texts are zero-terminated in the file: a caller's text ends at its first
@@ -43,15 +41,7 @@ struct PreferenceFile::State {
   }
 
   // The first key line named `key` in the selected section, or -1.
-  ptrdiff_t FindKey(const std::string& key) const {
-    const ptrdiff_t count = static_cast<ptrdiff_t>(lines.size());
-    for (ptrdiff_t i = currentGroup + 1; i < count; ++i) {
-      const IniLine& line = lines[static_cast<size_t>(i)];
-      if (line.kind == IniLineKind::Group) break;
-      if (line.kind == IniLineKind::Key && IniNamesEqual(line.name, key.c_str())) return i;
-    }
-    return -1;
-  }
+  ptrdiff_t FindKey(const std::string& key) const { return FindIniKey(lines, currentGroup, key.c_str()); }
 
   // The value of `key` when a selected section holds it; null otherwise.
   const char* FindValue(const std::string& key) const {
@@ -81,15 +71,15 @@ void PreferenceFile::State::Load() {
     return;
   }
   uint64_t size = static_cast<uint64_t>(fileSize);
-  if (size >= 3) {
-    unsigned char head[3];
-    if (!file.Read(head, 3)) {
+  if (size >= kUtf8MarkSize) {
+    char head[kUtf8MarkSize];
+    if (!file.Read(head, kUtf8MarkSize)) {
       writeBack = false;
       return;
     }
-    if (std::memcmp(head, kByteOrderMark, 3) == 0) {
+    if (StartsWithUtf8Mark(std::string_view(head, kUtf8MarkSize))) {
       utf8 = true;
-      size -= 3;
+      size -= kUtf8MarkSize;
     } else if (!file.Seek(0)) {
       writeBack = false;
       return;
@@ -173,12 +163,11 @@ int PreferenceFile::SelectIniGroup(const std::string& name) {
     s.pendingGroup.clear();
     return 1;
   }
-  for (size_t i = 0; i < s.lines.size(); ++i) {
-    if (s.lines[i].kind == IniLineKind::Group && IniNamesEqual(s.lines[i].name, wanted.c_str())) {
-      s.currentGroup = static_cast<ptrdiff_t>(i);
-      s.pendingGroup.clear();
-      return 1;
-    }
+  const ptrdiff_t group = FindIniGroup(s.lines, wanted.c_str());
+  if (group >= 0) {
+    s.currentGroup = group;
+    s.pendingGroup.clear();
+    return 1;
   }
   s.pendingGroup = wanted;
   return 0;
@@ -188,9 +177,7 @@ std::string PreferenceFile::ReadIniString(const std::string& key, const std::str
   const State& s = *state_;
   const char* value = s.FindValue(key);
   if (value == nullptr) return fallback;
-  std::string_view text = TrimLeadingBlanks(value);
-  std::string single = s.utf8 ? SingleByteFromUtf8(text) : std::string(text);
-  return std::string(TrimTrailingBlanks(single));
+  return IniValueText(value, s.utf8);
 }
 
 int32_t PreferenceFile::ReadIniInteger(const std::string& key, int32_t fallback) const {

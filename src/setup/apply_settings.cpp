@@ -1,12 +1,11 @@
 #include "setup/apply_settings.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/decimal_text.h"
 #include "platform/folders.h"
-#include "platform/ini_file.h"
 #include "setup/run_record.h"
-#include "setup/setup_config.h"
 
 namespace qv {
 
@@ -28,6 +27,17 @@ std::string ProgramFolderName(const std::string& defaultDir) {
 
 std::string NameBeforeFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
 
+std::string FileExtension(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+}
+
+bool IsExeProgram(const std::string& fileName) {
+  std::string extension = FileExtension(fileName);
+  for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return extension == "exe";
+}
+
 namespace {
 
 // The first non-empty of the candidates, in order of precedence.
@@ -39,31 +49,33 @@ const std::string& FirstGiven(const std::string& first, const std::string& secon
 
 }  // namespace
 
-void ApplySettings(PreferenceFile& ini, RunRecord& record, const SystemFolders& system) {
+void ApplySettings(RunRecord& record, const SystemFolders& system) {
   const std::string key = PreviousInstallationKey(record.config.guid);
   record.previousInstallDir = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousInstallDirValue);
   record.previousStartMenu = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousStartMenuValue);
   record.previousDesktopIcon = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousDesktopIconValue);
 
-  ReadSettingsConfig(ini, record);  // opens and closes setup.ini
   const SetupConfig& c = record.config;
 
-  record.homepageText = c.web;
-  record.programFolderName = ProgramFolderName(c.defaultDir);
+  // Without Settings.DefaultDir the previous installation folder stands in for
+  // it, also for the program folder name.
+  const std::string defaultDir = c.defaultDir.value_or(record.previousInstallDir);
+  record.programFolderName = ProgramFolderName(defaultDir);
   record.defaultInstallDir =
-      ExpandFolderMacros(FirstGiven(record.presetInstallDir, record.previousInstallDir, c.defaultDir), true, system);
-  record.excludedExtensions = c.noCopyExt;
+      ExpandFolderMacros(FirstGiven(record.presetInstallDir, record.previousInstallDir, defaultDir), true, system);
 
   record.startMenuName = FirstGiven(record.presetStartMenuName, record.previousStartMenu, c.startMenuDefaultDir);
-  record.programLinkName = c.progLink;
+  if (record.startMenuName.empty()) record.startMenuName = NameBeforeFirstDot(c.progExe);
+  record.programLinkName = c.progLink.value_or(c.titel);
 
+  // A previous installation's choice of desktop icon overrides the package's.
   record.desktopIconDefault =
       record.previousDesktopIcon.empty() ? c.desktop : ParseDecimalPrefix(record.previousDesktopIcon);
-  record.startProgram = c.startProg;
+  // Nobody is there to use a program started right before a restart, and
+  // only a program can be started.
+  record.startProgram = c.reboot != 0 || !IsExeProgram(c.progExe) ? 0 : c.startProg;
   record.rebootFlag = c.reboot;
-  record.noUninstallFlag = c.noUninstall;
   record.startMenuFlag = c.startMenu;
-  record.scriptFile = c.scriptFile;
 }
 
 }  // namespace qv

@@ -12,23 +12,13 @@ class WindowServices;
 struct RunRecord;
 struct TextTable;
 
-// The extension of a file name (its text after the last "."), empty without
-// one. "MyApp.EXE" gives "EXE".
-std::string FileExtension(const std::string& fileName);
-// True when the file's extension is "exe" in any letter case: only such a
-// program gets the desktop option and can be started after the installation.
-bool IsExeProgram(const std::string& fileName);
-
 // Binds the window to the record, in this order: the homepage link (hidden
 // without a homepage), the start-menu controls (hidden without
-// Task.StartMenu), the start-program flag (cleared by a reboot), the
-// installation folder field, the start-menu folder name (Settings.ProgExe up
-// to its first "." when none is set), the start-menu folder
+// Task.StartMenu), the installation folder field, the start-menu folder
 // (`userProgramsFolder`, the current user's Programs folder with its "\",
-// followed by the name with a "\") and its field, the desktop option, the
-// non-program rule (no desktop option and no program start), and the
-// disk-space line. Sets record.startMenuName, record.startMenuFolder and
-// record.startProgram.
+// followed by the start-menu folder name with a "\") and its field, the
+// desktop option (hidden for a program that is no ".exe"), and the disk-space
+// line. Sets record.startMenuFolder.
 void BindSettingsPage(WindowServices& ui, RunRecord& record, const TextTable& texts,
                       const std::string& userProgramsFolder);
 

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config_test_files.h"
 #include "fake_system_folders.h"
-#include "platform/ini_file.h"
 #include "setup/run_record.h"
+#include "setup/setup_config.h"
 
 namespace qv {
 namespace {
@@ -54,15 +53,20 @@ class ApplySettingsTest : public ::testing::Test {
     record.config.progExe = "MyApp.exe";
   }
 
-  void WriteSetupIni(const std::string& text) { record.setupIniPath = scratch.Write("setup.ini", text); }
+  // The values of a setup.ini as the start-up reads them; its identity and
+  // title stay the fixture's.
+  void UseSetupIni(const std::string& text) {
+    record.config = ParseSetupConfig(text);
+    record.config.guid = kGuid;
+    record.config.titel = "My App";
+    record.config.progExe = "MyApp.exe";
+  }
   void SetPrevious(const char* value, const std::string& text) {
     system.registry[{RegistryRoot::CurrentUser, PreviousInstallationKey(kGuid), value}] = text;
   }
 
   static constexpr const char* kGuid = "{5E1D-42}";
-  testing::ScratchFolder scratch;
   testing::FakeSystemFolders system;
-  PreferenceFile ini;
   RunRecord record;
 };
 
@@ -74,33 +78,31 @@ constexpr const char* kTypicalSetupIni =
     "ScriptFile=setup.vbs\n";
 
 TEST_F(ApplySettingsTest, FirstInstallationTakesSetupIni) {
-  WriteSetupIni(kTypicalSetupIni);
-  ApplySettings(ini, record, system);
+  UseSetupIni(kTypicalSetupIni);
+  ApplySettings(record, system);
 
   EXPECT_EQ(record.previousInstallDir, "");
-  EXPECT_EQ(record.homepageText, "http://example.org/myapp");
+  EXPECT_EQ(record.config.web, "http://example.org/myapp");
   EXPECT_EQ(record.programFolderName, "MyApp");
   // The macro's folder brings its own "\", the text another one.
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\\\MyApp");
-  EXPECT_EQ(record.excludedExtensions, "ini|dat");
   EXPECT_EQ(record.startMenuName, "My Vendor\\My App");
   EXPECT_EQ(record.programLinkName, "My App Link");
   EXPECT_EQ(record.desktopIconDefault, 1);
   EXPECT_EQ(record.config.progParameter, "-fast");
-  EXPECT_EQ(record.startProgram, 1);
+  EXPECT_EQ(record.startProgram, 0);    // StartProg=1, but a restart follows (Reboot=257)
   EXPECT_EQ(record.rebootFlag, 1);      // 257: the low byte counts
-  EXPECT_EQ(record.noUninstallFlag, 0);
+  EXPECT_EQ(record.config.noUninstall, 0);
   EXPECT_EQ(record.startMenuFlag, 0);   // 256 counts as 0
-  EXPECT_EQ(record.scriptFile, "setup.vbs");
-  EXPECT_FALSE(ini.IsOpen());
+  EXPECT_EQ(record.config.scriptFile, "setup.vbs");
 }
 
 TEST_F(ApplySettingsTest, PreviousInstallationWinsOverSetupIni) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   SetPrevious("InstallDir", "D:\\Old Place\\MyApp\\");
   SetPrevious("StartMenu", "Old Menu");
   SetPrevious("DesktopIcon", "0");
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
 
   EXPECT_EQ(record.previousInstallDir, "D:\\Old Place\\MyApp\\");
   EXPECT_EQ(record.previousStartMenu, "Old Menu");
@@ -114,12 +116,12 @@ TEST_F(ApplySettingsTest, PreviousInstallationWinsOverSetupIni) {
 }
 
 TEST_F(ApplySettingsTest, PresetsWinOverPreviousInstallationAndAreExpanded) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   SetPrevious("InstallDir", "D:\\Old Place\\MyApp\\");
   SetPrevious("StartMenu", "Old Menu");
   record.presetInstallDir = "%MyDocuments%\\Preset App";
   record.presetStartMenuName = "Preset Menu";
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
 
   EXPECT_EQ(record.defaultInstallDir, "C:\\Users\\ann\\Documents\\\\Preset App");
   EXPECT_EQ(record.startMenuName, "Preset Menu");
@@ -127,61 +129,112 @@ TEST_F(ApplySettingsTest, PresetsWinOverPreviousInstallationAndAreExpanded) {
 }
 
 TEST_F(ApplySettingsTest, PresetWithoutMacroCountsFromProgramFiles) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   record.presetInstallDir = "Vendor\\Tool";
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\Vendor\\Tool");
 }
 
 TEST_F(ApplySettingsTest, MissingDefaultDirFallsBackToThePreviousFolder) {
-  WriteSetupIni("[Settings]\nProgExe=MyApp.exe\n");
+  UseSetupIni("[Settings]\nProgExe=MyApp.exe\n");
   SetPrevious("InstallDir", "E:\\Tools\\Previous\\");
-  ApplySettings(ini, record, system);
-  EXPECT_EQ(record.config.defaultDir, "E:\\Tools\\Previous\\");
+  ApplySettings(record, system);
+  EXPECT_FALSE(record.config.defaultDir.has_value());  // the rule is the settings', the value stays as read
   EXPECT_EQ(record.programFolderName, "Previous");
   EXPECT_EQ(record.defaultInstallDir, "E:\\Tools\\Previous\\");
 }
 
 TEST_F(ApplySettingsTest, DesktopIconTextIsReadAsADecimalNumber) {
   const TextCase cases[] = {{"1", "1"}, {"0", "0"}, {"  7x", "7"}, {"yes", "0"}, {"-2", "-2"}};
-  WriteSetupIni("[Task]\nDesktop=0\n");
+  UseSetupIni("[Task]\nDesktop=0\n");
   for (const TextCase& c : cases) {
     SetPrevious("DesktopIcon", c.input);
-    ApplySettings(ini, record, system);
+    ApplySettings(record, system);
     EXPECT_EQ(std::to_string(record.desktopIconDefault), c.expected) << c.input;
   }
 }
 
 TEST_F(ApplySettingsTest, AnotherPackagesKeyIsNotRead) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   system.registry[{RegistryRoot::CurrentUser, PreviousInstallationKey("{OTHER}"), "InstallDir"}] = "X:\\Other\\";
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
   EXPECT_EQ(record.previousInstallDir, "");
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\\\MyApp");
 }
 
 TEST_F(ApplySettingsTest, MissingSetupIniGivesEveryDefault) {
-  record.setupIniPath = scratch.PathOf("setup.ini");
+  UseSetupIni("");
   record.startProgram = 9;  // stale values are replaced
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
 
-  EXPECT_EQ(record.homepageText, "");
+  EXPECT_EQ(record.config.web, "");
   EXPECT_EQ(record.programFolderName, "");
   // An empty DefaultDir counts from Program Files.
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\");
-  EXPECT_EQ(record.startMenuName, "");
+  EXPECT_EQ(record.startMenuName, "MyApp");     // Settings.ProgExe up to its first "."
   EXPECT_EQ(record.programLinkName, "My App");  // the program title
   EXPECT_EQ(record.desktopIconDefault, 0);
   EXPECT_EQ(record.startProgram, 0);
   EXPECT_EQ(record.rebootFlag, 0);
   EXPECT_EQ(record.startMenuFlag, 0);
-  EXPECT_EQ(record.scriptFile, "");
-  EXPECT_FALSE(ini.IsOpen());
+  EXPECT_EQ(record.config.scriptFile, "");
+}
+
+TEST_F(ApplySettingsTest, StartMenuNameByPrecedence) {
+  const struct {
+    const char* preset;
+    const char* previous;  // null: no previous installation
+    const char* setupIni;
+    const char* progExe;
+    const char* name;
+  } cases[] = {
+      {"Preset", "Old", "[StartMenue]\nDefaultDir=Ini\n", "MyApp.exe", "Preset"},
+      {"", "Old", "[StartMenue]\nDefaultDir=Ini\n", "MyApp.exe", "Old"},
+      {"", nullptr, "[StartMenue]\nDefaultDir=Ini\n", "MyApp.exe", "Ini"},
+      {"", nullptr, "", "MyTool.Pro.exe", "MyTool"},  // none given: the program's name
+      {"", "", "[StartMenue]\nDefaultDir=\n", "MyApp.exe", "MyApp"},
+      {"", nullptr, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    UseSetupIni(c.setupIni);
+    record.config.progExe = c.progExe;
+    record.presetStartMenuName = c.preset;
+    system.registry.clear();
+    if (c.previous != nullptr) SetPrevious("StartMenu", c.previous);
+    ApplySettings(record, system);
+    EXPECT_EQ(record.startMenuName, c.name) << c.setupIni << " " << c.progExe;
+  }
+}
+
+// The start-program flag: Task.StartProg, unless a restart follows or the
+// program is no ".exe".
+TEST_F(ApplySettingsTest, StartProgramOnlyForAProgramWithoutRestart) {
+  const struct {
+    const char* progExe;
+    const char* task;
+    uint8_t startProgram;
+  } cases[] = {
+      {"MyApp.exe", "StartProg=1\n", 1},
+      {"MyApp.EXE", "StartProg=1\n", 1},
+      {"MyApp.exe", "StartProg=256\n", 0},
+      {"MyApp.exe", "StartProg=1\nReboot=1\n", 0},
+      {"MyApp.exe", "StartProg=1\nReboot=256\n", 1},
+      {"readme.txt", "StartProg=1\n", 0},
+      {"MyApp", "StartProg=1\n", 0},
+      {"", "StartProg=1\n", 0},
+      {"MyApp.exe", "", 0},
+  };
+  for (const auto& c : cases) {
+    UseSetupIni(std::string("[Task]\n") + c.task);
+    record.config.progExe = c.progExe;
+    ApplySettings(record, system);
+    EXPECT_EQ(record.startProgram, c.startProgram) << c.progExe << " " << c.task;
+  }
 }
 
 TEST_F(ApplySettingsTest, EmptyProgLinkStaysEmpty) {
-  WriteSetupIni("[StartMenue]\nProgLink=\n");
-  ApplySettings(ini, record, system);
+  UseSetupIni("[StartMenue]\nProgLink=\n");
+  ApplySettings(record, system);
   EXPECT_EQ(record.programLinkName, "");
 }
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "config_test_files.h"
-#include "platform/ini_file.h"
+#include "setup/setup_config.h"
 #include "wizard_test_support.h"
 
 namespace qv {
@@ -90,7 +90,6 @@ class InstallCommandTest : public ::testing::Test {
     test::NoColours colours;
     BuildWizardWindow(ui, texts, "Demo", colours);
     record.setupFolder = scratch.Folder();
-    record.setupIniPath = scratch.PathOf("setup.ini");
     record.config.titel = "Demo";
     record.config.version = "1.0";
     record.config.guid = kGuid;
@@ -100,10 +99,16 @@ class InstallCommandTest : public ::testing::Test {
     ui.SetControlText(kProgDirField, "C:\\Apps\\Demo");
     WriteIni("");
   }
+  // The install step's values of setup.ini (group Info, StartMenue.ProgLink)
+  // as the start-up reads them.
   void WriteIni(const std::string& info, const std::string& startMenue = "") {
-    scratch.Write("setup.ini", "[Info]\r\n" + info + "[Settings]\r\n[StartMenue]\r\n" + startMenue);
+    const SetupConfig read = ParseSetupConfig("[Info]\r\n" + info + "[Settings]\r\n[StartMenue]\r\n" + startMenue);
+    record.config.date = read.date;
+    record.config.author = read.author;
+    record.config.email = read.email;
+    record.config.progLink = read.progLink;
   }
-  InstallOutcome Install() { return RunInstallCommand(ui, record, ini, texts, steps, kBase); }
+  InstallOutcome Install() { return RunInstallCommand(ui, record, texts, steps, kBase); }
   std::vector<std::string> Steps() {
     std::vector<std::string> lines;
     for (int i = 0; i < ui.CountControlItems(kStepList); ++i) lines.push_back(ui.ControlItemText(kStepList, i));
@@ -115,12 +120,11 @@ class InstallCommandTest : public ::testing::Test {
   RecordingInstallSteps steps;
   TextTable texts;
   RunRecord record;
-  PreferenceFile ini;
 };
 
 TEST_F(InstallCommandTest, StepsInTheirOrder) {
   ui.SetControlState(kDesktopIconCheck, 1);
-  record.scriptFile = "setup.vbs";
+  record.config.scriptFile = "setup.vbs";
   steps.files.insert(scratch.Folder() + "setup.vbs");
   Install();
   const std::string key = std::string("HKCU\\SOFTWARE\\Quorvel\\") + kGuid + "|";
@@ -140,7 +144,6 @@ TEST_F(InstallCommandTest, StepsInTheirOrder) {
   EXPECT_EQ(steps.calls, expected);
   EXPECT_EQ(record.installFolder, "C:\\Apps\\Demo\\");
   EXPECT_EQ(record.desktopLinkPath, "C:\\Desktop\\Demo.lnk");
-  EXPECT_FALSE(ini.IsOpen());
 }
 
 TEST_F(InstallCommandTest, StepListLinesAsTheyComeAndAfterTheExtraction) {
@@ -216,8 +219,8 @@ TEST_F(InstallCommandTest, NoDesktopLinkWithoutTheTickAndNoStartMenuWithTheCheck
 
 TEST_F(InstallCommandTest, WithoutGuidNoKeyWithNoUninstallNoDataAndAMissingScriptIsSkipped) {
   record.config.guid.clear();
-  record.noUninstallFlag = 1;
-  record.scriptFile = "missing.vbs";
+  record.config.noUninstall = 1;
+  record.config.scriptFile = "missing.vbs";
   Install();
   const std::vector<std::string> expected = {"InstallDir=C:\\Apps\\Demo\\", "extract", "updater", "start-menu",
                                              "user-tasks"};
@@ -234,7 +237,7 @@ TEST_F(InstallCommandTest, RegisterUninstallListsTheProgramUnlessThereIsNoUninst
   EXPECT_EQ(steps.calls.back(), "uninstall-data");
 
   steps.calls.clear();
-  record.noUninstallFlag = 1;
+  record.config.noUninstall = 1;
   Install();
   for (const std::string& call : steps.calls) EXPECT_NE(call.rfind("register ", 0), 0u) << call;
 }
@@ -338,10 +341,11 @@ TEST_F(InstallCommandTest, RunProgCheckOnlyForAnExeAndTickedByTheStartProgramFla
 TEST_F(InstallCommandTest, EventsDuringTheInstallationAreTakenAndDiscarded) {
   ui.Click(kWizardWindow, kCancelButton);
   ui.Close(kWizardWindow);
+  record.rebootFlag = 1;
   Install();
   EXPECT_TRUE(ui.script.empty());
-  EXPECT_EQ(record.cancelled, 0);
-  EXPECT_EQ(record.quit, 0);
+  // Cancel was not dispatched: it would have cleared the restart.
+  EXPECT_EQ(record.rebootFlag, 1);
 }
 
 TEST(StartMenuForNextInstallation, RelativeToItsProgramsFolderWithoutTheBackslash) {
@@ -364,7 +368,9 @@ class RecordingEndSteps : public EndSteps {
   std::vector<std::string> calls;
   std::set<std::string> files;
   void EndImpersonation() override { calls.push_back("end-impersonation"); }
-  void RunAfterSetupProgram() override { calls.push_back("after-setup"); }
+  void RunAfterSetupProgram(bool cancelled) override {
+    calls.push_back(cancelled ? "after-setup cancelled" : "after-setup");
+  }
   void RemoveSetupFolder(const std::string& folder) override { calls.push_back("remove:" + folder); }
   void PromptReboot() override { calls.push_back("reboot"); }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
@@ -397,7 +403,7 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     record.installFolder = c.installFolder;
     RecordingEndSteps steps;
     if (c.programThere) steps.files = {std::string(c.installFolder) + "Demo.exe"};
-    RunEndSequence(record, steps);
+    RunEndSequence(record, false, steps);
     ASSERT_GE(steps.calls.size(), 3u);
     EXPECT_EQ(steps.calls[0], "end-impersonation");
     EXPECT_EQ(steps.calls[1], "after-setup");
@@ -405,6 +411,14 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     EXPECT_EQ(steps.calls.back(), c.last) << int(c.reboot) << int(c.start) << c.installFolder;
     EXPECT_LE(steps.calls.size(), 4u);
   }
+}
+
+TEST(EndSequence, ACancelledWizardIsToldToTheAfterSetupStep) {
+  RunRecord record;
+  record.setupFolder = "S\\";
+  RecordingEndSteps steps;
+  RunEndSequence(record, true, steps);
+  EXPECT_EQ(steps.calls, (std::vector<std::string>{"end-impersonation", "after-setup cancelled", "remove:S\\"}));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class PageFlowTest : public ::testing::Test {
       record.programFolderName = "MyApp";
       record.startMenuName = "MyApp";
       record.startMenuFlag = 1;
-      record.homepageText = "https://example.org";
+      record.config.web = "https://example.org";
     };
   }
 
@@ -74,7 +74,7 @@ class PageFlowTest : public ::testing::Test {
   // Checks the page number, the shown controls and (for pages 2 to 4) the header.
   void ExpectPage(int page) {
     SCOPED_TRACE("page " + std::to_string(page));
-    EXPECT_EQ(record.pageNumber, page);
+    EXPECT_EQ(flow.pageNumber, page);
     const std::set<int> expected[] = {
         {},
         {kWelcomePanel, kSplashImage, kNextButton, kCancelButton},
@@ -136,10 +136,10 @@ TEST_F(PageFlowTest, PagesWithAnEmptyPaneAreSkippedBothWays) {
     ui = FakeWindowServices();
     host = RecordingWizardHost(ui);
     host.applySettings = [] {};
-    record.pageNumber = 1;
+    flow.pageNumber = 1;
     Start(c.licence, c.readme);
     for (int page : c.forward) {
-      if (record.pageNumber == 2) Use(kAcceptYesOption);
+      if (flow.pageNumber == 2) Use(kAcceptYesOption);
       Next();
       ExpectPage(page);
     }
@@ -196,15 +196,15 @@ TEST_F(PageFlowTest, BackToTheLicencePageLeavesNextButtonAsItWas) {
 
 TEST_F(PageFlowTest, PageNumbersOutsideTheTablesAreSetBack) {
   Start(true, true);
-  record.pageNumber = 5;
-  NextPage(ui, record, texts);
-  EXPECT_EQ(record.pageNumber, 5);
-  record.pageNumber = 1;
-  BackPage(ui, record, texts);
-  EXPECT_EQ(record.pageNumber, 1);
-  record.pageNumber = 127;  // wraps to -128 as a signed 8-bit number
-  NextPage(ui, record, texts);
-  EXPECT_EQ(record.pageNumber, 5);
+  flow.pageNumber = 5;
+  NextPage(ui, flow, texts);
+  EXPECT_EQ(flow.pageNumber, 5);
+  flow.pageNumber = 1;
+  BackPage(ui, flow, texts);
+  EXPECT_EQ(flow.pageNumber, 1);
+  flow.pageNumber = 127;  // wraps to -128 as a signed 8-bit number
+  NextPage(ui, flow, texts);
+  EXPECT_EQ(flow.pageNumber, 5);
 }
 
 TEST_F(PageFlowTest, CancelEndsWithoutInstallingOnEveryPage) {
@@ -226,8 +226,8 @@ TEST_F(PageFlowTest, CancelEndsWithoutInstallingOnEveryPage) {
     ui.Click(kWizardWindow, kCancelButton);
     ui.Click(kWizardWindow, kNextButton);  // never taken: the loop has ended
     RunWizardLoop(ui, record, texts, host, flow);
-    EXPECT_EQ(record.cancelled, 1);
-    EXPECT_EQ(record.quit, 1);
+    EXPECT_TRUE(flow.cancelled);
+    EXPECT_TRUE(flow.quit);
     EXPECT_EQ(record.startProgram, 0);
     EXPECT_EQ(record.rebootFlag, 0);
     EXPECT_EQ(ui.script.size(), 1u);
@@ -247,8 +247,8 @@ TEST_F(PageFlowTest, CloseRequestRemovesTheSetupFolderAndKeepsTheFlags) {
   ui.Close(kStartMenuBrowserWindow);  // not the wizard's: ignored
   ui.Close(kWizardWindow);
   RunWizardLoop(ui, record, texts, host, flow);
-  EXPECT_EQ(record.quit, 1);
-  EXPECT_EQ(record.cancelled, 0);
+  EXPECT_TRUE(flow.quit);
+  EXPECT_FALSE(flow.cancelled);
   EXPECT_EQ(record.rebootFlag, 1);
   const std::vector<std::string> tail(host.calls.end() - 2, host.calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"stop-while-at-close", "remove-setup-folder"}));
@@ -261,8 +261,8 @@ TEST_F(PageFlowTest, AWindowThatCanDeliverNoMoreEventsEndsTheWizardAsCancelled) 
   Start(false, false);
   RunWizardLoop(ui, record, texts, host, flow);  // nothing scripted
   EXPECT_TRUE(ui.scriptExhausted);
-  EXPECT_EQ(record.quit, 1);
-  EXPECT_EQ(record.cancelled, 1);
+  EXPECT_TRUE(flow.quit);
+  EXPECT_TRUE(flow.cancelled);
 }
 
 TEST_F(PageFlowTest, ControlEventsCountWhateverTheWindowAndOtherEventsAreIgnored) {
@@ -286,10 +286,10 @@ TEST_F(PageFlowTest, InstallAndFinishHandOver) {
   Use(kFinishButton);
   EXPECT_EQ(host.calls.back(), "stop-while");
   EXPECT_EQ(record.startProgram, 1);
-  EXPECT_EQ(record.quit, 1);
-  EXPECT_EQ(record.cancelled, 0);
+  EXPECT_TRUE(flow.quit);
+  EXPECT_FALSE(flow.cancelled);
 
-  record.quit = 0;
+  flow.quit = false;
   ui.SetControlState(kRunProgCheck, 0);  // never shown, or unticked
   Use(kFinishButton);
   EXPECT_EQ(record.startProgram, 0);
@@ -330,9 +330,9 @@ TEST_F(PageFlowTest, PreparationRunsInItsOrder) {
   EXPECT_EQ(host.calls, expected);
   EXPECT_EQ(ui.GetControlState(kAcceptNoOption), 1);
   EXPECT_EQ(ui.GetControlText(kProgDirField), "C:\\Program Files\\MyApp");  // bound after ApplySettings
-  EXPECT_EQ(record.pageNumber, 1);
-  EXPECT_EQ(record.quit, 0);
-  EXPECT_EQ(record.cancelled, 0);
+  EXPECT_EQ(flow.pageNumber, 1);
+  EXPECT_FALSE(flow.quit);
+  EXPECT_FALSE(flow.cancelled);
   EXPECT_EQ(flow.startMenuBase, host.userPrograms);
 }
 

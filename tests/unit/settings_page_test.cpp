@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/apply_settings.h"
 #include "setup/run_record.h"
 #include "setup/text_table.h"
 #include "wizard_test_support.h"
@@ -22,7 +23,7 @@ class SettingsPageTest : public ::testing::Test {
     record.defaultInstallDir = "C:\\Program Files\\MyApp";
     record.startMenuName = "Vendor\\MyApp";
     record.startMenuFlag = 1;
-    record.homepageText = "https://example.org";
+    record.config.web = "https://example.org";
     record.config.progExe = "MyApp.exe";
     record.config.prgSize = "2 MB";
     record.startProgram = 1;
@@ -51,7 +52,7 @@ TEST_F(SettingsPageTest, FieldsShowTheSettledChoices) {
 }
 
 TEST_F(SettingsPageTest, WithoutHomepageTheLinkIsHidden) {
-  record.homepageText.clear();
+  record.config.web.clear();
   Bind();
   EXPECT_EQ(ui.IsControlHidden(kHomepageLink), 1);
 }
@@ -65,14 +66,6 @@ TEST_F(SettingsPageTest, WithoutTaskStartMenuTheFourStartMenuControlsAreHidden) 
   EXPECT_EQ(ui.IsControlHidden(kProgDirField), 0);
 }
 
-TEST_F(SettingsPageTest, AStartMenuNameComesFromTheProgramWhenNoneIsSet) {
-  record.startMenuName.clear();
-  Bind();
-  EXPECT_EQ(record.startMenuName, "MyApp");
-  EXPECT_EQ(ui.GetControlText(kMenuDirField), "MyApp\\");
-  EXPECT_EQ(record.startMenuFolder, std::string(kPrograms) + "MyApp\\");
-}
-
 TEST_F(SettingsPageTest, DesktopIconDefaultTicksTheOption) {
   for (int32_t value : {0, 1, 5, -1}) {
     record.desktopIconDefault = value;
@@ -81,7 +74,7 @@ TEST_F(SettingsPageTest, DesktopIconDefaultTicksTheOption) {
   }
 }
 
-TEST_F(SettingsPageTest, OnlyAnExeProgramKeepsTheDesktopOptionAndTheProgramStart) {
+TEST_F(SettingsPageTest, OnlyAnExeProgramKeepsTheDesktopOption) {
   struct Case {
     const char* progExe;
     bool exe;
@@ -93,16 +86,8 @@ TEST_F(SettingsPageTest, OnlyAnExeProgramKeepsTheDesktopOptionAndTheProgramStart
     ui.HideControl(kDesktopIconCheck, 0);
     Bind();
     EXPECT_EQ(ui.IsControlHidden(kDesktopIconCheck), c.exe ? 0 : 1) << c.progExe;
-    EXPECT_EQ(record.startProgram, c.exe ? 1 : 0) << c.progExe;
     EXPECT_EQ(IsExeProgram(c.progExe), c.exe) << c.progExe;
   }
-}
-
-TEST_F(SettingsPageTest, ARebootClearsTheProgramStartButKeepsTheDesktopOption) {
-  record.rebootFlag = 1;
-  Bind();
-  EXPECT_EQ(record.startProgram, 0);
-  EXPECT_EQ(ui.IsControlHidden(kDesktopIconCheck), 0);
 }
 
 TEST(FileExtension, TextAfterTheLastPoint) {

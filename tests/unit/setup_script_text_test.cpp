@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "setup/run_record.h"
+
 namespace qv {
 namespace {
 
@@ -39,6 +41,18 @@ TEST(SetupScriptText, VBScriptConstantsHoldTheValuesUnchanged) {
             "Const qvSetupDir = \"C:\\Temp\\{AB}\\\"\r\n"
             "Const qvStartMenuDir = \"C:\\Start\\My App\\\"\r\n"
             "Const qvGUID = \"{11111111-2222-3333-4444-555555555555}\"\r\n");
+}
+
+// Each constant comes from its own value of the run, none from another.
+TEST(SetupScriptText, ValuesOfARunTakeItsFoldersAndGuid) {
+  RunRecord record;
+  record.installFolder = "C:\\Program Files\\My App\\";
+  record.setupFolder = "C:\\Temp\\{AB}\\";
+  record.startMenuFolder = "C:\\Start\\My App\\";
+  record.config.guid = "{11111111-2222-3333-4444-555555555555}";
+  record.installerFolder = "C:\\Downloads\\";
+  EXPECT_EQ(ScriptConstantLines(ScriptLanguage::VBScript, ScriptValuesOf(record)),
+            ScriptConstantLines(ScriptLanguage::VBScript, kValues));
 }
 
 // A double quote inside a VBScript string is written twice; backslashes are

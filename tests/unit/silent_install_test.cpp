@@ -27,9 +27,9 @@ class RecordingSteps final : public SilentInstallSteps {
     record_.desktopIconDefault = settings_.desktopIconDefault;
     record_.startProgram = settings_.startProgram;
     record_.rebootFlag = settings_.rebootFlag;
-    record_.noUninstallFlag = settings_.noUninstallFlag;
+    record_.config.noUninstall = settings_.config.noUninstall;
     record_.startMenuFlag = settings_.startMenuFlag;
-    record_.scriptFile = settings_.scriptFile;
+    record_.config.scriptFile = settings_.config.scriptFile;
   }
   std::string ProgramsFolder() override {
     calls.push_back("ProgramsFolder");
@@ -79,7 +79,7 @@ class SilentInstallTest : public ::testing::Test {
     settings.desktopIconDefault = 1;
     settings.startProgram = 1;
     settings.startMenuFlag = 1;
-    settings.scriptFile = "setup.vbs";
+    settings.config.scriptFile = "setup.vbs";
   }
 
   std::vector<std::string> Run(const std::set<std::string>& existing = {"C:\\Temp\\{S}\\after.exe"}) {
@@ -114,14 +114,14 @@ TEST_F(SilentInstallTest, EveryStepInOrder) {
   // The desktop link is recorded for the uninstaller.
   EXPECT_EQ(record.desktopLinkPath, "C:\\Desk\\My App.lnk");
   EXPECT_EQ(record.startProgram, 0);
-  EXPECT_EQ(record.config.startProg, 0);
+  EXPECT_EQ(record.config.startProg, 1);  // setup.ini's value stays as read
 }
 
 TEST_F(SilentInstallTest, MinimalInstallation) {
   settings.programLinkName.clear();  // no uninstall entry
   settings.desktopIconDefault = 0;
   settings.startMenuFlag = 0;
-  settings.scriptFile.clear();
+  settings.config.scriptFile.clear();
   record.startMenuFolder = "stale\\";
   record.config.afterSetup.clear();
   const std::vector<std::string> expected = {
@@ -152,7 +152,7 @@ TEST_F(SilentInstallTest, EmptyLinkNameRegistersNothingAndLinksTakeTheProgramNam
 }
 
 TEST_F(SilentInstallTest, NoUninstallSkipsRegistrationAndData) {
-  settings.noUninstallFlag = 1;
+  settings.config.noUninstall = 1;
   const std::vector<std::string> calls = Run();
   EXPECT_FALSE(Contains(calls, "RegisterUninstall"));
   EXPECT_FALSE(Contains(calls, "WriteUninstallData"));
@@ -176,12 +176,6 @@ TEST_F(SilentInstallTest, AfterSetupProgramByRunModeAndFile) {
     if (c.fileExists) existing.insert("C:\\Temp\\{S}\\after.exe");
     EXPECT_EQ(Contains(Run(existing), "AfterSetup"), c.runs) << int(c.runMode) << " " << c.fileExists;
   }
-}
-
-TEST_F(SilentInstallTest, EmptyStartMenuNameTakesTheProgramName) {
-  settings.startMenuName.clear();
-  EXPECT_TRUE(Contains(Run(), "CreateStartMenuEntries in C:\\Menu\\Programs\\MyApp\\"));
-  EXPECT_EQ(SilentStartMenuFolder(record, "P\\"), "P\\MyApp\\");
 }
 
 TEST_F(SilentInstallTest, RebootPromptComesLast) {

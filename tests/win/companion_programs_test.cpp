@@ -208,8 +208,7 @@ TEST_F(CompanionProgramsTest, AfterSetupRunsUnderItsConditionsAndIsWaitedFor) {
   for (const auto& c : cases) {
     DeleteFileA(probeFile_.c_str());
     record_.runMode = c.runMode;
-    record_.cancelled = c.cancelled;
-    RunAfterSetupProgram(record_);
+    RunAfterSetupProgram(record_, c.cancelled != 0);
     // It was waited for: the probe is complete as soon as the call returns.
     const std::string probe = ReadAll(probeFile_);
     EXPECT_EQ(!probe.empty(), c.runs) << int(c.runMode) << "/" << int(c.cancelled);
@@ -223,10 +222,10 @@ TEST_F(CompanionProgramsTest, AfterSetupRunsUnderItsConditionsAndIsWaitedFor) {
 
 TEST_F(CompanionProgramsTest, MissingOrUnstartableAfterSetupIsSkipped) {
   record_.config.afterSetup = "after.exe";
-  RunAfterSetupProgram(record_);
+  RunAfterSetupProgram(record_, false);
   ASSERT_TRUE(test::WriteAll(setup_ + "after.qvx", "not a program"));
   record_.config.afterSetup = "after.qvx";
-  RunAfterSetupProgram(record_);
+  RunAfterSetupProgram(record_, false);
   EXPECT_FALSE(test::Exists(probeFile_));
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 
+#include "actions/setup_script.h"
 #include "build_paths.h"
 #include "platform/dll_loading_win.h"
 #include "platform/file.h"
@@ -127,12 +128,10 @@ TEST(FolderOfPath, KeepsEverythingUpToTheLastSeparator) {
 TEST(RunPaths, SetSetupExeDirWithATrailingBackslash) {
   ScopedEnvironment keep("SetupExeDir", "");
   RunRecord record;
-  record.pageNumber = 4;
   record.rebootFlag = 1;
   NoteRunPaths(record, "C:\\Users\\Me\\Downloads\\Install.exe", "C:\\Temp\\{GUID}\\");
   EXPECT_EQ(record.installerFolder, "C:\\Users\\Me\\Downloads\\");
   EXPECT_EQ(record.setupIniPath, "C:\\Temp\\{GUID}\\setup.ini");
-  EXPECT_EQ(record.pageNumber, 1);
   EXPECT_EQ(record.rebootFlag, 0);
   EXPECT_EQ(EnvironmentText("SetupExeDir"), "C:\\Users\\Me\\Downloads\\");
 
@@ -209,24 +208,26 @@ TEST(HeaderImage, IsThe32PixelIconOfTheProgram) {
   EXPECT_EQ(LoadHeaderImage(GetModuleHandleA(nullptr)).Get(), nullptr);  // the test program has no such icon
 }
 
-TEST(OrderlyExit, EndRoutinesWriteBackAndReleaseEverything) {
+TEST(InstallerEnd, ItsDestructorWritesBackTheOpenPreferenceFile) {
   const std::string path = TempFolderLongForm() + "qv_end_routines.ini";
   DeleteFileA(path.c_str());
-  Installer installer;
-  installer.preferences.OpenIniFile(path);
-  installer.preferences.SelectIniGroup("Settings");
-  installer.preferences.WriteIniInteger("LoginAdmin", 1);
-  installer.libraries = PreloadSystemLibraries();
-  EXPECT_FALSE(installer.libraries.empty());
-  UniqueModule exe(LoadLibraryExA(test::InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  installer.headerImage = LoadHeaderImage(exe.Get());
-  EXPECT_TRUE(installer.headerImage);
-
-  RunEndRoutines(installer);
-  EXPECT_FALSE(installer.preferences.IsOpen());
+  {
+    Installer installer;
+    installer.preferences.OpenIniFile(path);
+    installer.preferences.SelectIniGroup("Settings");
+    installer.preferences.WriteIniInteger("LoginAdmin", 1);
+    installer.libraries = PreloadSystemLibraries();
+    EXPECT_FALSE(installer.libraries.empty());
+    UniqueModule exe(LoadLibraryExA(test::InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    installer.headerImage = LoadHeaderImage(exe.Get());
+    EXPECT_TRUE(installer.headerImage);
+    installer.ui = std::make_unique<Win32WindowServices>(GetModuleHandleA(nullptr));
+    installer.scriptEngine = std::make_unique<ScriptEngineScope>();
+    EXPECT_EQ(ReadWholeFile(path), "");  // not yet: the file is written when the run ends
+  }
   EXPECT_EQ(ReadWholeFile(path), "[Settings]\r\nLoginAdmin = 1\r\n");
-  EXPECT_TRUE(installer.libraries.empty());
-  EXPECT_FALSE(installer.headerImage);
+  // The script engine ended with the run.
+  EXPECT_FALSE(ScriptControlAvailable());
   DeleteFileA(path.c_str());
 }
 

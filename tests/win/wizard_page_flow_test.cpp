@@ -142,7 +142,7 @@ TEST(WizardPageFlowWin, AUserOnTheRealWindow) {
   EXPECT_TRUE(seen.menuEnabledAgain);
   EXPECT_TRUE(seen.chooserCame);
   EXPECT_EQ(seen.afterChooser, "D:\\MyApp2");  // cancelled: unchanged
-  EXPECT_EQ(record.cancelled, 1);
+  EXPECT_TRUE(flow.cancelled);
   EXPECT_EQ(host.calls, std::vector<std::string>{"stop-while"});
   EXPECT_FALSE(ui.IsNumberedWindow(kWizardWindow));
 }

@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "setup/run_record.h"
+#include "setup/setup_config.h"
 #include "setup/text_table.h"
 #include "ui/copy_file_dialog_win.h"
 #include "ui/language_chooser.h"
@@ -91,7 +92,7 @@ class DemoHost : public WizardHost {
     record_.programFolderName = "Quorvel Demo";
     record_.startMenuName = "Quorvel Demo";
     record_.startMenuFlag = 1;
-    record_.homepageText = "https://example.org/quorvel-demo";
+    record_.config.web = "https://example.org/quorvel-demo";
     record_.desktopIconDefault = 1;
     record_.startProgram = 1;
   }
@@ -108,7 +109,7 @@ class DemoHost : public WizardHost {
   }
   void Install(const std::string& base) override {
     NothingInstalled steps;
-    RunInstallCommand(ui_, record_, ini_, texts_, steps, base);
+    RunInstallCommand(ui_, record_, texts_, steps, base);
   }
 
  private:
@@ -117,7 +118,6 @@ class DemoHost : public WizardHost {
   const TextTable& texts_;
   WizardColourRegistry& colours_;
   std::string programs_;
-  PreferenceFile ini_;
 };
 
 class WizardScreenshots : public ::testing::Test {
@@ -126,6 +126,7 @@ class WizardScreenshots : public ::testing::Test {
     if (SetupFolder().empty() || ShotFolder().empty()) GTEST_SKIP() << "QV_SOURCE_DIR or QV_BUILD_DIR is not set";
     record.setupFolder = SetupFolder();
     record.setupIniPath = record.setupFolder + "setup.ini";
+    record.config = ReadSetupConfig(record.setupIniPath);  // as the start-up reads it
     record.config.titel = "Quorvel Demo";
     record.config.version = "1.0";
     record.config.progExe = "QuorvelDemo.exe";
