@@ -5,6 +5,7 @@
 #include "actions/shell_link.h"
 #include "actions/user_task_line.h"
 #include "base/message_box.h"
+#include "base/path.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 

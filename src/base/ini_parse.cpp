@@ -152,16 +152,4 @@ std::string SingleByteFromUtf8(std::string_view text) {
   return out;
 }
 
-std::string_view TrimLeadingBlanks(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  return text.substr(i);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && IsBlank(text[n - 1])) --n;
-  return text.substr(0, n);
-}
-
 }  // namespace qv

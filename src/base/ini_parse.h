@@ -61,8 +61,4 @@ std::string Utf8FromSingleByte(std::string_view text);
 // text before it.
 std::string SingleByteFromUtf8(std::string_view text);
 
-// `text` less its leading / trailing spaces and tabs.
-std::string_view TrimLeadingBlanks(std::string_view text);
-std::string_view TrimTrailingBlanks(std::string_view text);
-
 }  // namespace qv

@@ -52,7 +52,7 @@ bool ProgramClosed(const UninstallData& data, bool silent) {
 
 // The removal itself, in the working copy.
 int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
-  const std::string installFolder = WithTrailingBackslash(commandLine.installFolder);
+  const std::string installFolder = AddBackslash(commandLine.installFolder);
   const std::string self = ModuleFileName();
   const std::string starter = installFolder + FileNamePart(self);
   UninstallData data;
@@ -85,7 +85,7 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
 // The run the user started: checks, then the working copy does the removal.
 int RunStarter(const UninstallCommandLine& commandLine) {
   const std::string self = ModuleFileName();
-  const std::string installFolder = FolderOfPath(self);
+  const std::string installFolder = FolderPart(self);
   UninstallData data;
   if (installFolder.empty() || !LoadUninstallData(installFolder, &data)) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);

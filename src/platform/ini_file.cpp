@@ -6,6 +6,7 @@
 
 #include "base/decimal_text.h"
 #include "base/ini_parse.h"
+#include "base/text.h"
 #include "platform/file.h"
 
 namespace qv {
@@ -164,33 +165,33 @@ void PreferenceFile::OpenIniFile(const std::string& path) {
   s.Load();
 }
 
-int PreferenceFile::SelectIniGroup(const std::string& name) {
+bool PreferenceFile::SelectIniGroup(const std::string& name) {
   State& s = *state_;
-  if (!s.Opened()) return 0;
+  if (!s.Opened()) return false;
   const std::string wanted = s.InFileEncoding(name);
   if (wanted.empty()) {
     s.currentGroup = kNoGroup;
     s.pendingGroup.clear();
-    return 1;
+    return true;
   }
   for (size_t i = 0; i < s.lines.size(); ++i) {
     if (s.lines[i].kind == IniLineKind::Group && IniNamesEqual(s.lines[i].name, wanted.c_str())) {
       s.currentGroup = static_cast<ptrdiff_t>(i);
       s.pendingGroup.clear();
-      return 1;
+      return true;
     }
   }
   s.pendingGroup = wanted;
-  return 0;
+  return false;
 }
 
 std::string PreferenceFile::ReadIniString(const std::string& key, const std::string& fallback) const {
   const State& s = *state_;
   const char* value = s.FindValue(key);
   if (value == nullptr) return fallback;
-  std::string_view text = TrimLeadingBlanks(value);
+  std::string_view text = TrimLeading(value, kBlanks);
   std::string single = s.utf8 ? SingleByteFromUtf8(text) : std::string(text);
-  return std::string(TrimTrailingBlanks(single));
+  return std::string(TrimTrailing(single, kBlanks));
 }
 
 int32_t PreferenceFile::ReadIniInteger(const std::string& key, int32_t fallback) const {

@@ -1,18 +1,11 @@
 #include "setup/setup_config.h"
 
 #include "base/low_bits.h"
+#include "base/text.h"
 #include "platform/ini_file.h"
 #include "setup/run_record.h"
 
 namespace qv {
-
-std::string TrimBlanks(const std::string& text) {
-  const char* blanks = " \t";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  const size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
 
 namespace {
 
@@ -37,7 +30,7 @@ void ReadStartupConfig(PreferenceFile& ini, RunRecord& record) {
   c.prgFlag = ini.ReadIniInteger("PrgFlag", 1);
 
   ini.SelectIniGroup("Task");
-  c.mutexString = TrimBlanks(ini.ReadIniString("MutexString"));
+  c.mutexString = std::string(Trim(ini.ReadIniString("MutexString"), kBlanks));
 
   ini.SelectIniGroup("UserTask");
   c.beforeSetup = ini.ReadIniString("BeforeSetup");

@@ -13,9 +13,6 @@ namespace qv {
 class PreferenceFile;
 struct RunRecord;
 
-// Blanks (spaces and tabs) removed at both ends.
-std::string TrimBlanks(const std::string& text);
-
 // Start-up reading, after the setup files are extracted: Settings (Language,
 // ProgExe, Split), Info (Titel, Version, GUID, PrgSize, PrgFlag), Task
 // (MutexString, trimmed), UserTask (the companion programs and the

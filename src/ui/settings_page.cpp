@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/path.h"
 #include "platform/folders.h"
 #include "setup/apply_settings.h"
 #include "setup/run_record.h"
@@ -25,13 +26,13 @@ bool IsExeProgram(const std::string& fileName) {
 void BindSettingsPage(WindowServices& ui, RunRecord& record, const TextTable& texts,
                       const std::string& userProgramsFolder) {
   if (record.homepageText.empty()) {
-    ui.HideControl(kHomepageLink, 1);
+    ui.HideControl(kHomepageLink, true);
   } else {
     ui.SetControlText(kHomepageLink, record.homepageText);
   }
   if (record.startMenuFlag == 0) {
     for (int control : {kMenuDirLabel, kMenuDirField, kMenuDirChangeButton, kNoStartMenuCheck}) {
-      ui.HideControl(control, 1);
+      ui.HideControl(control, true);
     }
   }
   // Nobody is there to use a program started right before a restart.
@@ -45,10 +46,10 @@ void BindSettingsPage(WindowServices& ui, RunRecord& record, const TextTable& te
 
   ui.SetControlState(kDesktopIconCheck, record.desktopIconDefault != 0 ? 1 : 0);
   if (!IsExeProgram(record.config.progExe)) {
-    ui.HideControl(kDesktopIconCheck, 1);
+    ui.HideControl(kDesktopIconCheck, true);
     record.startProgram = 0;
   }
-  ui.SetControlText(kStatusText, texts.install.msg0 + " " + record.config.prgSize);
+  ui.SetControlText(kStatusText, texts.install.diskSpaceLabel + " " + record.config.prgSize);
 }
 
 }  // namespace qv

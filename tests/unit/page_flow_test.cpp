@@ -24,12 +24,12 @@ class PageFlowTest : public ::testing::Test {
     record.setupFolder = kSetup;
     record.config.titel = "Demo";
     record.config.progExe = "Demo.exe";
-    texts.page02.titel = "T2";
-    texts.page02.msg = "M2";
-    texts.page03.titel = "T3";
-    texts.page03.msg = "M3";
-    texts.page04.titel = "T4";
-    texts.page04.msg = "M4";
+    texts.page02.licenceTitle = "T2";
+    texts.page02.licenceMessage = "M2";
+    texts.page03.settingsTitle = "T3";
+    texts.page03.settingsMessage = "M3";
+    texts.page04.infoTitle = "T4";
+    texts.page04.infoMessage = "M4";
     host.applySettings = [this] {
       record.defaultInstallDir = "C:\\Program Files\\MyApp";
       record.programFolderName = "MyApp";
@@ -189,7 +189,7 @@ TEST_F(PageFlowTest, BackToTheLicencePageLeavesNextButtonAsItWas) {
   ExpectPage(2);
   EXPECT_EQ(ui.IsControlDisabled(kNextButton), 0);
   // Moves to pages 3, 4 and 5 leave a disabled button disabled.
-  ui.DisableControl(kNextButton, 1);
+  ui.DisableControl(kNextButton, true);
   Next();
   EXPECT_EQ(ui.IsControlDisabled(kNextButton), 1);
 }

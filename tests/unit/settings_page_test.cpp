@@ -90,7 +90,7 @@ TEST_F(SettingsPageTest, OnlyAnExeProgramKeepsTheDesktopOptionAndTheProgramStart
   for (const Case& c : cases) {
     record.config.progExe = c.progExe;
     record.startProgram = 1;
-    ui.HideControl(kDesktopIconCheck, 0);
+    ui.HideControl(kDesktopIconCheck, false);
     Bind();
     EXPECT_EQ(ui.IsControlHidden(kDesktopIconCheck), c.exe ? 0 : 1) << c.progExe;
     EXPECT_EQ(record.startProgram, c.exe ? 1 : 0) << c.progExe;

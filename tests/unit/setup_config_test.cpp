@@ -100,13 +100,6 @@ TEST(LowWordTest, ReadsTheLowSixteenBitsSigned) {
   for (const auto& c : cases) EXPECT_EQ(LowWord(c.read), c.number) << c.read;
 }
 
-TEST(TrimBlanksTest, RemovesBlanksAtBothEnds) {
-  EXPECT_EQ(TrimBlanks("  a b \t"), "a b");
-  EXPECT_EQ(TrimBlanks(" \t "), "");
-  EXPECT_EQ(TrimBlanks(""), "");
-  EXPECT_EQ(TrimBlanks("x"), "x");
-}
-
 TEST_F(SetupConfigTest, EightBitFlagsOfTheSettingsReading) {
   const struct {
     const char* value;

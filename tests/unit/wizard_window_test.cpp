@@ -79,13 +79,13 @@ const Row kLayout[] = {
 class WizardWindowTest : public ::testing::Test {
  protected:
   WizardWindowTest() {
-    texts.page01.titel = "Welcome to Demo";
-    texts.page01.msg1 = "one";
-    texts.page01.msg2 = "two";
-    texts.page01.msg3 = "three";
-    texts.page01.copyRight = "(c) Ann";
-    texts.page05.titel1 = "Install Demo";
-    texts.page05.install = "Installing Demo";
+    texts.page01.welcomeTitle = "Welcome to Demo";
+    texts.page01.welcomeMessage = "one";
+    texts.page01.continueHint = "two";
+    texts.page01.closeOthersHint = "three";
+    texts.page01.copyrightNote = "(c) Ann";
+    texts.page05.installTitle = "Install Demo";
+    texts.page05.installStatus = "Installing Demo";
   }
   FakeWindowServices ui;
   TextTable texts;
@@ -101,7 +101,7 @@ TEST_F(WizardWindowTest, BuildsWindowOneHiddenUntilCompleteAndThenShown) {
   EXPECT_EQ(w.height, 335);
   EXPECT_EQ(w.flags, kWindowTitleBar | kWindowCentreScreen | kWindowHidden);  // no close box
   EXPECT_EQ(w.owner, 0);
-  EXPECT_EQ(w.hidden, 0);
+  EXPECT_FALSE(w.hidden);
 }
 
 TEST_F(WizardWindowTest, EveryControlAtItsPlaceWithParentFontColourAndVisibility) {
@@ -120,7 +120,7 @@ TEST_F(WizardWindowTest, EveryControlAtItsPlaceWithParentFontColourAndVisibility
     if (r.white) {
       EXPECT_EQ(c->colour, kColourWhite);
     }
-    EXPECT_EQ(c->hidden, r.hidden ? 1 : 0);
+    EXPECT_EQ(c->hidden, r.hidden);
   }
 }
 
@@ -151,22 +151,22 @@ TEST_F(WizardWindowTest, InitialTextsComeFromTheTextTable) {
       {kWelcomeTitle, "Welcome to Demo"},
       {kWelcomeText, "one\n\ntwo\n\nthree"},
       {kCopyrightText, "(c) Ann"},
-      {kHeaderTitle, texts.page02.titel},
-      {kHeaderSubtitle, texts.page02.msg},
-      {kAcceptYesOption, texts.page02.acceptYes},
-      {kAcceptNoOption, texts.page02.acceptNo},
-      {kProgDirLabel, texts.page03.progDir},
+      {kHeaderTitle, texts.page02.licenceTitle},
+      {kHeaderSubtitle, texts.page02.licenceMessage},
+      {kAcceptYesOption, texts.page02.acceptLicence},
+      {kAcceptNoOption, texts.page02.declineLicence},
+      {kProgDirLabel, texts.page03.programFolderLabel},
       {kProgDirField, ""},
       {kProgDirChangeButton, texts.buttons.change},
-      {kMenuDirLabel, texts.page03.menuDir},
+      {kMenuDirLabel, texts.page03.startMenuFolderLabel},
       {kMenuDirField, ""},
       {kMenuDirChangeButton, texts.buttons.change},
-      {kNoStartMenuCheck, texts.page03.noStartMenu},
-      {kDesktopIconCheck, texts.page03.desktopIcon},
+      {kNoStartMenuCheck, texts.page03.noStartMenuOption},
+      {kDesktopIconCheck, texts.page03.desktopIconOption},
       {kInstallTitle, "Install Demo"},
-      {kInstallText, texts.page05.msg},
+      {kInstallText, texts.page05.installMessage},
       {kStatusText, "Installing Demo"},
-      {kRunProgCheck, texts.page05.runProg},
+      {kRunProgCheck, texts.page05.runProgramOption},
       {kHomepageLink, ""},
       {kBackButton, "< " + texts.buttons.back},
       {kNextButton, texts.buttons.next + " >"},

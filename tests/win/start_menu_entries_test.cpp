@@ -55,8 +55,8 @@ TEST_F(StartMenuEntriesTest, SixLinksInANewFolder) {
   ASSERT_TRUE(WriteAll(record.setupIniPath,
                        "[StartMenue]\r\nHelp=doc\\help.chm\r\nURL=http://example.org/myapp\r\n"
                        "Exe=tools\\Viewer.App.exe\r\nIUpdater=1\r\nUnistall=1\r\n"));
-  texts.install.help = "  Help  ";
-  texts.install.uninstall = " Remove My App ";
+  texts.install.helpLinkName = "  Help  ";
+  texts.install.uninstallLinkName = " Remove My App ";
   CreateStartMenuEntries(ini, record, texts);
 
   EXPECT_FALSE(ini.IsOpen());

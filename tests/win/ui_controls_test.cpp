@@ -298,8 +298,8 @@ TEST_F(UiControls, FontsByNumber) {
   HWND label = ui.ControlHandle(17);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), ui.DefaultFont());
 
-  ASSERT_TRUE(ui.LoadFont(2, "Arial", 8, 1));
-  ASSERT_TRUE(ui.LoadFont(6, "MS Sans Serif", 8, 1));
+  ASSERT_TRUE(ui.LoadFont(2, "Arial", 8, true));
+  ASSERT_TRUE(ui.LoadFont(6, "MS Sans Serif", 8, true));
   ui.SetControlFont(17, 2);
   ui.SetControlFont(8, 6);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), ui.FontHandle(2));
@@ -309,7 +309,7 @@ TEST_F(UiControls, FontsByNumber) {
   EXPECT_EQ(lf.lfWeight, FW_BOLD);
 
   // Loading font 2 again hands the new font to the controls that use it.
-  ASSERT_TRUE(ui.LoadFont(2, "Arial", 9, 0));
+  ASSERT_TRUE(ui.LoadFont(2, "Arial", 9, false));
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), ui.FontHandle(2));
   GetObjectA(ui.FontHandle(2), sizeof lf, &lf);
   EXPECT_EQ(lf.lfHeight, -12);

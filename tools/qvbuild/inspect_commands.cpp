@@ -239,13 +239,13 @@ int RunExtract(const fs::path& file, const fs::path& folder) {
   struct Reporter : DamageReporter {
     void ReportDamagedInstallation() override { std::fprintf(stderr, "qvbuild: %s\n", kDamagedInstallationText); }
   } reporter;
-  Package package(ExtractionHooks{nullptr, &reporter, nullptr});
-  if (!package.OpenPackage(packagePath, nullptr)) {
+  Package package;
+  if (!package.OpenPackage(packagePath)) {
     std::fprintf(stderr, "qvbuild: %s: %s: %s\n", Shown(file).c_str(), DescribePackageStatus(package.openStatus()),
                  package.problem());
     return kExitFailed;
   }
-  package.ExtractPackage(target, std::string());
+  package.ExtractPackage(target, std::string(), ExtractionHooks{nullptr, &reporter, nullptr, nullptr});
   package.ClosePackage();
   const ExtractionCounts& counts = package.counts();
   std::printf("extracted %u files into %s", counts.written, Shown(folder).c_str());
