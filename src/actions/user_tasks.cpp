@@ -4,6 +4,7 @@
 
 #include "actions/shell_link.h"
 #include "actions/user_task_line.h"
+#include "base/low_bits.h"
 #include "base/message_box.h"
 #include "base/path.h"
 #include "platform/folders.h"
@@ -185,7 +186,7 @@ void RunUserTasks(PreferenceFile& ini, const UserTaskSettings& settings, UserTas
   ini.OpenIniFile(settings.setupIniPath);
   ini.SelectIniGroup(kUserTaskGroup);
   // Only the low 16 bits of Number count, signed: 32768 and above run nothing.
-  const int16_t number = static_cast<int16_t>(static_cast<uint32_t>(ini.ReadIniInteger("Number", 0)) & 0xFFFFu);
+  const int16_t number = LowWord(ini.ReadIniInteger("Number", 0));
   for (int i = 1; i <= number; ++i) {
     const std::string line = ini.ReadIniString("Task" + std::to_string(i));
     if (line.empty()) continue;

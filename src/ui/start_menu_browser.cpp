@@ -9,20 +9,20 @@ namespace qv {
 
 namespace {
 
-int OpenBrowserWindow(WindowServices& ui, const TextTable& texts) {
+bool OpenBrowserWindow(WindowServices& ui, const TextTable& texts) {
   if (!ui.OpenNumberedWindow(kStartMenuBrowserWindow, 0, 0, 250, 350, " " + texts.requester.browserTitle,
                              kWindowCloseBox | kWindowCentreOwner | kWindowHidden, kWizardWindow)) {
-    return 0;
+    return false;
   }
   if (!ui.AddButton(kStartMenuApplyButton, 85, 319, 80, 22, texts.buttons.apply) ||
       !ui.AddTreeList(kStartMenuTree, 10, 10, 230, 280) ||
       !ui.AddOption(kCurrentUserOption, 10, 295, 115, 15, texts.requester.currentUserOption) ||
       !ui.AddOption(kAllUsersOption, 125, 295, 115, 15, texts.requester.allUsersOption)) {
     ui.CloseNumberedWindow(kStartMenuBrowserWindow);
-    return 0;
+    return false;
   }
   ui.ShowNumberedWindow(kStartMenuBrowserWindow, false);
-  return 1;
+  return true;
 }
 
 void FillTree(WindowServices& ui, int mode, StartMenuFolderSource& source) {

@@ -92,7 +92,7 @@ const WizardControl kControls[] = {
 
 constexpr int kProgressRange = 100;
 
-int AddControl(WindowServices& ui, const WizardControl& c, const std::string& text) {
+bool AddControl(WindowServices& ui, const WizardControl& c, const std::string& text) {
   switch (c.kind) {
     case K::Panel: return ui.AddPanel(c.number, c.x, c.y, c.w, c.h, 0);
     case K::SunkenPanel: return ui.AddPanel(c.number, c.x, c.y, c.w, c.h, kPanelSunken);
@@ -111,7 +111,7 @@ int AddControl(WindowServices& ui, const WizardControl& c, const std::string& te
     case K::ProgressBar: return ui.AddProgressBar(c.number, c.x, c.y, c.w, c.h, 0, kProgressRange);
     case K::LinkLabel: return ui.AddLinkLabel(c.number, c.x, c.y, c.w, c.h, text, kHomepageHoverColour);
   }
-  return 0;
+  return false;
 }
 
 bool IsPanel(WizardControlKind kind) { return kind == K::Panel || kind == K::SunkenPanel; }
@@ -121,12 +121,12 @@ bool IsPanel(WizardControlKind kind) { return kind == K::Panel || kind == K::Sun
 const WizardControl* WizardControls() { return kControls; }
 int WizardControlCount() { return static_cast<int>(sizeof kControls / sizeof kControls[0]); }
 
-int BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::string& title, ControlColours& colours) {
+bool BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::string& title, ControlColours& colours) {
   for (const FontSpec& f : kFonts) (void)ui.LoadFont(f.number, f.face, f.points, f.bold);  // a missing font falls back
 
   if (!ui.OpenNumberedWindow(kWizardWindow, 0, 0, 480, 335, " " + title,
                              kWindowTitleBar | kWindowCentreScreen | kWindowHidden, 0)) {
-    return 0;
+    return false;
   }
   int openPanel = 0;
   for (const WizardControl& c : kControls) {
@@ -136,7 +136,7 @@ int BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::str
     }
     if (!AddControl(ui, c, c.text != nullptr ? c.text(texts) : std::string())) {
       ui.CloseNumberedWindow(kWizardWindow);
-      return 0;
+      return false;
     }
     if (IsPanel(c.kind)) openPanel = c.number;
     if (c.font != 0) ui.SetControlFont(c.number, c.font);
@@ -149,7 +149,7 @@ int BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::str
     if (c.hidden) ui.HideControl(c.number, true);
   }
   ui.ShowNumberedWindow(kWizardWindow, false);
-  return 1;
+  return true;
 }
 
 std::string FindWizardDocument(const std::string& setupFolder, const std::string& baseName,

@@ -121,8 +121,8 @@ TEST(ParseDigitsOnly, WholeTextOfDigitsWithinItsLimits) {
       {"0", 10, 0xFFFFFFFFu, true, 0},
       {"42", 10, 0xFFFFFFFFu, true, 42},
       {"4294967295", 10, 0xFFFFFFFFu, true, 0xFFFFFFFFu},
-      {"4294967296", 10, 0xFFFFFFFFu, false, 0},     // one past the value limit
-      {"00000000001", 10, 0xFFFFFFFFu, false, 0},    // too many digits, though small
+      {"4294967296", 10, 0xFFFFFFFFu, false, 0},   // one past the value limit
+      {"00000000001", 10, 0xFFFFFFFFu, false, 0},  // too many digits, though small
       {"0000000001", 10, 0xFFFFFFFFu, true, 1},
       {"", 10, 0xFFFFFFFFu, false, 0},
       {" 1", 10, 0xFFFFFFFFu, false, 0},

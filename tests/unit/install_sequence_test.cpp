@@ -251,9 +251,10 @@ TEST_F(InstallCommandTest, EndsOnTheFinishedPage) {
   Install();
   EXPECT_EQ(ui.GetControlText(kStatusText), texts.page05.installCompleted);
   for (int hidden : {kInstallText, kBackButton, kInstallButton, kProgressBar, kCancelButton}) {
-    EXPECT_EQ(ui.IsControlHidden(hidden), 1) << hidden;
+    EXPECT_TRUE(ui.IsControlHidden(hidden)) << hidden;
   }
-  for (int shown : {kStatusText, kStepList, kRunProgCheck, kFinishButton}) EXPECT_EQ(ui.IsControlHidden(shown), 0) << shown;
+  for (int shown : {kStatusText, kStepList, kRunProgCheck, kFinishButton})
+    EXPECT_FALSE(ui.IsControlHidden(shown)) << shown;
   EXPECT_EQ(ui.GetControlState(kRunProgCheck), 1);
 }
 
@@ -317,7 +318,7 @@ TEST_F(InstallCommandTest, FilesNotWrittenAreToldOnceBeforeTheFinishedPage) {
     EXPECT_EQ(steps.calls.back(), "uninstall-data");
     EXPECT_EQ(ui.ControlItemText(kStepList, 3), c.programFilesLine);
     EXPECT_EQ(ui.GetControlText(kStatusText), c.status);
-    EXPECT_EQ(ui.IsControlHidden(kFinishButton), 0);
+    EXPECT_FALSE(ui.IsControlHidden(kFinishButton));
   }
 }
 
@@ -325,16 +326,16 @@ TEST_F(InstallCommandTest, RunProgCheckOnlyForAnExeAndTickedByTheStartProgramFla
   struct Case {
     const char* progExe;
     uint8_t startProgram;
-    int shown;
+    bool shown;
     int ticked;
-  } cases[] = {{"Demo.exe", 1, 1, 1}, {"Demo.EXE", 0, 1, 0}, {"readme.txt", 1, 0, 0}, {"Demo", 1, 0, 0}};
+  } cases[] = {{"Demo.exe", 1, true, 1}, {"Demo.EXE", 0, true, 0}, {"readme.txt", 1, false, 0}, {"Demo", 1, false, 0}};
   for (const Case& c : cases) {
     ui.HideControl(kRunProgCheck, true);
     ui.SetControlState(kRunProgCheck, 1);  // unticked at the start of the command
     record.config.progExe = c.progExe;
     record.startProgram = c.startProgram;
     Install();
-    EXPECT_EQ(ui.IsControlHidden(kRunProgCheck), c.shown ? 0 : 1) << c.progExe;
+    EXPECT_EQ(ui.IsControlHidden(kRunProgCheck), !c.shown) << c.progExe;
     EXPECT_EQ(ui.GetControlState(kRunProgCheck), c.ticked) << c.progExe;
   }
 }

@@ -61,7 +61,7 @@ class FakeWindowServices : public WindowServices {
   std::deque<ScriptedEvent> script;
   std::deque<int> messageAnswers;         // ShowMessage; kAnswerOk when empty
   std::deque<std::string> folderAnswers;  // ChooseFolder; "" when empty
-  bool failOpenWindow = false;            // OpenNumberedWindow returns 0
+  bool failOpenWindow = false;            // OpenNumberedWindow fails
   // --- Records ----------------------------------------------------------------
   std::map<int, Window> windows;
   std::map<int, Control> controls;

@@ -93,7 +93,7 @@ class WizardWindowTest : public ::testing::Test {
 };
 
 TEST_F(WizardWindowTest, BuildsWindowOneHiddenUntilCompleteAndThenShown) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo 1.0", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo 1.0", colours));
   ASSERT_EQ(ui.windows.count(kWizardWindow), 1u);
   const FakeWindowServices::Window& w = ui.windows[kWizardWindow];
   EXPECT_EQ(w.title, " Demo 1.0");
@@ -105,7 +105,7 @@ TEST_F(WizardWindowTest, BuildsWindowOneHiddenUntilCompleteAndThenShown) {
 }
 
 TEST_F(WizardWindowTest, EveryControlAtItsPlaceWithParentFontColourAndVisibility) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   EXPECT_EQ(ui.controls.size(), sizeof kLayout / sizeof kLayout[0]);
   for (const Row& r : kLayout) {
     SCOPED_TRACE(r.number);
@@ -125,7 +125,7 @@ TEST_F(WizardWindowTest, EveryControlAtItsPlaceWithParentFontColourAndVisibility
 }
 
 TEST_F(WizardWindowTest, ControlsOfKindsWithOptions) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   EXPECT_EQ(ui.Find(kLicencePanel)->flags, kPanelSunken);
   EXPECT_EQ(ui.Find(kSettingsPanel)->flags, kPanelSunken);
   EXPECT_EQ(ui.Find(kInfoPanel)->flags, kPanelSunken);
@@ -143,7 +143,7 @@ TEST_F(WizardWindowTest, ControlsOfKindsWithOptions) {
 }
 
 TEST_F(WizardWindowTest, InitialTextsComeFromTheTextTable) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   struct Case {
     int control;
     std::string text;
@@ -180,7 +180,7 @@ TEST_F(WizardWindowTest, InitialTextsComeFromTheTextTable) {
 }
 
 TEST_F(WizardWindowTest, TheLicenceOptionsFormOneGroup) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   ui.SetControlState(kAcceptYesOption, 1);
   ui.SetControlState(kAcceptNoOption, 1);
   EXPECT_EQ(ui.GetControlState(kAcceptYesOption), 0);
@@ -189,7 +189,7 @@ TEST_F(WizardWindowTest, TheLicenceOptionsFormOneGroup) {
 }
 
 TEST_F(WizardWindowTest, RegistersRunProgCheckBlackOnWhite) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   ASSERT_EQ(colours.entries.size(), 1u);
   EXPECT_EQ(colours.entries[0].control, kRunProgCheck);
   EXPECT_EQ(colours.entries[0].text, kColourBlack);
@@ -198,7 +198,7 @@ TEST_F(WizardWindowTest, RegistersRunProgCheckBlackOnWhite) {
 
 TEST_F(WizardWindowTest, NoWindowGivesNoneAndRegistersNothing) {
   ui.failOpenWindow = true;
-  EXPECT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 0);
+  EXPECT_FALSE(BuildWizardWindow(ui, texts, "Demo", colours));
   EXPECT_TRUE(ui.windows.empty());
   EXPECT_TRUE(colours.entries.empty());
 }
