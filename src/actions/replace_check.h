@@ -11,9 +11,9 @@ namespace qv {
 
 class LoginFallback;
 
-// 1 when the target did not exist (a copy was attempted) or the user chose
-// Yes; 0 when the user chose No or the dialog could not be opened. Windows
+// True when the target did not exist (a copy was attempted) or the user chose
+// Yes; false when the user chose No or the dialog could not be opened. Windows
 // builds only.
-int ReplaceFileCheck(const std::string& source, const std::string& target, LoginFallback& login, CopyFileUi& ui);
+bool ReplaceFileCheck(const std::string& source, const std::string& target, LoginFallback& login, CopyFileUi& ui);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "actions/setup_script.h"
 #include "actions/setup_script_control_win.h"
+#include "base/path.h"
 #include "platform/file.h"
 #include "platform/system_win.h"
 #include "platform/unique_handle_win.h"
@@ -134,7 +135,7 @@ int RunSetupScript(const std::string& path, const ScriptValues& values, const Sc
   control->put_Timeout(static_cast<LONG>(host.timeoutMs));
 
   CodeFile codeFile;
-  if (!codeFile.Write(FolderOfPath(path), code)) return 0;
+  if (!codeFile.Write(FolderPart(path), code)) return 0;
   UniqueKernelHandle process = StartScriptHost(ScriptHostCommandLine(host.program, language, codeFile.path()));
   if (!process) return 0;
   // The watchdog: a script that has not ended by its deadline is ended here,

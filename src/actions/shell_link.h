@@ -15,10 +15,10 @@ constexpr const char* kIconOfTarget = "|";
 // target's own icon; an icon index of -1 counts as 0. Every call initialises
 // COM for itself and releases everything before it returns, so it can be
 // called at any point of the run.
-// Returns 1 when the link object's file interface was asked to save (whatever
-// the save gave), 0 when the link object or its file interface was missing.
-int CreateShellLink(const std::string& target, const std::string& linkFile, const std::string& workingFolder,
-                    const std::string& arguments, int32_t showCommand, const std::string& description,
-                    int32_t hotkey, const std::string& iconFile, int32_t iconIndex);
+// True when the link object's file interface was asked to save (whatever the
+// save gave), false when the link object or its file interface was missing.
+bool CreateShellLink(const std::string& target, const std::string& linkFile, const std::string& workingFolder,
+                     const std::string& arguments, int32_t showCommand, const std::string& description, int32_t hotkey,
+                     const std::string& iconFile, int32_t iconIndex);
 
 }  // namespace qv

@@ -32,18 +32,18 @@ std::wstring AnsiToWide(const std::string& text) {
 
 }  // namespace
 
-int CreateShellLink(const std::string& target, const std::string& linkFile, const std::string& workingFolder,
-                    const std::string& arguments, int32_t showCommand, const std::string& description,
-                    int32_t hotkey, const std::string& iconFile, int32_t iconIndex) {
+bool CreateShellLink(const std::string& target, const std::string& linkFile, const std::string& workingFolder,
+                     const std::string& arguments, int32_t showCommand, const std::string& description, int32_t hotkey,
+                     const std::string& iconFile, int32_t iconIndex) {
   const std::string& icon = iconFile == kIconOfTarget ? target : iconFile;
   if (iconIndex == -1) iconIndex = 0;
 
   ComScope com;
-  int result = 0;
+  bool result = false;
   {
     ComPtr<IShellLinkA> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()))) {
-      return 0;
+      return false;
     }
     // The setters' results are not looked at: a link is written with
     // whatever the object accepted.
@@ -58,7 +58,7 @@ int CreateShellLink(const std::string& target, const std::string& linkFile, cons
     ComPtr<IPersistFile> file;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.PutVoid()))) {
       (void)file->Save(AnsiToWide(linkFile).c_str(), TRUE);
-      result = 1;  // asked to save; a failing save is not reported
+      result = true;  // asked to save; a failing save is not reported
     }
   }  // the interfaces are released before COM is uninitialised
   return result;

@@ -1,6 +1,7 @@
 #include "actions/start_menu_entries.h"
 
 #include "actions/shell_link.h"
+#include "base/text.h"
 #include "setup/apply_settings.h"
 #include "setup/run_record.h"
 #include "setup/text_table.h"
@@ -28,13 +29,11 @@ ShellLinkRequest ProgramLink(const std::string& linkFile, const std::string& tar
   return ShellLinkRequest{target, linkFile, folder, arguments, kIconOfTarget, 0};
 }
 
-}  // namespace
+// A link's name from a text of the language file: spaces (and only spaces)
+// at its ends are dropped.
+std::string LinkName(const std::string& text) { return std::string(Trim(text, " ")); }
 
-std::string TrimSpaces(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+}  // namespace
 
 std::string AdditionalProgramFileName(const std::string& exe) {
   const size_t separator = LastSeparator(exe);
@@ -54,10 +53,10 @@ StartMenuLinkFiles StartMenuLinkFilesOf(const std::string& startMenuFolder, cons
   StartMenuLinkFiles files;
   files.program = s + programLinkName + kLinkExtension;
   files.addExe = s + NameBeforeFirstDot(AdditionalProgramFileName(exe)) + kLinkExtension;
-  files.help = s + TrimSpaces(texts.install.help) + kLinkExtension;
-  files.homepage = s + TrimSpaces(texts.install.homepage) + kLinkExtension;
-  files.iUpdater = s + TrimSpaces(texts.startMenu.iUpdater) + kLinkExtension;
-  files.uninstall = s + TrimSpaces(texts.install.uninstall) + kLinkExtension;
+  files.help = s + LinkName(texts.install.helpLinkName) + kLinkExtension;
+  files.homepage = s + LinkName(texts.install.homepageLinkName) + kLinkExtension;
+  files.iUpdater = s + LinkName(texts.startMenu.updaterLinkName) + kLinkExtension;
+  files.uninstall = s + LinkName(texts.install.uninstallLinkName) + kLinkExtension;
   return files;
 }
 

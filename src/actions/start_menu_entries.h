@@ -25,9 +25,6 @@ extern const char kUninstallProgram[];      // "Uninstall.exe"
 extern const char kUpdaterLanguageFolder[]; // "qvIUpd\"
 extern const char kUpdaterLanguageFile[];   // "qvIUpd\qvIUpdater.lng"
 
-// The text without leading and trailing spaces (the space character only).
-std::string TrimSpaces(const std::string& text);
-
 // StartMenue.Exe: its file name is the last path component (after the last
 // "\" or "/"), without a leading double quote and up to a following one; its
 // folder part is everything up to and including the last "\" or "/", without

@@ -79,8 +79,8 @@ std::string UninstallKeyPath(const std::string& guid, const std::string& entryNa
 std::vector<IniValue> UninstallEntryValues(const UninstallEntry& entry);
 
 // Windows builds only (uninstall_data_win.cpp). Creates or opens the key and
-// sets the seven values, each with its terminating zero. 1 when the key was
-// created or opened, 0 when it could not be (then nothing is written).
-int RegisterUninstall(const std::string& guid, const UninstallEntry& entry);
+// sets the seven values, each with its terminating zero. True when the key
+// was created or opened, false when it could not be (then nothing is written).
+bool RegisterUninstall(const std::string& guid, const UninstallEntry& entry);
 
 }  // namespace qv

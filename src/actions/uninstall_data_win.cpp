@@ -5,17 +5,17 @@
 
 namespace qv {
 
-int RegisterUninstall(const std::string& guid, const UninstallEntry& entry) {
+bool RegisterUninstall(const std::string& guid, const UninstallEntry& entry) {
   UniqueRegKey key;
   const std::string path = UninstallKeyPath(guid, entry.entryName);
-  if (RegCreateKeyA(HKEY_LOCAL_MACHINE, path.c_str(), key.Put()) != ERROR_SUCCESS) return 0;
+  if (RegCreateKeyA(HKEY_LOCAL_MACHINE, path.c_str(), key.Put()) != ERROR_SUCCESS) return false;
   for (const IniValue& value : UninstallEntryValues(entry)) {
     // Stored with the terminating zero, as the programs that read the list
     // expect of a REG_SZ value.
     (void)RegSetValueExA(key.Get(), value.key.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.value.c_str()),
                          static_cast<DWORD>(value.value.size() + 1));
   }
-  return 1;
+  return true;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "actions/uninstall_data.h"
 #include "actions/uninstall_record.h"
+#include "base/path.h"
 #include "base/path_compare.h"
 #include "package/extraction_rules.h"
 #include "setup/apply_settings.h"
@@ -119,7 +120,7 @@ std::string UninstallProgramPath(const std::string& program, const std::string& 
 UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& folders, bool deleteAll) {
   UninstallPlan plan;
   PlanBuilder builder(folders, &plan);
-  const std::string installFolder = WithTrailingBackslash(NormalizedFullPath(folders.installFolder));
+  const std::string installFolder = AddBackslash(NormalizedFullPath(folders.installFolder));
   if (!ProgDirMatches(data.progDir, installFolder)) {
     builder.Refuse(data.progDir, "the installation folder is not the folder of the uninstaller");
     return plan;
@@ -132,7 +133,7 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
   if (!data.startMenu.empty()) {
     const std::string startMenu = NormalizedFullPath(data.startMenu);
     if (MayRemoveStartMenuFolder(startMenu, folders)) {
-      startMenuFolder = WithTrailingBackslash(startMenu);
+      startMenuFolder = AddBackslash(startMenu);
     } else {
       builder.Refuse(data.startMenu, "not a folder inside a Programs folder");
     }
@@ -192,7 +193,7 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
       builder.Refuse(data.folders[i], "not a folder name inside the installation folder");
       continue;
     }
-    builder.Add(UninstallStepKind::RemoveEmptyFolder, WithTrailingBackslash(path));
+    builder.Add(UninstallStepKind::RemoveEmptyFolder, AddBackslash(path));
   }
   if (!folderProtected) builder.Add(UninstallStepKind::RemoveEmptyFolder, installFolder);
 

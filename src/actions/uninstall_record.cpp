@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/decimal_text.h"
+
 namespace qv {
 namespace {
 
@@ -24,13 +26,8 @@ constexpr int64_t kLocalMachineHandle = static_cast<int32_t>(0x80000002u);
 }  // namespace
 
 std::optional<uint32_t> ParseUnsignedDecimal(const std::string& text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
   uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value > 0xFFFFFFFFu) return std::nullopt;
+  if (!ParseDigitsOnly(text, 10, 0xFFFFFFFFu, &value)) return std::nullopt;
   return static_cast<uint32_t>(value);
 }
 

@@ -1,5 +1,6 @@
 #include "actions/uninstall_safety.h"
 
+#include "base/path.h"
 #include "base/path_compare.h"
 #include "package/extraction_rules.h"
 
@@ -36,7 +37,7 @@ bool IsPlainFullPath(const std::string& path) {
 
 std::string ProtectedFolderReason(const std::string& installFolder, const std::vector<std::string>& systemFolders) {
   if (!IsPlainFullPath(installFolder)) return "not a plain full folder path";
-  const std::string folder = WithTrailingBackslash(installFolder);
+  const std::string folder = AddBackslash(installFolder);
   if (folder.size() <= 3) return "a drive root";
   for (const std::string& system : systemFolders) {
     if (system.empty()) continue;
@@ -52,7 +53,7 @@ bool ProgDirMatches(const std::string& progDir, const std::string& installFolder
 
 std::string InstalledPath(const std::string& relativeName, const std::string& installFolder) {
   if (!IsSafeEntryName(relativeName)) return std::string();
-  const std::string path = WithTrailingBackslash(installFolder) + relativeName;
+  const std::string path = AddBackslash(installFolder) + relativeName;
   return IsPlainFullPath(path) ? path : std::string();
 }
 

@@ -4,6 +4,7 @@
 
 #include "actions/shell_link.h"
 #include "base/message_box.h"
+#include "base/path.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "setup/user_task_line.h"

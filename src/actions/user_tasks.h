@@ -37,7 +37,7 @@ class UserTaskSystem {
   virtual bool FileExists(const std::string& path) = 0;  // a file, not a folder
   virtual int CreateShellLink(const ShellLinkRequest& link) = 0;
   // Copies, with the replace question when the target exists (ReplaceFileCheck).
-  virtual int ReplaceFileCheck(const std::string& source, const std::string& target) = 0;
+  virtual bool ReplaceFileCheck(const std::string& source, const std::string& target) = 0;
   // `root` is a predefined key's handle value (kRoot...).
   virtual int WriteRegistryString(uint32_t root, const std::string& keyPath, const std::string& valueName,
                                   const std::string& text) = 0;

@@ -45,7 +45,7 @@ std::string WindowsUserTaskSystem::ExpandFolderMacros(const std::string& path, b
   return qv::ExpandFolderMacros(path, relativeToProgramFiles);
 }
 
-bool WindowsUserTaskSystem::CreateFolderPath(const std::string& path) { return qv::CreateFolderPath(path) != 0; }
+bool WindowsUserTaskSystem::CreateFolderPath(const std::string& path) { return qv::CreateFolderPath(path); }
 
 bool WindowsUserTaskSystem::FileExists(const std::string& path) { return qv::FileExists(path); }
 
@@ -54,7 +54,7 @@ int WindowsUserTaskSystem::CreateShellLink(const ShellLinkRequest& link) {
                              link.iconFile, link.iconIndex);
 }
 
-int WindowsUserTaskSystem::ReplaceFileCheck(const std::string& source, const std::string& target) {
+bool WindowsUserTaskSystem::ReplaceFileCheck(const std::string& source, const std::string& target) {
   return qv::ReplaceFileCheck(source, target, login_, copyUi_);
 }
 
@@ -90,8 +90,8 @@ UserTaskSettings UserTaskSettingsOf(const RunRecord& record, const TextTable& te
   settings.installFolder = record.installFolder;
   settings.startMenuFolder = record.startMenuFolder;
   settings.languageId = GetUserDefaultLangID() & 0x1FF;  // as the language choice computes it
-  settings.associateTitle = texts.requester.rq5Titel;
-  settings.associateMessage = texts.requester.rq5Msg;
+  settings.associateTitle = texts.requester.associationTitle;
+  settings.associateMessage = texts.requester.associationQuestion;
   return settings;
 }
 

@@ -23,7 +23,7 @@ class WindowsUserTaskSystem : public UserTaskSystem {
   bool CreateFolderPath(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   int CreateShellLink(const ShellLinkRequest& link) override;
-  int ReplaceFileCheck(const std::string& source, const std::string& target) override;
+  bool ReplaceFileCheck(const std::string& source, const std::string& target) override;
   int WriteRegistryString(uint32_t root, const std::string& keyPath, const std::string& valueName,
                           const std::string& text) override;
   void StartProgramAndWait(const std::string& program, const std::string& parameters,

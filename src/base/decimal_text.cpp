@@ -69,4 +69,18 @@ int64_t ParseLanguageNumber(const std::string& text) {
   return value == kLowest ? std::numeric_limits<int64_t>::max() : -value;
 }
 
+bool ParseDigitsOnly(std::string_view text, size_t maxDigits, uint64_t maxValue, uint64_t* value) {
+  if (text.empty() || text.size() > maxDigits) return false;
+  uint64_t result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    // result * 10 + digit <= maxValue, asked without leaving 64 bits.
+    if (digit > maxValue || result > (maxValue - digit) / 10) return false;
+    result = result * 10 + digit;
+  }
+  *value = result;
+  return true;
+}
+
 }  // namespace qv

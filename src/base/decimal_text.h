@@ -3,6 +3,7 @@
 // them: leading spaces and tabs, one optional "+" or "-", then digits up to the
 // first other character; no digits give 0. They differ only in what a number
 // too large for its type becomes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,5 +19,10 @@ int32_t ParseDecimalPrefix(std::string_view text);
 int32_t ReadTaskDecimal(const std::string& text);
 // A language number: numbers beyond the 64-bit range are held at its ends.
 int64_t ParseLanguageNumber(const std::string& text);
+
+// A whole text of decimal digits (no blanks, no sign) that the system wrote
+// itself: at most `maxDigits` of them and a value of at most `maxValue`. False
+// for an empty text, any other character, more digits or a larger value.
+bool ParseDigitsOnly(std::string_view text, size_t maxDigits, uint64_t maxValue, uint64_t* value);
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 namespace qv {
 
 namespace {
@@ -128,9 +130,9 @@ ptrdiff_t FindIniKey(const std::vector<IniLine>& lines, ptrdiff_t group, const c
 }
 
 std::string IniValueText(const char* value, bool utf8) {
-  std::string_view text = TrimLeadingBlanks(value);
+  std::string_view text = TrimLeading(value, kBlanks);
   std::string single = utf8 ? SingleByteFromUtf8(text) : std::string(text);
-  return std::string(TrimTrailingBlanks(single));
+  return std::string(TrimTrailing(single, kBlanks));
 }
 
 std::string Utf8FromSingleByte(std::string_view text) {
@@ -174,18 +176,6 @@ std::string SingleByteFromUtf8(std::string_view text) {
     i += length;
   }
   return out;
-}
-
-std::string_view TrimLeadingBlanks(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  return text.substr(i);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && IsBlank(text[n - 1])) --n;
-  return text.substr(0, n);
 }
 
 }  // namespace qv

@@ -76,8 +76,4 @@ ptrdiff_t FindIniKey(const std::vector<IniLine>& lines, ptrdiff_t group, const c
 // UTF-8 file turned single-byte.
 std::string IniValueText(const char* value, bool utf8);
 
-// `text` less its leading / trailing spaces and tabs.
-std::string_view TrimLeadingBlanks(std::string_view text);
-std::string_view TrimTrailingBlanks(std::string_view text);
-
 }  // namespace qv

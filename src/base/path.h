@@ -8,5 +8,8 @@ namespace qv {
 std::string FolderPart(const std::string& path);
 // The text after the last "\" or "/".
 std::string FileNamePart(const std::string& path);
+// The path with one "\" appended unless it already ends with one (a "/" at
+// its end does not count).
+std::string AddBackslash(const std::string& path);
 
 }  // namespace qv

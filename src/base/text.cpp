@@ -18,6 +18,18 @@ std::string ReplaceAll(const std::string& text, const std::string& what, const s
   return out;
 }
 
+std::string_view TrimLeading(std::string_view text, std::string_view set) {
+  const size_t first = text.find_first_not_of(set);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string_view TrimTrailing(std::string_view text, std::string_view set) {
+  const size_t last = text.find_last_not_of(set);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view Trim(std::string_view text, std::string_view set) { return TrimTrailing(TrimLeading(text, set), set); }
+
 size_t CountChar(const std::string& text, char c) {
   size_t n = 0;
   for (char t : text) n += t == c ? 1 : 0;

@@ -18,7 +18,7 @@ class CopyFailureTally final : public CopyFileUi {
 
   CopyFailureTally(CopyFileUi& dialog, CopyErrors errors) : dialog_(dialog), errors_(errors) {}
 
-  int AskReplaceFile(const std::string& source, const std::string& target) override {
+  bool AskReplaceFile(const std::string& source, const std::string& target) override {
     return dialog_.AskReplaceFile(source, target);
   }
   void ShowCopyError() override {

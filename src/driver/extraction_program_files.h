@@ -28,12 +28,14 @@ inline std::string ProgramPackagePath(const RunRecord& record) {
   return record.setupFolder + "setup.pck";
 }
 
-// Creates the installation folder when missing (with the login fallback),
-// opens the program-files package (with the progress display when
-// `showProgress` is 1 and a display is given), extracts it with the keep list
-// and closes it. Returns 0; what happened is in package.counts() and
-// package.damaged(). A package that is missing or damaged has been reported
-// through the package's DamageReporter.
-int ExtractProgramFiles(Package& package, const RunRecord& record, int showProgress, ProgressDisplay* display);
+// Creates the installation folder when missing (with the hooks' login
+// fallback), opens the program-files package, extracts it with the keep list
+// and the hooks (and the progress display when `showProgress` is set and a
+// display is given; the hooks' own progress step is not used) and closes it.
+// Returns 0; what happened is in package.counts() and package.damaged(). A
+// package that is missing or damaged has been reported through the hooks'
+// DamageReporter.
+int ExtractProgramFiles(Package& package, const RunRecord& record, const ExtractionHooks& hooks, bool showProgress,
+                        ProgressDisplay* display);
 
 }  // namespace qv

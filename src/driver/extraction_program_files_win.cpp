@@ -24,29 +24,31 @@ class ProgressBarStep : public ProgressStep {
 
 }  // namespace
 
-int ExtractProgramFiles(Package& package, const RunRecord& record, int showProgress, ProgressDisplay* display) {
+int ExtractProgramFiles(Package& package, const RunRecord& record, const ExtractionHooks& hooks, bool showProgress,
+                        ProgressDisplay* display) {
   const std::string& folder = record.installFolder;
   if (!FolderExists(folder)) {
-    LoginFallback* login = package.hooks().login;
-    if (login != nullptr) {
-      TryWithLogin(*login, [&] { return CreateFolderPath(folder) != 0; });
+    if (hooks.login != nullptr) {
+      TryWithLogin(*hooks.login, [&] { return CreateFolderPath(folder); });
     } else {
       CreateFolderPath(folder);
     }
   }
   const std::string packagePath = ProgramPackagePath(record);
-  if (showProgress == 1 && display != nullptr) {
+  package.OpenPackage(packagePath);
+  if (showProgress && display != nullptr) {
     ProgressBarStep step(*display);
-    package.OpenPackage(packagePath, &step);
+    ExtractionHooks withProgress = hooks;
+    withProgress.progress = &step;
     display->SetProgressPosition(0);
     display->SetProgressMaximum(package.totalSize());
-    package.ExtractPackage(folder, record.config.noCopyExt);
-    package.ClosePackage();  // forgets the step before it goes out of scope
+    package.ExtractPackage(folder, record.config.noCopyExt, withProgress);
   } else {
-    package.OpenPackage(packagePath, nullptr);
-    package.ExtractPackage(folder, record.config.noCopyExt);
-    package.ClosePackage();
+    ExtractionHooks withoutProgress = hooks;
+    withoutProgress.progress = nullptr;
+    package.ExtractPackage(folder, record.config.noCopyExt, withoutProgress);
   }
+  package.ClosePackage();
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/path.h"
+#include "base/text.h"
 #include "package/extraction.h"
 #include "platform/folders.h"
 #include "setup/apply_settings.h"
@@ -19,13 +21,6 @@ namespace {
 constexpr char kCopyrightSign[] = "\xA9 ";  // the sign (c) in the ANSI code page, then a blank
 constexpr int kStepListPosition3 = 3;
 constexpr unsigned kCopyErrorFlags = kMessageOk | kMessageErrorIcon;
-
-// The damaged-installation text ends in blanks that only pad its message box.
-std::string TrimmedRight(const char* text) {
-  std::string trimmed = text;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  return trimmed;
-}
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
@@ -69,8 +64,9 @@ std::string StartMenuForNextInstallation(const std::string& startMenuFolder, con
 }
 
 std::string OutcomeText(const InstallOutcome& outcome, const TextTable& texts, const std::string& ready) {
-  if (outcome.packageDamaged) return TrimmedRight(kDamagedInstallationText);
-  if (FilesNotWritten(outcome)) return texts.requester.rq6Msg;
+  // The damaged-installation text ends in blanks that only pad its message box.
+  if (outcome.packageDamaged) return std::string(TrimTrailing(kDamagedInstallationText, " "));
+  if (FilesNotWritten(outcome)) return texts.requester.copyErrorMessage;
   return ready;
 }
 
@@ -83,7 +79,7 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   ui.HideControl(kBackButton, 1);
   ui.HideControl(kInstallButton, 1);
   ui.SetControlState(kRunProgCheck, 0);
-  ui.SetControlText(kStatusText, texts.page05.install + " .....");
+  ui.SetControlText(kStatusText, texts.page05.installStatus + " .....");
   DrainEvents(ui);
 
   record.installFolder = AddBackslash(ui.GetControlText(kProgDirField));
@@ -96,14 +92,14 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   AddStep(ui, 2, std::string());
   DrainEvents(ui);
 
-  AddStep(ui, kStepListPosition3, texts.install.msg1 + " .....");
+  AddStep(ui, kStepListPosition3, texts.install.copyFilesStep + " .....");
   DrainEvents(ui);
 
   ui.HideControl(kProgressBar, 0);
   steps.ExtractProgramFiles();
   ui.SetControlItemText(kStepList, kStepListPosition3,
-                        texts.install.msg1 + "   -->   *** " + OutcomeText(steps.Outcome(), texts, texts.install.ready) +
-                            " ***");
+                        texts.install.copyFilesStep + "   -->   *** " +
+                            OutcomeText(steps.Outcome(), texts, texts.install.completed) + " ***");
   AddStep(ui, -1, std::string());
   DrainEvents(ui);
 
@@ -113,13 +109,13 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   steps.CopyUpdaterLanguage();
 
   if (ui.GetControlState(kDesktopIconCheck) != 0) {
-    AddStep(ui, -1, texts.install.msg2);
+    AddStep(ui, -1, texts.install.desktopIconStep);
     DrainEvents(ui);
     record.desktopLinkPath = steps.CreateDesktopLink();
   }
   if (ui.GetControlState(kNoStartMenuCheck) != 0) record.startMenuFlag = 0;
   if (record.startMenuFlag != 0) {
-    AddStep(ui, -1, texts.install.msg3);
+    AddStep(ui, -1, texts.install.startMenuStep);
     DrainEvents(ui);
     steps.CreateStartMenuEntries();
   }
@@ -133,7 +129,7 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
                               ui.GetControlState(kDesktopIconCheck) != 0 ? "1" : "0");
   }
 
-  AddStep(ui, -1, texts.install.msg6);
+  AddStep(ui, -1, texts.install.additionalLinksStep);
   steps.RunUserTasks();
   // Task.RegisterUninstall lists the program among the system's installed
   // programs, as the silent installation always does.
@@ -149,9 +145,9 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   ui.HideControl(kProgressBar, 1);
   const InstallOutcome outcome = steps.Outcome();
   if (FilesNotWritten(outcome)) {
-    (void)ui.ShowMessage(texts.requester.rq6Titel, texts.requester.rq6Msg, kCopyErrorFlags);
+    (void)ui.ShowMessage(texts.requester.copyErrorTitle, texts.requester.copyErrorMessage, kCopyErrorFlags);
   }
-  ui.SetControlText(kStatusText, OutcomeText(outcome, texts, texts.page05.ready));
+  ui.SetControlText(kStatusText, OutcomeText(outcome, texts, texts.page05.installCompleted));
   if (IsExeProgram(record.config.progExe)) {
     ui.SetControlState(kRunProgCheck, record.startProgram != 0 ? 1 : 0);
     ui.HideControl(kRunProgCheck, 0);

@@ -52,15 +52,22 @@ class WizardEventPump final : public EventPump {
 class WindowsInstallSteps final : public InstallSteps {
  public:
   WindowsInstallSteps(RunRecord& record, PreferenceFile& ini, const TextTable& texts, Win32WindowServices& ui,
-                      Package& package, LoginFallback& login, CopyFailureTally& copyUi)
-      : record_(record), ini_(ini), texts_(texts), ui_(ui), package_(package), login_(login), copyUi_(copyUi) {}
+                      Package& package, LoginFallback& login, CopyFailureTally& copyUi, ExtractionHooks hooks)
+      : record_(record),
+        ini_(ini),
+        texts_(texts),
+        ui_(ui),
+        package_(package),
+        login_(login),
+        copyUi_(copyUi),
+        hooks_(hooks) {}
 
   void SetInstallDirVariable(const std::string& installFolder) override {
     (void)SetEnvironmentVariableA("InstallDir", installFolder.c_str());
   }
   void ExtractProgramFiles() override {
     WizardProgressBar bar(ui_);
-    (void)qv::ExtractProgramFiles(package_, record_, 1, &bar);
+    (void)qv::ExtractProgramFiles(package_, record_, hooks_, true, &bar);
     extraction_ = ProgramFilesOutcome(package_);
   }
   void CopyUpdaterLanguage() override { qv::CopyUpdaterLanguage(record_); }
@@ -91,6 +98,7 @@ class WindowsInstallSteps final : public InstallSteps {
   Package& package_;
   LoginFallback& login_;
   CopyFailureTally& copyUi_;
+  ExtractionHooks hooks_;  // of the Parts that own these steps
   InstallOutcome extraction_;
 };
 
@@ -105,12 +113,9 @@ struct WizardInstallation::Parts {
         damage(ui),
         pump(ui),
         package(run),
-        steps(record, ini, texts, ui, package, login, copies) {
+        steps(record, ini, texts, ui, package, login, copies, ExtractionHooks{&login, &damage, &pump, nullptr}) {
     copyDialog.ReportCopiesTo(copies);
-    package.SetHooks(ExtractionHooks{&login, &damage, &pump});
   }
-  // The hooks die with this object.
-  ~Parts() { package.SetHooks(ExtractionHooks()); }
   Parts(const Parts&) = delete;
   Parts& operator=(const Parts&) = delete;
 

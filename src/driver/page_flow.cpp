@@ -1,5 +1,6 @@
 #include "driver/page_flow.h"
 
+#include "base/path.h"
 #include "platform/folders.h"
 #include "setup/run_record.h"
 #include "setup/text_table.h"
@@ -46,23 +47,23 @@ void NextPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
         ui.HideControl(kLicencePanel, 0);
         // The licence must be accepted actively before going on.
         ui.DisableControl(kNextButton, ui.GetControlState(kAcceptYesOption) != 0 ? 0 : 1);
-        HeaderTexts(ui, texts.page02.titel, texts.page02.msg);
+        HeaderTexts(ui, texts.page02.licenceTitle, texts.page02.licenceMessage);
       } else {
         MovePage(flow, +1);
         ui.HideControl(kSettingsPanel, 0);
-        HeaderTexts(ui, texts.page03.titel, texts.page03.msg);
+        HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       }
       break;
     case 3:
       ui.HideControl(kLicencePanel, 1);
       ui.HideControl(kSettingsPanel, 0);
-      HeaderTexts(ui, texts.page03.titel, texts.page03.msg);
+      HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       break;
     case 4:
       ui.HideControl(kSettingsPanel, 1);
       if (!ui.GetControlText(kInfoText).empty()) {
         ui.HideControl(kInfoPanel, 0);
-        HeaderTexts(ui, texts.page04.titel, texts.page04.msg);
+        HeaderTexts(ui, texts.page04.infoTitle, texts.page04.infoMessage);
       } else {
         MovePage(flow, +1);
         ui.HideControl(kHeaderPanel, 1);
@@ -91,7 +92,7 @@ void BackPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
       if (!ui.GetControlText(kLicenceText).empty()) {
         // NextButton stays as it was on page 3: enabled.
         ui.HideControl(kLicencePanel, 0);
-        HeaderTexts(ui, texts.page02.titel, texts.page02.msg);
+        HeaderTexts(ui, texts.page02.licenceTitle, texts.page02.licenceMessage);
       } else {
         MovePage(flow, -1);
         ui.HideControl(kHeaderPanel, 1);
@@ -102,7 +103,7 @@ void BackPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
     case 3:
       ui.HideControl(kInfoPanel, 1);
       ui.HideControl(kSettingsPanel, 0);
-      HeaderTexts(ui, texts.page03.titel, texts.page03.msg);
+      HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       break;
     case 4:
       Hide(ui, {kInstallPanel, kSplashImage, kInstallButton});
@@ -112,7 +113,7 @@ void BackPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
       } else {
         MovePage(flow, -1);
         ui.HideControl(kSettingsPanel, 0);
-        HeaderTexts(ui, texts.page03.titel, texts.page03.msg);
+        HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       }
       break;
     default: flow.pageNumber = 1; break;
@@ -144,7 +145,7 @@ void CloseRequest(WizardFlow& flow, WizardHost& host) {
 }
 
 void ChooseInstallFolder(WindowServices& ui, const RunRecord& record, const TextTable& texts) {
-  const std::string folder = ui.ChooseFolder(texts.requester.rq2Titel, record.defaultInstallDir);
+  const std::string folder = ui.ChooseFolder(texts.requester.folderChooserTitle, record.defaultInstallDir);
   if (folder.empty()) return;
   ui.SetControlText(kProgDirField, ChosenInstallFolder(folder, record.programFolderName));
 }

@@ -1,6 +1,8 @@
 // The settings page's two folder fields: what they become when they lose the
 // focus, and what the folder chooser and the start-menu browser put in them.
 #include "driver/page_flow.h"
+
+#include "base/path.h"
 #include "platform/folders.h"
 
 namespace qv {

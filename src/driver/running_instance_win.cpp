@@ -35,9 +35,10 @@ StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts&
   }
   if (!record.runningInstance) return StartupCheckResult::Continue;
 
-  const int answer = AskUser(
-      services.showMessage, texts.rq4Titel, RunningInstanceWarningText(texts.rq4Msg, config.titel, texts.rq4Msg2),
-      kRunningInstanceWarningFlags);
+  const int answer =
+      AskUser(services.showMessage, texts.runningWarningTitle,
+              RunningInstanceWarningText(texts.runningWarningMessage, config.titel, texts.runningWarningHint),
+              kRunningInstanceWarningFlags);
   if (answer != kAnswerCancel) return StartupCheckResult::Continue;
   if (services.removeSetupFolder) services.removeSetupFolder(record.setupFolder);
   return StartupCheckResult::CancelledAtWarning;

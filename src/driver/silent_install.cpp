@@ -1,5 +1,6 @@
 #include "driver/silent_install.h"
 
+#include "base/path.h"
 #include "driver/companion_programs.h"
 #include "platform/folders.h"
 #include "setup/apply_settings.h"

@@ -33,10 +33,8 @@ ExitCode RunSilentInstallation(Installer& installer) {
 
   SilentInstallServices services;
   services.extractProgramFiles = [&] {
-    // The run's one package, lent the hooks of this step only: they live here.
-    installer.package.SetHooks(ExtractionHooks{&login, &damage, nullptr});
-    (void)ExtractProgramFiles(installer.package, record, 0, nullptr);
-    installer.package.SetHooks(ExtractionHooks());
+    (void)ExtractProgramFiles(installer.package, record, ExtractionHooks{&login, &damage, nullptr, nullptr}, false,
+                              nullptr);
     outcome = ProgramFilesOutcome(installer.package);
   };
   services.runUserTasks = [&] { RunUserTasks(record, installer.texts, ui, login, copies); };

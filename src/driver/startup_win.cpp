@@ -5,6 +5,7 @@
 #include "../../res/resource_ids.h"
 #include "actions/setup_script.h"
 #include "base/message_box.h"
+#include "base/path.h"
 #include "driver/companion_programs.h"
 #include "driver/damage_message.h"
 #include "driver/page_flow_win.h"
@@ -29,7 +30,8 @@ namespace {
 // it before any language file is read, so the texts are the table's built-in
 // defaults.
 void ShowCopyError(const TextTable& texts) {
-  MessageBoxA(nullptr, texts.requester.rq6Msg.c_str(), texts.requester.rq6Titel.c_str(), kMessageErrorIcon);
+  MessageBoxA(nullptr, texts.requester.copyErrorMessage.c_str(), texts.requester.copyErrorTitle.c_str(),
+              kMessageErrorIcon);
 }
 
 // --- Phases that other parts of the installer fill in. Each is called in its
@@ -47,10 +49,9 @@ std::optional<ExitCode> ExtractSetupFiles(Installer& installer) {
   MessageDamageReporter message(*installer.ui);
   // A setup file that cannot be created offers the administrator login once.
   WindowsLoginFallback login(*installer.ui, installer.texts, installer.session);
-  installer.package.SetHooks(ExtractionHooks{&login, &message, nullptr});
   const SetupFilesResult result =
-      qv::ExtractSetupFiles(installer.package, installer.record.installerFile, installer.record.setupFolder);
-  installer.package.SetHooks(ExtractionHooks());
+      qv::ExtractSetupFiles(installer.package, installer.record.installerFile, installer.record.setupFolder,
+                            ExtractionHooks{&login, &message, nullptr, nullptr});
   if (result == SetupFilesResult::kDamaged) return ExitCode::kDamagedPackage;
   return std::nullopt;
 }
@@ -138,7 +139,7 @@ void NoteRunPaths(RunRecord& record, const std::string& installerFile, const std
   // would be looked for in the current folder).
   record.setupIniPath = setupFolder.empty() ? std::string() : setupFolder + "setup.ini";
   record.rebootFlag = 0;
-  record.installerFolder = FolderOfPath(installerFile);
+  record.installerFolder = FolderPart(installerFile);
   SetEnvironmentText("SetupExeDir", record.installerFolder);
 }
 

@@ -66,7 +66,7 @@ RemovalRun RemoveInstallation(const UninstallData& data, const std::string& inst
 
 // The removal itself, in the working copy: silently, or through the window.
 int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
-  const std::string installFolder = WithTrailingBackslash(commandLine.installFolder);
+  const std::string installFolder = AddBackslash(commandLine.installFolder);
   const std::string self = ModuleFileName();
   const std::string starter = installFolder + FileNamePart(self);
   UninstallData data;
@@ -102,7 +102,7 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
 // that a running program or a missing uninstall.dat stop it before any copy.
 int RunStarter(const UninstallCommandLine& commandLine) {
   const std::string self = ModuleFileName();
-  const std::string installFolder = FolderOfPath(self);
+  const std::string installFolder = FolderPart(self);
   UninstallData data;
   if (installFolder.empty() || !LoadUninstallData(installFolder, &data)) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);

@@ -1,17 +1,9 @@
 #include "package/branch_filter.h"
 
+#include "base/little_endian.h"
+
 namespace qv {
 namespace {
-
-inline uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void Store32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 // REX.W (48) or REX.W + REX.R (4C) in front of these opcodes, with a
 // RIP-relative ModRM, covers most data references of x64 compilers' output:
@@ -57,8 +49,8 @@ size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, b
       const uint8_t top = field[3];
       if (top == 0x00 || top == 0xFF) {
         const uint32_t end = position + static_cast<uint32_t>(i + 5);
-        const uint32_t v = Load32(field);
-        Store32(field, Wrap25(kEncode ? v + end : v - end));
+        const uint32_t v = LoadLe32(field);
+        StoreLe32(field, Wrap25(kEncode ? v + end : v - end));
       }
       i += 5;
       continue;
@@ -66,14 +58,14 @@ size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, b
     if (x64 && b == 0xFF && left >= 6 && (data[i + 1] == 0x15 || data[i + 1] == 0x25)) {
       uint8_t* field = data + i + 2;
       const uint32_t end = position + static_cast<uint32_t>(i + 6);
-      Store32(field, kEncode ? Load32(field) + end : Load32(field) - end);
+      StoreLe32(field, kEncode ? LoadLe32(field) + end : LoadLe32(field) - end);
       i += 6;
       continue;
     }
     if (x64 && (b == 0x48 || b == 0x4C) && left >= 7 && IsRipOpcode(data[i + 1]) && IsRipModRm(data[i + 2])) {
       uint8_t* field = data + i + 3;
       const uint32_t end = position + static_cast<uint32_t>(i + 7);
-      Store32(field, kEncode ? Load32(field) + end : Load32(field) - end);
+      StoreLe32(field, kEncode ? LoadLe32(field) + end : LoadLe32(field) - end);
       i += 7;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/path.h"
 #include "package/block_format.h"
 #include "package/extraction_input.h"
 #include "package/extraction_rules.h"
@@ -31,23 +32,19 @@ void CreateFolderChain(const std::string& path) {
   }
 }
 
-Package::Package(ExtractionHooks hooks) : hooks_(hooks) {}
-
 bool Package::damaged() const {
   return status_ != PackageStatus::kOk || counts_.damaged > 0 || counts_.hostile > 0;
 }
 
-int Package::OpenPackage(const std::string& path, ProgressStep* progress) {
+int Package::OpenPackage(const std::string& path) {
   file_.Close();
   path_ = path;
-  progress_ = progress;
   status_ = ReadPackageFile(path, &directory_);
   return status_ == PackageStatus::kOk ? 1 : 0;
 }
 
 int Package::ClosePackage() {
   file_.Close();
-  progress_ = nullptr;
   stored_.reset();
   storedCapacity_ = 0;
   unpacked_.reset();
@@ -55,50 +52,51 @@ int Package::ClosePackage() {
   return 1;
 }
 
-void Package::NoteDamage(uint32_t* counter) {
+void Package::NoteDamage(const ExtractionHooks& hooks, uint32_t* counter) {
   if (counter) ++*counter;
   if (damageReported_) return;
   damageReported_ = true;
-  if (hooks_.damage) hooks_.damage->ReportDamagedInstallation();
+  if (hooks.damage) hooks.damage->ReportDamagedInstallation();
 }
 
-void Package::Progress(const PackageEntry& entry) {
-  if (!progress_) return;
-  progress_->Step(entry);
-  if (hooks_.events) hooks_.events->DrainEvents();
+void Package::Progress(const ExtractionHooks& hooks, const PackageEntry& entry) {
+  if (!hooks.progress) return;
+  hooks.progress->Step(entry);
+  if (hooks.events) hooks.events->DrainEvents();
 }
 
-int Package::ExtractPackage(const std::string& targetFolder, const std::string& keepList) {
+int Package::ExtractPackage(const std::string& targetFolder, const std::string& keepList,
+                            const ExtractionHooks& hooks) {
   counts_ = ExtractionCounts();
   damageReported_ = false;
   streamBroken_ = false;
-  const std::string target = WithTrailingBackslash(targetFolder);
+  const std::string target = AddBackslash(targetFolder);
   // A package that could not be opened installs nothing; say so rather than
   // let the run go on as if it had worked.
   if (status_ != PackageStatus::kOk) {
-    NoteDamage(nullptr);
+    NoteDamage(hooks, nullptr);
     return 1;
   }
   if (!file_.Open(path_, FileOpen::ReadShared) || !file_.Seek(directory_.dataStart)) {
     file_.Close();  // gone since it was opened: every entry is missing
-    NoteDamage(&counts_.damaged);
+    NoteDamage(hooks, &counts_.damaged);
     return 1;
   }
   int result = 1;
   for (current_ = 0; current_ < directory_.entries.size(); ++current_) {
     const PackageEntry& entry = directory_.entries[current_];
     if (entry.kind == kEntryGroup) {
-      ExtractGroup(target, keepList, &result);  // moves current_ to the group's last file
+      ExtractGroup(hooks, target, keepList, &result);  // moves current_ to the group's last file
       continue;
     }
     if (entry.kind == kEntryGroupMember) {
-      NoteDamage(&counts_.damaged);  // a group's file without its group
+      NoteDamage(hooks, &counts_.damaged);  // a group's file without its group
       continue;
     }
     if (entry.kind != kEntryFolder && entry.kind != kEntryFile) continue;  // no stored bytes
     if (!IsSafeEntryName(entry.name)) {
       SkipStoredBytes(entry);
-      NoteDamage(&counts_.hostile);
+      NoteDamage(hooks, &counts_.hostile);
       continue;
     }
     // A path beyond the system's limits is refused before any folder of it
@@ -108,7 +106,7 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
     if (!FitsWindowsPathLimits(path)) {
       SkipStoredBytes(entry);
       ++counts_.unwritable;
-      if (entry.kind == kEntryFile && HasStoredBytes(entry)) Progress(entry);
+      if (entry.kind == kEntryFile && HasStoredBytes(entry)) Progress(hooks, entry);
       continue;
     }
     if (entry.kind == kEntryFolder) {
@@ -121,10 +119,10 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
     }
     const bool keep = KeepListProtects(keepList, entry.name) && TargetFileExists(target + entry.name);
     if (keep) {
-      if (ExtractEntry(target, 0) == 0) result = 0;
+      if (ExtractEntry(hooks, target, 0) == 0) result = 0;
     } else {
-      CreateFolderChain(target + EntryFolderPart(entry.name));
-      if (ExtractEntry(target, 1) == 0) result = 0;
+      CreateFolderChain(target + FolderPart(entry.name));
+      if (ExtractEntry(hooks, target, 1) == 0) result = 0;
     }
   }
   file_.Close();
@@ -136,7 +134,7 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
   return result;
 }
 
-int Package::ExtractEntry(const std::string& target, int writeFlag) {
+int Package::ExtractEntry(const ExtractionHooks& hooks, const std::string& target, int writeFlag) {
   const PackageEntry& entry = directory_.entries[current_];
   const std::string path = target + entry.name;
   if (!HasStoredBytes(entry)) {
@@ -159,24 +157,25 @@ int Package::ExtractEntry(const std::string& target, int writeFlag) {
     return 0;
   }
   if (entry.unpackedSize > kHeldInMemoryMax) {
-    ExtractLarge(entry, path);
-    Progress(entry);
+    ExtractLarge(hooks, entry, path);
+    Progress(hooks, entry);
     return 1;
   }
   // Unpack and check first: a damaged entry must not touch the target.
   const uint8_t* contents = Contents(entry);
   if (contents == nullptr) {
-    NoteDamage(&counts_.damaged);
+    NoteDamage(hooks, &counts_.damaged);
   } else {
-    WriteFromMemory(entry, path, contents);
+    WriteFromMemory(hooks, entry, path, contents);
   }
-  Progress(entry);
+  Progress(hooks, entry);
   return 1;
 }
 
-bool Package::WriteFromMemory(const PackageEntry& entry, const std::string& path, const uint8_t* contents) {
+bool Package::WriteFromMemory(const ExtractionHooks& hooks, const PackageEntry& entry, const std::string& path,
+                              const uint8_t* contents) {
   File file;
-  if (!CreateWithLogin(file, path)) {
+  if (!CreateWithLogin(hooks, file, path)) {
     ++counts_.unwritable;
     return false;
   }
@@ -192,9 +191,9 @@ bool Package::WriteFromMemory(const PackageEntry& entry, const std::string& path
   return true;
 }
 
-bool Package::CreateWithLogin(File& file, const std::string& path) {
-  if (hooks_.login == nullptr) return CreateTargetFile(file, path);
-  return TryWithLogin(*hooks_.login, [&] { return CreateTargetFile(file, path); });
+bool Package::CreateWithLogin(const ExtractionHooks& hooks, File& file, const std::string& path) {
+  if (hooks.login == nullptr) return CreateTargetFile(file, path);
+  return TryWithLogin(*hooks.login, [&] { return CreateTargetFile(file, path); });
 }
 
 bool Package::ReadStoredBytes(const PackageEntry& entry) {
@@ -257,10 +256,10 @@ const uint8_t* Package::DecodeHeldBlock(const PackageEntry& entry) {
   return unpacked_.get();
 }
 
-SetupFilesResult ExtractSetupFiles(Package& package, const std::string& installerFile,
-                                   const std::string& setupFolder) {
-  package.OpenPackage(installerFile, nullptr);
-  package.ExtractPackage(setupFolder, std::string());  // reports damage itself
+SetupFilesResult ExtractSetupFiles(Package& package, const std::string& installerFile, const std::string& setupFolder,
+                                   const ExtractionHooks& hooks) {
+  package.OpenPackage(installerFile);
+  package.ExtractPackage(setupFolder, std::string(), hooks);  // reports damage itself
   package.ClosePackage();
   return package.damaged() ? SetupFilesResult::kDamaged : SetupFilesResult::kExtracted;
 }

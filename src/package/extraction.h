@@ -73,11 +73,13 @@ class ProgressStep {
   virtual void Step(const PackageEntry& current) = 0;
 };
 
-// What the driver lends extraction; each may be none.
+// What the caller lends one extraction, for that call only; each may be none.
+// The package keeps none of them, so each may live on the caller's stack.
 struct ExtractionHooks {
   LoginFallback* login = nullptr;    // none: a file that cannot be created is passed over
   DamageReporter* damage = nullptr;  // none: damage is only counted
   EventPump* events = nullptr;       // none: no events are taken
+  ProgressStep* progress = nullptr;  // none: no progress is shown (and no events are taken)
 };
 
 // What the last ExtractPackage did, for callers that report honest results.
@@ -91,22 +93,19 @@ struct ExtractionCounts {
 
 class Package {
  public:
-  explicit Package(ExtractionHooks hooks = ExtractionHooks());
+  Package() = default;
   Package(const Package&) = delete;
   Package& operator=(const Package&) = delete;
 
-  void SetHooks(ExtractionHooks hooks) { hooks_ = hooks; }
-  const ExtractionHooks& hooks() const { return hooks_; }
-
   // Reads the directory of the package at `path`: 1 on success, else 0 with
-  // an empty entry list. Remembers the path and the progress step (or none).
-  int OpenPackage(const std::string& path, ProgressStep* progress);
+  // an empty entry list. Remembers the path.
+  int OpenPackage(const std::string& path);
   // Writes every entry into `targetFolder` ("\" is added when missing),
-  // leaving existing files whose extension the keep list names. 0 when a file
-  // was passed over because the keep list protected it, else 1.
-  int ExtractPackage(const std::string& targetFolder, const std::string& keepList);
+  // leaving existing files whose extension the keep list names, with the
+  // hooks of this call. 0 when a file was passed over because the keep list
+  // protected it, else 1.
+  int ExtractPackage(const std::string& targetFolder, const std::string& keepList, const ExtractionHooks& hooks);
   // Ends the use of the package; the entry list stays until the next open.
-  // The progress step is forgotten.
   int ClosePackage();
 
   const std::string& path() const { return path_; }
@@ -120,24 +119,23 @@ class Package {
   bool damaged() const;
 
  private:
-  int ExtractEntry(const std::string& target, int writeFlag);
+  int ExtractEntry(const ExtractionHooks& hooks, const std::string& target, int writeFlag);
   bool ReadStoredBytes(const PackageEntry& entry);
   bool SkipStoredBytes(const PackageEntry& entry);
   const uint8_t* Contents(const PackageEntry& entry);
-  bool CreateWithLogin(File& file, const std::string& path);
-  void NoteDamage(uint32_t* counter);
-  void Progress(const PackageEntry& entry);
+  bool CreateWithLogin(const ExtractionHooks& hooks, File& file, const std::string& path);
+  void NoteDamage(const ExtractionHooks& hooks, uint32_t* counter);
+  void Progress(const ExtractionHooks& hooks, const PackageEntry& entry);
   // extraction_streamed.cpp and extraction_group.cpp
-  bool ExtractLarge(const PackageEntry& entry, const std::string& path);
-  bool WriteThroughTemporary(const PackageEntry& entry, const std::string& path, uint32_t checksum,
-                             const std::function<bool(uint8_t*, size_t)>& read);
-  bool WriteFromMemory(const PackageEntry& entry, const std::string& path, const uint8_t* contents);
+  bool ExtractLarge(const ExtractionHooks& hooks, const PackageEntry& entry, const std::string& path);
+  bool WriteThroughTemporary(const ExtractionHooks& hooks, const PackageEntry& entry, const std::string& path,
+                             uint32_t checksum, const std::function<bool(uint8_t*, size_t)>& read);
+  bool WriteFromMemory(const ExtractionHooks& hooks, const PackageEntry& entry, const std::string& path,
+                       const uint8_t* contents);
   const uint8_t* DecodeHeldBlock(const PackageEntry& entry);
-  void ExtractGroup(const std::string& target, const std::string& keepList, int* result);
+  void ExtractGroup(const ExtractionHooks& hooks, const std::string& target, const std::string& keepList, int* result);
 
-  ExtractionHooks hooks_;
   std::string path_;
-  ProgressStep* progress_ = nullptr;
   PackageDirectory directory_;
   PackageStatus status_ = PackageStatus::kMissing;
   ExtractionCounts counts_;
@@ -164,7 +162,8 @@ void CreateFolderChain(const std::string& path);
 // an entry of it was: the installer cannot install anything then, and the
 // caller ends the run. The damaged-installation message has been shown once.
 enum class SetupFilesResult { kExtracted, kDamaged };
-SetupFilesResult ExtractSetupFiles(Package& package, const std::string& installerFile,
-                                   const std::string& setupFolder);
+// `hooks` serve this extraction only.
+SetupFilesResult ExtractSetupFiles(Package& package, const std::string& installerFile, const std::string& setupFolder,
+                                   const ExtractionHooks& hooks);
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 // after the group are not affected.
 #include <new>
 
+#include "base/path.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
 #include "package/extraction_input.h"
@@ -18,7 +19,8 @@
 
 namespace qv {
 
-void Package::ExtractGroup(const std::string& target, const std::string& keepList, int* result) {
+void Package::ExtractGroup(const ExtractionHooks& hooks, const std::string& target, const std::string& keepList,
+                           int* result) {
   const size_t groupIndex = current_;
   const PackageEntry& group = directory_.entries[groupIndex];
   size_t end = groupIndex + 1;
@@ -49,7 +51,7 @@ void Package::ExtractGroup(const std::string& target, const std::string& keepLis
       uint8_t chunk[4096];
       const size_t n = left < sizeof chunk ? static_cast<size_t>(left) : sizeof chunk;
       if (!read(chunk, n)) {
-        NoteDamage(&counts_.damaged);
+        NoteDamage(hooks, &counts_.damaged);
         return;
       }
       left -= n;
@@ -61,19 +63,19 @@ void Package::ExtractGroup(const std::string& target, const std::string& keepLis
     const PackageEntry& member = directory_.entries[current_];
     const std::string path = target + member.name;
     if (!sound) {
-      NoteDamage(&counts_.damaged);
-      if (member.unpackedSize > 0) Progress(member);
+      NoteDamage(hooks, &counts_.damaged);
+      if (member.unpackedSize > 0) Progress(hooks, member);
       continue;
     }
     if (!IsSafeEntryName(member.name)) {
       discard(member);
-      NoteDamage(&counts_.hostile);
+      NoteDamage(hooks, &counts_.hostile);
       continue;
     }
     if (!FitsWindowsPathLimits(path)) {
       discard(member);
       ++counts_.unwritable;
-      if (member.unpackedSize > 0) Progress(member);
+      if (member.unpackedSize > 0) Progress(hooks, member);
       continue;
     }
     if (KeepListProtects(keepList, member.name) && TargetFileExists(path)) {
@@ -82,7 +84,7 @@ void Package::ExtractGroup(const std::string& target, const std::string& keepLis
       if (member.unpackedSize > 0) *result = 0;
       continue;
     }
-    CreateFolderChain(target + EntryFolderPart(member.name));
+    CreateFolderChain(target + FolderPart(member.name));
     const uint32_t checksum = LzmaMemberChecksum(header, static_cast<uint32_t>(k));
     if (member.unpackedSize == 0) {
       File file;  // no login for empty files, as for plain entries
@@ -95,19 +97,19 @@ void Package::ExtractGroup(const std::string& target, const std::string& keepLis
       continue;
     }
     if (member.unpackedSize > kHeldInMemoryMax) {
-      WriteThroughTemporary(member, path, checksum, read);
+      WriteThroughTemporary(hooks, member, path, checksum, read);
     } else if (!ReserveBuffer(unpacked_, unpackedCapacity_, member.unpackedSize)) {
       discard(member);
-      NoteDamage(&counts_.damaged);
+      NoteDamage(hooks, &counts_.damaged);
     } else if (!read(unpacked_.get(), member.unpackedSize) ||
                (checksum != 0 && BlockChecksum(unpacked_.get(), member.unpackedSize) != checksum)) {
-      NoteDamage(&counts_.damaged);  // a bad checksum alone leaves the stream usable for the next file
+      NoteDamage(hooks, &counts_.damaged);  // a bad checksum alone leaves the stream usable for the next file
     } else {
-      WriteFromMemory(member, path, unpacked_.get());
+      WriteFromMemory(hooks, member, path, unpacked_.get());
     }
-    Progress(member);
+    Progress(hooks, member);
   }
-  if (count == 0 && HasStoredBytes(group)) NoteDamage(&counts_.damaged);  // a group without files
+  if (count == 0 && HasStoredBytes(group)) NoteDamage(hooks, &counts_.damaged);  // a group without files
   current_ = end - 1;
   decoder.End();
   input.SkipRest();

@@ -112,11 +112,6 @@ std::string EntryExtension(const std::string& name) {
   return name.substr(dot + 1);
 }
 
-std::string EntryFolderPart(const std::string& name) {
-  const size_t separator = name.find_last_of("\\/");
-  return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
-}
-
 int CountKeepItems(const std::string& keepList) {
   int count = 0;
   for (char c : keepList) count += c == '|';
@@ -143,11 +138,6 @@ bool KeepListProtects(const std::string& keepList, const std::string& name) {
     if (KeepItem(keepList, i) == extension) return true;
   }
   return false;
-}
-
-std::string WithTrailingBackslash(const std::string& path) {
-  if (!path.empty() && path.back() == '\\') return path;
-  return path + '\\';
 }
 
 std::string SplitPackagePath(const std::string& installerFile) {

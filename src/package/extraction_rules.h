@@ -40,10 +40,6 @@ bool FitsWindowsPathLimits(const std::string& path);
 // comes after the last "\" or "/"; otherwise empty.
 std::string EntryExtension(const std::string& name);
 
-// The folder part of a name: up to and including its last "\" or "/"; empty
-// when it has none.
-std::string EntryFolderPart(const std::string& name);
-
 // Keep list: extensions without dots, each followed by "|" ("ini|dat|"). The
 // number of items is the number of "|"; a non-empty text without any counts
 // as one item. Item i (from 1) is the i-th field between "|" separators.
@@ -52,9 +48,6 @@ std::string KeepItem(const std::string& keepList, int index);
 // True when the extension of `name` equals one of the counted items (exact,
 // case-sensitive).
 bool KeepListProtects(const std::string& keepList, const std::string& name);
-
-// The path with "\" appended unless it already ends with one.
-std::string WithTrailingBackslash(const std::string& path);
 
 // The split program-files package: the installer's full path with every
 // ".exe" (exact case) replaced by ".pkj".

@@ -34,15 +34,15 @@ bool Discard(const std::function<bool(uint8_t*, size_t)>& read, uint64_t size) {
 
 }  // namespace
 
-bool Package::WriteThroughTemporary(const PackageEntry& entry, const std::string& path, uint32_t checksum,
-                                    const std::function<bool(uint8_t*, size_t)>& read) {
+bool Package::WriteThroughTemporary(const ExtractionHooks& hooks, const PackageEntry& entry, const std::string& path,
+                                    uint32_t checksum, const std::function<bool(uint8_t*, size_t)>& read) {
   const std::string temporary = path + kTemporarySuffix;
   File file;
   std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunk]);
-  if (!chunk || !FitsWindowsPathLimits(temporary) || !CreateWithLogin(file, temporary)) {
+  if (!chunk || !FitsWindowsPathLimits(temporary) || !CreateWithLogin(hooks, file, temporary)) {
     // The bytes are still taken, so that what follows stays in step.
     if (!Discard(read, entry.unpackedSize)) {
-      NoteDamage(&counts_.damaged);
+      NoteDamage(hooks, &counts_.damaged);
     } else {
       ++counts_.unwritable;
     }
@@ -66,7 +66,7 @@ bool Package::WriteThroughTemporary(const PackageEntry& entry, const std::string
     file.Close();
     RemoveTargetFile(temporary);
     if (!sound) {
-      NoteDamage(&counts_.damaged);
+      NoteDamage(hooks, &counts_.damaged);
     } else {
       ++counts_.unwritable;
     }
@@ -83,22 +83,22 @@ bool Package::WriteThroughTemporary(const PackageEntry& entry, const std::string
   return true;
 }
 
-bool Package::ExtractLarge(const PackageEntry& entry, const std::string& path) {
+bool Package::ExtractLarge(const ExtractionHooks& hooks, const PackageEntry& entry, const std::string& path) {
   PackageFileInput input(file_, StoredSize(entry), &streamBroken_);
   if (streamBroken_) {
-    NoteDamage(&counts_.damaged);
+    NoteDamage(hooks, &counts_.damaged);
     return false;
   }
   if (!IsStoredPacked(entry)) {
     const bool ok =
-        WriteThroughTemporary(entry, path, 0, [&](uint8_t* p, size_t n) { return input.ReadExactly(p, n); });
+        WriteThroughTemporary(hooks, entry, path, 0, [&](uint8_t* p, size_t n) { return input.ReadExactly(p, n); });
     input.SkipRest();
     return ok;
   }
   uint8_t head[kLzmaBlockHeaderSize];
   const size_t headSize = std::min<size_t>(entry.packedSize, sizeof head);
   if (!input.ReadExactly(head, headSize)) {
-    NoteDamage(&counts_.damaged);
+    NoteDamage(hooks, &counts_.damaged);
     return false;
   }
   LzmaBlockHeader header;
@@ -107,10 +107,10 @@ bool Package::ExtractLarge(const PackageEntry& entry, const std::string& path) {
     bool ok = false;
     if (ReadLzmaBlockHeader(head, headSize, &header) && header.unpackedSize == entry.unpackedSize &&
         decoder.Begin(header, input)) {
-      ok =
-          WriteThroughTemporary(entry, path, header.checksum, [&](uint8_t* p, size_t n) { return decoder.Read(p, n); });
+      ok = WriteThroughTemporary(hooks, entry, path, header.checksum,
+                                 [&](uint8_t* p, size_t n) { return decoder.Read(p, n); });
     } else {
-      NoteDamage(&counts_.damaged);
+      NoteDamage(hooks, &counts_.damaged);
     }
     decoder.End();
     input.SkipRest();
@@ -119,20 +119,20 @@ bool Package::ExtractLarge(const PackageEntry& entry, const std::string& path) {
   // Another kind of block ("JC") decodes only in one piece.
   if (!ReserveBuffer(stored_, storedCapacity_, entry.packedSize)) {
     input.SkipRest();
-    NoteDamage(&counts_.damaged);
+    NoteDamage(hooks, &counts_.damaged);
     return false;
   }
   std::memcpy(stored_.get(), head, headSize);
   if (!input.ReadExactly(stored_.get() + headSize, entry.packedSize - headSize)) {
-    NoteDamage(&counts_.damaged);
+    NoteDamage(hooks, &counts_.damaged);
     return false;
   }
   const uint8_t* contents = DecodeHeldBlock(entry);
   if (contents == nullptr) {
-    NoteDamage(&counts_.damaged);
+    NoteDamage(hooks, &counts_.damaged);
     return false;
   }
-  return WriteFromMemory(entry, path, contents);
+  return WriteFromMemory(hooks, entry, path, contents);
 }
 
 }  // namespace qv

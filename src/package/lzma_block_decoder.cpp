@@ -2,6 +2,7 @@
 // block decoded at once into an area the caller holds.
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "lzma_sdk/LzmaDec.h"
 #include "package/block_format.h"
 #include "package/branch_filter.h"
@@ -9,14 +10,6 @@
 #include "package/lzma_sdk_alloc.h"
 
 namespace qv {
-namespace {
-
-inline uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-}  // namespace
-
 BlockKind BlockKindOf(const uint8_t* block, size_t size) {
   if (block == nullptr || size < 2) return BlockKind::kUnknown;
   if (block[0] == kBlockMagic0 && block[1] == kBlockMagic1) return BlockKind::kJc;
@@ -31,8 +24,8 @@ bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* hea
   if (size < kLzmaBlockHeaderSize) return false;
   LzmaBlockHeader h;
   h.group = kind == BlockKind::kLzmaGroup;
-  h.unpackedSize = Load32(block + 2);
-  h.checksum = Load32(block + 6);
+  h.unpackedSize = LoadLe32(block + 2);
+  h.checksum = LoadLe32(block + 6);
   std::memcpy(h.props, block + kLzmaPropsOffset, kLzmaPropsSize);
   unsigned d = h.props[0];
   if (d >= 9 * 5 * 5) return false;
@@ -40,14 +33,14 @@ bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* hea
   d /= 9;
   h.lp = d % 5;
   h.pb = d / 5;
-  h.dictionarySize = Load32(h.props + 1);
+  h.dictionarySize = LoadLe32(h.props + 1);
   if (h.lc + h.lp > kLzmaMaxLcPlusLp || h.pb > kLzmaMaxPb || h.dictionarySize > kLzmaMaxDictionary) return false;
   if (block[kLzmaFilterOffset] >= kBranchFilterCount) return false;
   h.filter = static_cast<BranchFilter>(block[kLzmaFilterOffset]);
   h.streamOffset = kLzmaBlockHeaderSize;
   if (h.group) {
     if (size < kLzmaGroupHeaderFixedSize) return false;
-    h.memberCount = Load32(block + kLzmaGroupCountOffset);
+    h.memberCount = LoadLe32(block + kLzmaGroupCountOffset);
     if (h.memberCount > (size - kLzmaGroupHeaderFixedSize) / 4) return false;
     h.memberChecksums = block + kLzmaGroupHeaderFixedSize;
     h.streamOffset = kLzmaGroupHeaderFixedSize + size_t(h.memberCount) * 4;
@@ -57,7 +50,7 @@ bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* hea
 }
 
 uint32_t LzmaMemberChecksum(const LzmaBlockHeader& header, uint32_t n) {
-  return n < header.memberCount ? Load32(header.memberChecksums + size_t(n) * 4) : 0;
+  return n < header.memberCount ? LoadLe32(header.memberChecksums + size_t(n) * 4) : 0;
 }
 
 uint32_t UnpackLzmaBlock(const uint8_t* block, size_t blockSize, uint8_t* out, size_t outCapacity) {

@@ -59,6 +59,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/little_endian.h"
+
 namespace qv {
 
 constexpr uint8_t kPackageMagic[4] = {0x50, 0x61, 0x63, 0x6B};  // "Pack"
@@ -123,21 +125,6 @@ inline bool IsStoredPacked(const PackageEntry& entry) {
 // Bytes the entry takes in the data area.
 inline uint32_t StoredSize(const PackageEntry& entry) {
   return HasStoredBytes(entry) ? entry.packedSize : 0;
-}
-
-inline uint32_t LoadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint64_t LoadLe64(const uint8_t* p) { return uint64_t(LoadLe32(p)) | uint64_t(LoadLe32(p + 4)) << 32; }
-inline void StoreLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-inline void StoreLe64(uint8_t* p, uint64_t v) {
-  StoreLe32(p, uint32_t(v));
-  StoreLe32(p + 4, uint32_t(v >> 32));
 }
 
 inline void EncodeTrailer(const PackageTrailer& trailer, uint8_t out[kTrailerSize]) {

@@ -35,8 +35,6 @@ constexpr uint32_t kMinCertificateTableSize = 8;
 // The signing tool aligns the table to 8 bytes with zero bytes before it.
 constexpr int64_t kMaxAlignmentPadding = 7;
 
-uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 struct PeHeaders {
   uint64_t headersEnd = 0;  // end of the section table
   uint32_t securityOffset = 0;

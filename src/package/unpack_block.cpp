@@ -4,14 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "package/block_format.h"
 
 namespace qv {
 namespace {
-
-inline uint32_t LoadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 inline unsigned CountTrailingZeros(uint64_t v) {  // v != 0
 #if defined(__GNUC__) || defined(__clang__)
@@ -65,7 +62,7 @@ class BitSource {
   void Refill() {
     uint32_t w = 0;
     if (end_ - next_ >= 4) {
-      w = LoadLE32(next_);
+      w = LoadLe32(next_);
       next_ += 4;
     } else {
       ++phantomWords_;
@@ -301,7 +298,7 @@ bool ReadBlockUnpackedSize(const uint8_t* block, size_t blockSize, uint32_t* siz
       block[1] != kBlockMagic1) {
     return false;
   }
-  if (size != nullptr) *size = LoadLE32(block + kBlockUnpackedSizeOffset);
+  if (size != nullptr) *size = LoadLe32(block + kBlockUnpackedSizeOffset);
   return true;
 }
 
@@ -311,7 +308,7 @@ uint32_t UnpackBlock(const uint8_t* block, size_t blockSize, uint8_t* out, size_
   // The stream must produce exactly the header's size, so that is also the
   // limit for writing; an area too small for it cannot hold a good block.
   if (unpackedSize == 0 || unpackedSize > outCapacity) return 0;
-  const uint32_t checksum = LoadLE32(block + kBlockChecksumOffset);
+  const uint32_t checksum = LoadLe32(block + kBlockChecksumOffset);
 
   BitSource bits(block + kBlockHeaderSize, block + blockSize);
   DecodeState state{out, out, out + unpackedSize, kInitialLastOffset, kInitialIndexWidth, 0, 0};

@@ -11,12 +11,12 @@ namespace qv {
 class LoginFallback {
  public:
   virtual ~LoginFallback() = default;
-  // 1 when the process already holds administrator rights (then no login is
-  // offered), else 0.
-  virtual int IsAdministrator() = 0;
+  // True when the process already holds administrator rights (then no login
+  // is offered).
+  virtual bool IsAdministrator() = 0;
   // Shows the login window and, on success, impersonates the account on the
-  // calling thread. Always 0: the caller learns the outcome by trying again.
-  virtual int AdministratorLogin() = 0;
+  // calling thread. The caller learns the outcome by trying again.
+  virtual void AdministratorLogin() = 0;
 };
 
 // The usual pattern: try, and when that fails for a non-administrator, offer

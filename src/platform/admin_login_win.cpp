@@ -18,9 +18,9 @@ struct ServiceHandleTraits {
 
 }  // namespace
 
-int IsAdministrator() {
+bool IsAdministrator() {
   UniqueHandle<ServiceHandleTraits> manager(OpenSCManagerA(nullptr, nullptr, kAdministratorProbeAccess));
-  return manager ? 1 : 0;
+  return static_cast<bool>(manager);
 }
 
 SecretText::SecretText(size_t length) : data_(new char[length + 1]()), capacity_(length + 1) {}

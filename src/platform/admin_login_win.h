@@ -14,10 +14,10 @@
 
 namespace qv {
 
-// 1 when the local service control manager opens with the access mask F000F
-// hex (the standard required rights plus connect, create service, enumerate
-// service and lock), else 0.
-int IsAdministrator();
+// True when the local service control manager opens with the access mask
+// F000F hex (the standard required rights plus connect, create service,
+// enumerate service and lock).
+bool IsAdministrator();
 
 // A password, held in one buffer of its own that is wiped with
 // SecureZeroMemory as soon as it is no longer needed (and at the latest when

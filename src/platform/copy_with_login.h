@@ -21,8 +21,8 @@ class CopyFailureReport {
 
 // Copies, overwriting an existing target; on failure a non-administrator gets
 // the login and one more try, and the copy error if that fails too.
-// 1 when the file was copied, else 0. Windows builds only.
-int CopyFileWithLogin(const std::string& source, const std::string& target, LoginFallback& login,
-                      CopyFailureReport& report);
+// True when the file was copied. Windows builds only.
+bool CopyFileWithLogin(const std::string& source, const std::string& target, LoginFallback& login,
+                       CopyFailureReport& report);
 
 }  // namespace qv

@@ -5,20 +5,20 @@
 
 namespace qv {
 
-int CopyFileWithLogin(const std::string& source, const std::string& target, LoginFallback& login,
-                      CopyFailureReport& report) {
+bool CopyFileWithLogin(const std::string& source, const std::string& target, LoginFallback& login,
+                       CopyFailureReport& report) {
   auto copy = [&] { return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0; };
-  if (copy()) return 1;
+  if (copy()) return true;
   // An administrator whose copy failed would gain nothing from the login.
   if (login.IsAdministrator()) {
     report.NoteCopyFailed();
-    return 0;
+    return false;
   }
   login.AdministratorLogin();
-  if (copy()) return 1;
+  if (copy()) return true;
   report.NoteCopyFailed();
   report.ShowCopyError();
-  return 0;
+  return false;
 }
 
 }  // namespace qv

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/path.h"
+#include "base/text.h"
+
 namespace qv {
 
 namespace {
@@ -67,25 +70,7 @@ const FolderMacro kFolderMacros[] = {
     {"%PureBasic%", -7},    {"%Fonts%", 20},   {"%Emergency%", -10},  {"%Aurora%", -9},
 };
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  std::string result;
-  size_t start = 0;
-  for (size_t hit = text.find(from); hit != std::string::npos; hit = text.find(from, start)) {
-    result.append(text, start, hit - start);
-    result += to;
-    start = hit + from.size();
-  }
-  if (start == 0) return;
-  result.append(text, start, std::string::npos);
-  text = std::move(result);
-}
-
 }  // namespace
-
-std::string AddBackslash(const std::string& path) {
-  if (!path.empty() && path.back() == '\\') return path;
-  return path + "\\";
-}
 
 std::string SpecialFolder(int32_t code, const SystemFolders& system) {
   std::string folder = ResolveFolder(code, system);
@@ -111,7 +96,7 @@ std::string ExpandFolderMacros(const std::string& path, bool relativeToProgramFi
   std::string result = path;
   for (const FolderMacro& macro : kFolderMacros) {
     // Every folder is looked up, whether or not its macro occurs.
-    ReplaceAll(result, macro.name, SpecialFolder(macro.code, system));
+    result = ReplaceAll(result, macro.name, SpecialFolder(macro.code, system));
   }
   return result;
 }

@@ -60,15 +60,12 @@ std::string ToolFolderFromCommand(const std::string& command);
 std::string ExpandFolderMacros(const std::string& path, bool relativeToProgramFiles, const SystemFolders& system);
 std::string ExpandFolderMacros(const std::string& path, bool relativeToProgramFiles);  // Windows builds only
 
-// The path with one "\" appended unless it already ends with one.
-std::string AddBackslash(const std::string& path);
-
 // The folders that must exist for `path` (with its "\" added), shortest first:
 // each prefix that ends before a "\", skipping the drive ("C:") or the
 // server and share of a UNC path.
 std::vector<std::string> FolderPathSteps(const std::string& path);
-// Creates every missing folder of the path; non-zero when the whole path
-// exists afterwards. Folders created before a failure stay. Windows builds only.
-int CreateFolderPath(const std::string& path);
+// Creates every missing folder of the path; true when the whole path exists
+// afterwards. Folders created before a failure stay. Windows builds only.
+bool CreateFolderPath(const std::string& path);
 
 }  // namespace qv

@@ -76,7 +76,7 @@ std::string ExpandFolderMacros(const std::string& path, bool relativeToProgramFi
   return ExpandFolderMacros(path, relativeToProgramFiles, WindowsSystemFolders());
 }
 
-int CreateFolderPath(const std::string& path) {
+bool CreateFolderPath(const std::string& path) {
   // Created folder by folder rather than through the debug-help library's
   // MakeSureDirectoryPathExists: that library is not one the loader always
   // takes from the system folder, and the installer runs from folders such as
@@ -86,10 +86,10 @@ int CreateFolderPath(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (!CreateDirectoryA(step.c_str(), nullptr)) {
       attributes = GetFileAttributesA(step.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     }
   }
-  return 1;
+  return true;
 }
 
 }  // namespace qv

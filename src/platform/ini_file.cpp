@@ -5,6 +5,7 @@
 
 #include "base/decimal_text.h"
 #include "base/ini_parse.h"
+#include "base/text.h"
 #include "platform/file.h"
 
 namespace qv {
@@ -154,23 +155,23 @@ void PreferenceFile::OpenIniFile(const std::string& path) {
   s.Load();
 }
 
-int PreferenceFile::SelectIniGroup(const std::string& name) {
+bool PreferenceFile::SelectIniGroup(const std::string& name) {
   State& s = *state_;
-  if (!s.Opened()) return 0;
+  if (!s.Opened()) return false;
   const std::string wanted = s.InFileEncoding(name);
   if (wanted.empty()) {
     s.currentGroup = kNoGroup;
     s.pendingGroup.clear();
-    return 1;
+    return true;
   }
   const ptrdiff_t group = FindIniGroup(s.lines, wanted.c_str());
   if (group >= 0) {
     s.currentGroup = group;
     s.pendingGroup.clear();
-    return 1;
+    return true;
   }
   s.pendingGroup = wanted;
-  return 0;
+  return false;
 }
 
 std::string PreferenceFile::ReadIniString(const std::string& key, const std::string& fallback) const {

@@ -24,9 +24,9 @@ class PreferenceFile {
   // Opens and parses the file, closing any open one first. A missing file
   // reads as empty; writes then create it at close.
   void OpenIniFile(const std::string& path);
-  // 1 when the group exists or the name is empty; 0 when it is missing (it
-  // becomes pending and the first write creates it) or nothing is open.
-  int SelectIniGroup(const std::string& name);
+  // True when the group exists or the name is empty; false when it is missing
+  // (it becomes pending and the first write creates it) or nothing is open.
+  bool SelectIniGroup(const std::string& name);
   std::string ReadIniString(const std::string& key, const std::string& fallback = std::string()) const;
   int32_t ReadIniInteger(const std::string& key, int32_t fallback) const;
   void WriteIniString(const std::string& key, const std::string& text);

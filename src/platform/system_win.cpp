@@ -106,11 +106,6 @@ std::string ModuleFileName(HMODULE module) {
   return std::string(path, length);
 }
 
-std::string FolderOfPath(const std::string& path) {
-  const size_t last = path.find_last_of("\\/");
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
 bool SetEnvironmentText(const char* name, const std::string& value) {
   return SetEnvironmentVariableA(name, value.c_str()) != 0;
 }

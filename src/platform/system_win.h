@@ -50,10 +50,6 @@ class PrivateFolderSecurity {
 // the program itself. Empty on failure.
 std::string ModuleFileName(HMODULE module = nullptr);
 
-// Everything of `path` up to and including its last "\" or "/"; empty when it
-// has neither.
-std::string FolderOfPath(const std::string& path);
-
 // Sets an environment variable of the process (inherited by the programs that
 // it starts). Returns true on success.
 bool SetEnvironmentText(const char* name, const std::string& value);

@@ -10,8 +10,8 @@ namespace qv {
 class CopyFileUi : public CopyFailureReport {
  public:
   // Shows the copy-file dialog for the two files; on Yes it copies with
-  // CopyFileWithLogin. 1 for Yes, 0 for No or when the dialog failed.
-  virtual int AskReplaceFile(const std::string& source, const std::string& target) = 0;
+  // CopyFileWithLogin. True for Yes, false for No or when the dialog failed.
+  virtual bool AskReplaceFile(const std::string& source, const std::string& target) = 0;
 };
 
 }  // namespace qv

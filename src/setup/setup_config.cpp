@@ -3,18 +3,11 @@
 #include "base/decimal_text.h"
 #include "base/ini_document.h"
 #include "base/low_bits.h"
+#include "base/text.h"
 #include "platform/file.h"
 #include "setup/setup_keys.h"
 
 namespace qv {
-
-std::string TrimBlanks(const std::string& text) {
-  const char* blanks = " \t";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  const size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
 
 namespace {
 
@@ -67,7 +60,7 @@ void ReadKey(const IniDocument& ini, const KeyReading& k, SetupConfig& c) {
         if (ini.FindValue(k.group, k.key) != nullptr) c.*f.optionalText = ini.ReadString(k.group, k.key);
       } else {
         c.*f.text = ini.ReadString(k.group, k.key, k.defaultValue);
-        if (k.type == SetupValueType::kTrimmedText) c.*f.text = TrimBlanks(c.*f.text);
+        if (k.type == SetupValueType::kTrimmedText) c.*f.text = std::string(Trim(c.*f.text, kBlanks));
       }
       break;
     case SetupValueType::kFlag8:

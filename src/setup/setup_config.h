@@ -71,7 +71,5 @@ SetupConfig ParseSetupConfig(std::string_view setupIniText);
 // defaults, as an empty one does.
 SetupConfig ReadSetupConfig(const std::string& path);
 
-// Blanks (spaces and tabs) removed at both ends.
-std::string TrimBlanks(const std::string& text);
 
 }  // namespace qv

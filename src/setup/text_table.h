@@ -14,60 +14,94 @@ namespace qv {
 
 class PreferenceFile;
 
+// Each field is named for what its text is for; the comment names its key in
+// the language file (the table in text_table.cpp reads it by that key).
 struct InstallTexts {
-  std::string msg0, msg1, msg2, msg3, msg6;
-  std::string ready;
-  std::string help, homepage, uninstall;
+  std::string diskSpaceLabel;       // Msg0
+  std::string copyFilesStep;        // Msg1
+  std::string desktopIconStep;      // Msg2
+  std::string startMenuStep;        // Msg3
+  std::string additionalLinksStep;  // Msg6
+  std::string completed;            // Ready
+  std::string helpLinkName;         // Help
+  std::string homepageLinkName;     // Homepage
+  std::string uninstallLinkName;    // Uninstall
 };
 
 struct Page01Texts {
-  std::string titel;  // composed; "|" becomes a line feed
-  std::string msg1;   // composed
-  std::string msg2, msg3;
-  std::string copyRight;  // shown by the wizard under the welcome text; empty by default
+  std::string welcomeTitle;     // Titel; composed; "|" becomes a line feed
+  std::string welcomeMessage;   // Msg1; composed
+  std::string continueHint;     // Msg2
+  std::string closeOthersHint;  // Msg3
+  std::string copyrightNote;    // CopyRight; shown under the welcome text; empty by default
 };
 
 struct Page02Texts {
-  std::string titel, msg, acceptYes, acceptNo;
+  std::string licenceTitle;    // Titel
+  std::string licenceMessage;  // Msg
+  std::string acceptLicence;   // AcceptYes
+  std::string declineLicence;  // AcceptNo
 };
 
 struct Page03Texts {
-  std::string titel, msg, progDir, menuDir, noStartMenu, desktopIcon;
+  std::string settingsTitle;         // Titel
+  std::string settingsMessage;       // Msg
+  std::string programFolderLabel;    // ProgDir
+  std::string startMenuFolderLabel;  // MenuDir
+  std::string noStartMenuOption;     // NoStartMenu
+  std::string desktopIconOption;     // DesktopIcon
 };
 
 struct Page04Texts {
-  std::string titel, msg;
+  std::string infoTitle;    // Titel
+  std::string infoMessage;  // Msg
 };
 
 struct Page05Texts {
-  std::string titel1;  // composed; "|" becomes a line feed
-  std::string msg;
-  std::string install;  // composed
-  std::string runProg, ready;
+  std::string installTitle;      // Titel1; composed; "|" becomes a line feed
+  std::string installMessage;    // Msg
+  std::string installStatus;     // Install; composed
+  std::string runProgramOption;  // RunProg
+  std::string installCompleted;  // Ready
 };
 
 struct RequesterTexts {
-  std::string rq1Titel, rq1Msg;
-  std::string rq2Titel;
-  std::string rq3Titel, rq3User, rq3AllUsers;
-  std::string rq4Titel;
-  std::string rq4Msg;  // composed
-  std::string rq4Msg2;
-  std::string rq5Titel, rq5Msg;  // rq5Msg keeps its "$Extension" placeholder
-  std::string rq6Titel, rq6Msg;
-  std::string rq7Titel, rq7Msg;
+  std::string startMenuErrorTitle;    // RQ1_Titel
+  std::string startMenuErrorMessage;  // RQ1_Msg
+  std::string folderChooserTitle;     // RQ2_Titel
+  std::string browserTitle;           // RQ3_Titel
+  std::string currentUserOption;      // RQ3_User
+  std::string allUsersOption;         // RQ3_AllUsers
+  std::string runningWarningTitle;    // RQ4_Titel
+  std::string runningWarningMessage;  // RQ4_Msg; composed
+  std::string runningWarningHint;     // RQ4_Msg2
+  std::string associationTitle;       // RQ5_Titel
+  std::string associationQuestion;    // RQ5_Msg; keeps its "$Extension" placeholder
+  std::string copyErrorTitle;         // RQ6_Titel
+  std::string copyErrorMessage;       // RQ6_Msg
+  std::string loginErrorTitle;        // RQ7_Titel
+  std::string loginErrorMessage;      // RQ7_Msg
 };
 
 struct FileVersionTexts {
-  std::string window, frameOld, frameNew, msg, version, lang, desc, notAvailable;
+  std::string windowTitle;       // Window
+  std::string currentFileFrame;  // FrameOld
+  std::string newFileFrame;      // FrameNew
+  std::string replaceQuestion;   // Msg
+  std::string versionLabel;      // Version
+  std::string languageLabel;     // Lang
+  std::string descriptionLabel;  // Desc
+  std::string notAvailable;      // NotAvailable
 };
 
 struct LoginAdminTexts {
-  std::string window, user, password;
+  std::string windowTitle;    // Window
+  std::string userLabel;      // User
+  std::string passwordLabel;  // Password
 };
 
 struct StartMenuTexts {
-  std::string iUpdater;
+  std::string updaterLinkName;  // IUpdater
 };
 
 struct ButtonTexts {

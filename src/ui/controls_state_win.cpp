@@ -104,31 +104,31 @@ int64_t Win32WindowServices::GetControlState(int number) const {
   }
 }
 
-void Win32WindowServices::HideControl(int number, int hidden) {
+void Win32WindowServices::HideControl(int number, bool hidden) {
   // SW_SHOWNA: showing a control must not activate its window.
   if (HWND hwnd = ControlHandle(number)) ShowWindow(hwnd, hidden ? SW_HIDE : SW_SHOWNA);
 }
 
-void Win32WindowServices::DisableControl(int number, int disabled) {
+void Win32WindowServices::DisableControl(int number, bool disabled) {
   if (HWND hwnd = ControlHandle(number)) EnableWindow(hwnd, disabled ? FALSE : TRUE);
 }
 
-int Win32WindowServices::IsControlHidden(int number) const {
+bool Win32WindowServices::IsControlHidden(int number) const {
   HWND hwnd = ControlHandle(number);
-  if (hwnd == nullptr) return 0;
-  return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) ? 0 : 1;
+  if (hwnd == nullptr) return false;
+  return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) == 0;
 }
 
-int Win32WindowServices::IsControlDisabled(int number) const {
+bool Win32WindowServices::IsControlDisabled(int number) const {
   HWND hwnd = ControlHandle(number);
-  return hwnd != nullptr && !IsWindowEnabled(hwnd) ? 1 : 0;
+  return hwnd != nullptr && !IsWindowEnabled(hwnd);
 }
 
 void Win32WindowServices::FocusControl(int number) {
   if (HWND hwnd = ControlHandle(number)) SetFocus(hwnd);
 }
 
-int Win32WindowServices::IsControl(int number) const { return ControlHandle(number) != nullptr; }
+bool Win32WindowServices::IsControl(int number) const { return ControlHandle(number) != nullptr; }
 
 int Win32WindowServices::ControlWindow(int number) const {
   const ControlRecord* c = ToolkitAccess::Control(*this, number);

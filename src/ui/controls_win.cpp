@@ -108,20 +108,20 @@ std::vector<int> ToolkitAccess::GroupOf(const S& s, int option) {
 
 // --- The control kinds ----------------------------------------------------------
 
-int Win32WindowServices::AddPanel(int number, int x, int y, int w, int h, int flags) {
+bool Win32WindowServices::AddPanel(int number, int x, int y, int w, int h, int flags) {
   const DWORD exStyle = WS_EX_CONTROLPARENT | ((flags & kPanelSunken) ? WS_EX_CLIENTEDGE : 0);
   ControlRecord* c = ToolkitAccess::CreateControl(*this, ControlKind::Panel, number, x, y, w, h, kPanelClassName,
                                                   0, exStyle, std::string());
-  if (c == nullptr) return 0;
+  if (c == nullptr) return false;
   panelStack_.push_back(number);
-  return 1;
+  return true;
 }
 
 void Win32WindowServices::EndPanel() {
   if (!panelStack_.empty()) panelStack_.pop_back();
 }
 
-int Win32WindowServices::AddLabel(int number, int x, int y, int w, int h, const std::string& text, int flags) {
+bool Win32WindowServices::AddLabel(int number, int x, int y, int w, int h, const std::string& text, int flags) {
   // Texts come from language files and are shown as written: no "&" prefixes.
   DWORD style = SS_NOPREFIX;
   if (flags & kLabelCentre) {
@@ -133,30 +133,30 @@ int Win32WindowServices::AddLabel(int number, int x, int y, int w, int h, const 
          nullptr;
 }
 
-int Win32WindowServices::AddButton(int number, int x, int y, int w, int h, const std::string& text) {
+bool Win32WindowServices::AddButton(int number, int x, int y, int w, int h, const std::string& text) {
   return ToolkitAccess::CreateControl(*this, ControlKind::Button, number, x, y, w, h, "BUTTON",
                                       BS_PUSHBUTTON | WS_TABSTOP, 0, text) != nullptr;
 }
 
-int Win32WindowServices::AddCheckBox(int number, int x, int y, int w, int h, const std::string& text) {
+bool Win32WindowServices::AddCheckBox(int number, int x, int y, int w, int h, const std::string& text) {
   return ToolkitAccess::CreateControl(*this, ControlKind::CheckBox, number, x, y, w, h, "BUTTON",
                                       BS_AUTOCHECKBOX | WS_TABSTOP, 0, text) != nullptr;
 }
 
-int Win32WindowServices::AddOption(int number, int x, int y, int w, int h, const std::string& text) {
+bool Win32WindowServices::AddOption(int number, int x, int y, int w, int h, const std::string& text) {
   // Not BS_AUTORADIOBUTTON: the toolkit applies its own group rule on a click,
   // so that a click and SetControlState agree on the group.
   return ToolkitAccess::CreateControl(*this, ControlKind::Option, number, x, y, w, h, "BUTTON",
                                       BS_RADIOBUTTON | WS_TABSTOP, 0, text) != nullptr;
 }
 
-int Win32WindowServices::AddTextField(int number, int x, int y, int w, int h, const std::string& text, int flags) {
+bool Win32WindowServices::AddTextField(int number, int x, int y, int w, int h, const std::string& text, int flags) {
   const DWORD style = ES_AUTOHSCROLL | WS_TABSTOP | ((flags & kTextMasked) ? ES_PASSWORD : 0);
   return ToolkitAccess::CreateControl(*this, ControlKind::TextField, number, x, y, w, h, "EDIT", style,
                                       WS_EX_CLIENTEDGE, text) != nullptr;
 }
 
-int Win32WindowServices::AddRichTextPane(int number, int x, int y, int w, int h) {
+bool Win32WindowServices::AddRichTextPane(int number, int x, int y, int w, int h) {
   if (!richEditLibrary_) richEditLibrary_ = LoadRichEditLibrary();
   // ES_DISABLENOSCROLL: both scroll bars stay, also while the text fits.
   const DWORD style =
@@ -168,64 +168,62 @@ int Win32WindowServices::AddRichTextPane(int number, int x, int y, int w, int h)
   }
   if (c != nullptr) {
     SendMessageA(c->hwnd.Get(), EM_SETTARGETDEVICE, 0, 0);  // wrap at the pane's width
-    return 1;
+    return true;
   }
   // Without the rich-edit library the pane still shows plain text.
   return ToolkitAccess::CreateControl(*this, ControlKind::RichText, number, x, y, w, h, "EDIT", style,
                                       WS_EX_CLIENTEDGE, std::string()) != nullptr;
 }
 
-int Win32WindowServices::AddListBox(int number, int x, int y, int w, int h) {
+bool Win32WindowServices::AddListBox(int number, int x, int y, int w, int h) {
   return ToolkitAccess::CreateControl(*this, ControlKind::ListBox, number, x, y, w, h, "LISTBOX",
                                       LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
                                       WS_EX_CLIENTEDGE, std::string()) != nullptr;
 }
 
-int Win32WindowServices::AddDropDownList(int number, int x, int y, int w, int h) {
+bool Win32WindowServices::AddDropDownList(int number, int x, int y, int w, int h) {
   return ToolkitAccess::CreateControl(*this, ControlKind::DropDownList, number, x, y, w, h, "COMBOBOX",
                                       CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, std::string()) != nullptr;
 }
 
-int Win32WindowServices::AddTreeList(int number, int x, int y, int w, int h) {
+bool Win32WindowServices::AddTreeList(int number, int x, int y, int w, int h) {
   return ToolkitAccess::CreateControl(*this, ControlKind::TreeList, number, x, y, w, h, WC_TREEVIEWA,
                                       TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
                                           WS_TABSTOP,
                                       WS_EX_CLIENTEDGE, std::string()) != nullptr;
 }
 
-int Win32WindowServices::AddProgressBar(int number, int x, int y, int w, int h, int64_t minimum,
-                                        int64_t maximum) {
+bool Win32WindowServices::AddProgressBar(int number, int x, int y, int w, int h, int64_t minimum, int64_t maximum) {
   ControlRecord* c = ToolkitAccess::CreateControl(*this, ControlKind::ProgressBar, number, x, y, w, h,
                                                   PROGRESS_CLASSA, 0, 0, std::string());
-  if (c == nullptr) return 0;
+  if (c == nullptr) return false;
   c->progressMinimum = minimum;
   c->progressMaximum = maximum;
   c->progressValue = minimum;
   SendMessageA(c->hwnd.Get(), PBM_SETRANGE32, 0, kProgressSteps);
   SendMessageA(c->hwnd.Get(), PBM_SETPOS, 0, 0);
-  return 1;
+  return true;
 }
 
-int Win32WindowServices::AddImageBox(int number, int x, int y, int w, int h, int image) {
+bool Win32WindowServices::AddImageBox(int number, int x, int y, int w, int h, int image) {
   ControlRecord* c = ToolkitAccess::CreateControl(*this, ControlKind::ImageBox, number, x, y, w, h, "STATIC",
                                                   SS_OWNERDRAW, 0, std::string());
-  if (c == nullptr) return 0;
+  if (c == nullptr) return false;
   c->image = image;
-  return 1;
+  return true;
 }
 
-int Win32WindowServices::AddLinkLabel(int number, int x, int y, int w, int h, const std::string& text,
-                                      Colour hoverColour) {
+bool Win32WindowServices::AddLinkLabel(int number, int x, int y, int w, int h, const std::string& text,
+                                       Colour hoverColour) {
   ControlRecord* c = ToolkitAccess::CreateControl(*this, ControlKind::LinkLabel, number, x, y, w, h, "STATIC",
                                                   SS_NOTIFY | SS_NOPREFIX | SS_LEFT, 0, text);
-  if (c == nullptr) return 0;
+  if (c == nullptr) return false;
   c->hoverColour = hoverColour;
   SetWindowSubclass(c->hwnd.Get(), &ToolkitAccess::LinkLabelProc, 1, reinterpret_cast<DWORD_PTR>(c));
-  return 1;
+  return true;
 }
 
-int Win32WindowServices::AddGroupFrame(int number, int x, int y, int w, int h, const std::string& caption,
-                                       int flags) {
+bool Win32WindowServices::AddGroupFrame(int number, int x, int y, int w, int h, const std::string& caption, int flags) {
   if (flags & kFrameFlat) {
     return ToolkitAccess::CreateControl(*this, ControlKind::GroupFrame, number, x, y, w, h, "STATIC",
                                         SS_ETCHEDFRAME, 0, std::string()) != nullptr;

@@ -25,9 +25,9 @@ struct FileFrame {
 
 bool AddFileFrame(WindowServices& ui, const FileVersionTexts& t, const FileFrame& f) {
   return ui.AddGroupFrame(f.frame, 10, f.top, 320, 85, f.caption, 0) &&
-         ui.AddLabel(f.captionVersion, 20, f.top + 20, 80, 15, t.version, kLabelRight) &&
-         ui.AddLabel(f.captionLanguage, 20, f.top + 40, 80, 15, t.lang, kLabelRight) &&
-         ui.AddLabel(f.captionDescription, 20, f.top + 60, 80, 15, t.desc, kLabelRight) &&
+         ui.AddLabel(f.captionVersion, 20, f.top + 20, 80, 15, t.versionLabel, kLabelRight) &&
+         ui.AddLabel(f.captionLanguage, 20, f.top + 40, 80, 15, t.languageLabel, kLabelRight) &&
+         ui.AddLabel(f.captionDescription, 20, f.top + 60, 80, 15, t.descriptionLabel, kLabelRight) &&
          ui.AddLabel(f.version, 105, f.top + 20, 215, 15, "", 0) &&
          ui.AddLabel(f.language, 105, f.top + 40, 215, 15, "", 0) &&
          ui.AddLabel(f.description, 105, f.top + 60, 215, 15, "", 0);
@@ -39,19 +39,20 @@ bool BuildDialog(WindowServices& ui, const TextTable& texts, const std::string& 
     return false;
   }
   const FileVersionTexts& t = texts.fileVersion;
-  const bool built =
-      AddFileFrame(ui, t, {kOldFileFrame, 45, 46, 47, kCurrentVersionText, kCurrentLanguageText,
-                           kCurrentDescriptionText, 5, t.frameOld}) &&
-      ui.AddLabel(kReplaceQuestionLabel, 10, 100, 320, 15, t.msg, 0) &&
-      AddFileFrame(ui, t, {kNewFileFrame, 53, 54, 55, kNewVersionText, kNewLanguageText, kNewDescriptionText, 120,
-                           t.frameNew}) &&
-      ui.AddButton(kReplaceYesButton, 100, 210, 60, 20, texts.buttons.yes) &&
-      ui.AddButton(kReplaceNoButton, 180, 210, 60, 20, texts.buttons.no);
+  const bool built = AddFileFrame(ui, t,
+                                  {kOldFileFrame, 45, 46, 47, kCurrentVersionText, kCurrentLanguageText,
+                                   kCurrentDescriptionText, 5, t.currentFileFrame}) &&
+                     ui.AddLabel(kReplaceQuestionLabel, 10, 100, 320, 15, t.replaceQuestion, 0) &&
+                     AddFileFrame(ui, t,
+                                  {kNewFileFrame, 53, 54, 55, kNewVersionText, kNewLanguageText, kNewDescriptionText,
+                                   120, t.newFileFrame}) &&
+                     ui.AddButton(kReplaceYesButton, 100, 210, 60, 20, texts.buttons.yes) &&
+                     ui.AddButton(kReplaceNoButton, 180, 210, 60, 20, texts.buttons.no);
   if (!built) {
     ui.CloseNumberedWindow(kCopyFileWindow);
     return false;
   }
-  if (ui.LoadFont(kQuestionFont, "Arial", 8, 1)) ui.SetControlFont(kReplaceQuestionLabel, kQuestionFont);
+  if (ui.LoadFont(kQuestionFont, "Arial", 8, true)) ui.SetControlFont(kReplaceQuestionLabel, kQuestionFont);
   return true;
 }
 
@@ -68,38 +69,38 @@ void ShowFileLines(WindowServices& ui, const FileVersionTexts& t, const std::str
 }  // namespace
 
 std::string CopyFileDialogTitle(const TextTable& texts, const std::string& source) {
-  return " " + texts.fileVersion.window + "  '" + FileNamePart(source) + "'";
+  return " " + texts.fileVersion.windowTitle + "  '" + FileNamePart(source) + "'";
 }
 
-int CopyFileDialog::AskReplaceFile(const std::string& source, const std::string& target) {
-  if (!BuildDialog(ui_, texts_, source)) return 0;
-  ui_.ShowNumberedWindow(kCopyFileWindow, 0);
-  ui_.EnableNumberedWindow(kWizardWindow, 0);
+bool CopyFileDialog::AskReplaceFile(const std::string& source, const std::string& target) {
+  if (!BuildDialog(ui_, texts_, source)) return false;
+  ui_.ShowNumberedWindow(kCopyFileWindow, false);
+  ui_.EnableNumberedWindow(kWizardWindow, false);
   const FileVersionTexts& t = texts_.fileVersion;
   ShowFileLines(ui_, t, target, kCurrentVersionText, kCurrentLanguageText, kCurrentDescriptionText);
   ShowFileLines(ui_, t, source, kNewVersionText, kNewLanguageText, kNewDescriptionText);
 
   // Only the two buttons end the wait; the window has no close box, and a
   // close request (Alt+F4) or the events of other windows are ignored.
-  int result = 0;
+  bool result = false;
   for (;;) {
     const int event = ui_.WaitEvent();
     if (event == kEventNone) break;  // the queue failed: answer No rather than hang
     if (event != kEventControl) continue;
     if (ui_.EventControl() == kReplaceYesButton) {
       CopyFileWithLogin(source, target, login_, *report_);
-      result = 1;
+      result = true;
       break;
     }
     if (ui_.EventControl() == kReplaceNoButton) break;
   }
-  ui_.EnableNumberedWindow(kWizardWindow, 1);
+  ui_.EnableNumberedWindow(kWizardWindow, true);
   ui_.CloseNumberedWindow(kCopyFileWindow);
   return result;
 }
 
 void CopyFileDialog::ShowCopyError() {
-  ui_.ShowMessage(texts_.requester.rq6Titel, texts_.requester.rq6Msg, kMessageErrorIcon);
+  ui_.ShowMessage(texts_.requester.copyErrorTitle, texts_.requester.copyErrorMessage, kMessageErrorIcon);
 }
 
 }  // namespace qv

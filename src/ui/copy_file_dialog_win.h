@@ -32,9 +32,10 @@ class CopyFileDialog final : public CopyFileUi {
  public:
   CopyFileDialog(WindowServices& ui, const TextTable& texts, LoginFallback& login)
       : ui_(ui), texts_(texts), login_(login) {}
-  // Shows the dialog; Yes copies with CopyFileWithLogin (1, whatever the copy
-  // gave), No returns 0. 0 without a question when the dialog cannot be built.
-  int AskReplaceFile(const std::string& source, const std::string& target) override;
+  // Shows the dialog; Yes copies with CopyFileWithLogin (true, whatever the
+  // copy gave), No gives false; false without a question when the dialog
+  // cannot be built.
+  bool AskReplaceFile(const std::string& source, const std::string& target) override;
   void ShowCopyError() override;
   // The copy after Yes reports its failure to `report` (which may pass the
   // copy error back to this dialog) instead of to the dialog itself.

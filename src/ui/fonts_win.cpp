@@ -4,12 +4,12 @@
 
 namespace qv {
 
-int Win32WindowServices::LoadFont(int number, const std::string& face, int points, int bold) {
-  if (number <= 0) return 0;
+bool Win32WindowServices::LoadFont(int number, const std::string& face, int points, bool bold) {
+  if (number <= 0) return false;
   UniqueFont font(CreateFontA(FontHeightForPoints(points, dpi_), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                               FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                               DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
-  if (!font) return 0;
+  if (!font) return false;
   FontRecord* record = ToolkitAccess::Font(*this, number);
   if (record == nullptr) {
     fonts_.push_back(std::make_unique<FontRecord>());
@@ -23,7 +23,7 @@ int Win32WindowServices::LoadFont(int number, const std::string& face, int point
     if (c->font == number) SendMessageA(c->hwnd.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(replacement), TRUE);
   }
   record->font = std::move(font);
-  return 1;
+  return true;
 }
 
 HFONT Win32WindowServices::FontHandle(int number) const {

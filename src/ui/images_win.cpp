@@ -58,9 +58,9 @@ int Win32WindowServices::LoadIconResource(int number, HINSTANCE module, int reso
   return SetImageFromIcon(number, std::move(icon));
 }
 
-int Win32WindowServices::LoadImageFile(int number, const std::string& path) {
+bool Win32WindowServices::LoadImageFile(int number, const std::string& path) {
   FreeImage(number);
-  if (number <= 0) return 0;
+  if (number <= 0) return false;
   const bool icon = EndsWithNoCase(path, ".ico");
   if (icon) {
     UniqueIcon handle(static_cast<HICON>(
@@ -69,9 +69,9 @@ int Win32WindowServices::LoadImageFile(int number, const std::string& path) {
   }
   UniqueBitmap bitmap(static_cast<HBITMAP>(
       LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-  if (!bitmap) return 0;
+  if (!bitmap) return false;
   BITMAP info{};
-  if (!GetObjectA(bitmap.Get(), sizeof info, &info)) return 0;
+  if (!GetObjectA(bitmap.Get(), sizeof info, &info)) return false;
   auto record = std::make_unique<ImageRecord>();
   record->number = number;
   record->width = info.bmWidth;
@@ -79,10 +79,10 @@ int Win32WindowServices::LoadImageFile(int number, const std::string& path) {
   record->bitmap = std::move(bitmap);
   images_.push_back(std::move(record));
   ToolkitAccess::RepaintImageBoxes(*this, number);
-  return 1;
+  return true;
 }
 
-int Win32WindowServices::IsImage(int number) const { return ToolkitAccess::Image(*this, number) != nullptr; }
+bool Win32WindowServices::IsImage(int number) const { return ToolkitAccess::Image(*this, number) != nullptr; }
 
 void Win32WindowServices::FreeImage(int number) {
   for (size_t i = 0; i < images_.size(); ++i) {

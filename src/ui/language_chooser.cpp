@@ -23,7 +23,7 @@ int AskLanguagePosition(WindowServices& ui, const std::vector<std::string>& item
   }
   for (const std::string& item : items) ui.AddControlItem(kLanguageList, -1, item);
   ui.SetControlState(kLanguageList, 0);
-  ui.ShowNumberedWindow(kLanguageChooserWindow, 0);
+  ui.ShowNumberedWindow(kLanguageChooserWindow, false);
 
   int chosen = -1;
   for (;;) {

@@ -13,13 +13,13 @@ namespace {
 constexpr int kLoginButtonFont = kLoginButton;
 
 bool BuildLoginWindow(Win32WindowServices& ui, const TextTable& texts) {
-  if (!ui.OpenNumberedWindow(kLoginWindow, 206, 177, 260, 135, " " + texts.loginAdmin.window,
+  if (!ui.OpenNumberedWindow(kLoginWindow, 206, 177, 260, 135, " " + texts.loginAdmin.windowTitle,
                              kWindowCloseBox | kWindowCentreScreen | kWindowHidden, 0)) {
     return false;
   }
-  const bool built = ui.AddLabel(kLoginUserLabel, 20, 27, 90, 15, texts.loginAdmin.user, kLabelRight) &&
+  const bool built = ui.AddLabel(kLoginUserLabel, 20, 27, 90, 15, texts.loginAdmin.userLabel, kLabelRight) &&
                      ui.AddTextField(kLoginUserField, 115, 25, 120, 20, "", 0) &&
-                     ui.AddLabel(kLoginPasswordLabel, 20, 62, 90, 15, texts.loginAdmin.password, kLabelRight) &&
+                     ui.AddLabel(kLoginPasswordLabel, 20, 62, 90, 15, texts.loginAdmin.passwordLabel, kLabelRight) &&
                      ui.AddTextField(kLoginPasswordField, 115, 60, 120, 20, "", kTextMasked) &&
                      ui.AddButton(kLoginButton, 90, 104, 80, 22, texts.buttons.login) &&
                      ui.AddGroupFrame(kLoginFrame, 10, 10, 240, 85, "", kFrameFlat);
@@ -27,7 +27,7 @@ bool BuildLoginWindow(Win32WindowServices& ui, const TextTable& texts) {
     ui.CloseNumberedWindow(kLoginWindow);
     return false;
   }
-  if (ui.LoadFont(kLoginButtonFont, "System", 10, 1)) ui.SetControlFont(kLoginButton, kLoginButtonFont);
+  if (ui.LoadFont(kLoginButtonFont, "System", 10, true)) ui.SetControlFont(kLoginButton, kLoginButtonFont);
   return true;
 }
 
@@ -44,9 +44,9 @@ SecretText ReadPassword(const Win32WindowServices& ui) {
 
 }  // namespace
 
-int AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, AdministratorSession& session) {
-  if (!BuildLoginWindow(ui, texts)) return 0;
-  ui.ShowNumberedWindow(kLoginWindow, 0);
+void AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, AdministratorSession& session) {
+  if (!BuildLoginWindow(ui, texts)) return;
+  ui.ShowNumberedWindow(kLoginWindow, false);
   ui.FocusControl(kLoginUserField);
   for (;;) {
     const int event = ui.WaitEvent();
@@ -56,16 +56,15 @@ int AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, Administ
     const std::string user = ui.GetControlText(kLoginUserField);
     SecretText password = ReadPassword(ui);
     if (session.Logon(user, password)) break;
-    ui.ShowMessage(texts.requester.rq7Titel, texts.requester.rq7Msg, kMessageErrorIcon);
+    ui.ShowMessage(texts.requester.loginErrorTitle, texts.requester.loginErrorMessage, kMessageErrorIcon);
     ui.SetControlText(kLoginUserField, "");
     ui.SetControlText(kLoginPasswordField, "");
   }
   ui.CloseNumberedWindow(kLoginWindow);
-  return 0;
 }
 
-int WindowsLoginFallback::IsAdministrator() { return qv::IsAdministrator(); }
+bool WindowsLoginFallback::IsAdministrator() { return qv::IsAdministrator(); }
 
-int WindowsLoginFallback::AdministratorLogin() { return qv::AdministratorLogin(ui_, texts_, session_); }
+void WindowsLoginFallback::AdministratorLogin() { qv::AdministratorLogin(ui_, texts_, session_); }
 
 }  // namespace qv

@@ -20,8 +20,8 @@ constexpr int kLoginFrame = 66;
 
 // Shows the login window and waits until a logon succeeds or the window is
 // closed. A failed logon shows Requester.RQ7_Titel / RQ7_Msg, empties both
-// fields and waits again. Always 0: callers learn the outcome by retrying.
-int AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, AdministratorSession& session);
+// fields and waits again. Callers learn the outcome by retrying.
+void AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, AdministratorSession& session);
 
 // The fallback the driver hands to extraction, the setup-folder creation and
 // the file copies of user tasks.
@@ -29,8 +29,8 @@ class WindowsLoginFallback final : public LoginFallback {
  public:
   WindowsLoginFallback(Win32WindowServices& ui, const TextTable& texts, AdministratorSession& session)
       : ui_(ui), texts_(texts), session_(session) {}
-  int IsAdministrator() override;
-  int AdministratorLogin() override;
+  bool IsAdministrator() override;
+  void AdministratorLogin() override;
 
  private:
   Win32WindowServices& ui_;

@@ -18,7 +18,7 @@ void BindSettingsPage(WindowServices& ui, RunRecord& record, const TextTable& te
   }
   if (record.startMenuFlag == 0) {
     for (int control : {kMenuDirLabel, kMenuDirField, kMenuDirChangeButton, kNoStartMenuCheck}) {
-      ui.HideControl(control, 1);
+      ui.HideControl(control, true);
     }
   }
   ui.SetControlText(kProgDirField, record.defaultInstallDir);

@@ -9,20 +9,20 @@ namespace qv {
 
 namespace {
 
-int OpenBrowserWindow(WindowServices& ui, const TextTable& texts) {
-  if (!ui.OpenNumberedWindow(kStartMenuBrowserWindow, 0, 0, 250, 350, " " + texts.requester.rq3Titel,
+bool OpenBrowserWindow(WindowServices& ui, const TextTable& texts) {
+  if (!ui.OpenNumberedWindow(kStartMenuBrowserWindow, 0, 0, 250, 350, " " + texts.requester.browserTitle,
                              kWindowCloseBox | kWindowCentreOwner | kWindowHidden, kWizardWindow)) {
-    return 0;
+    return false;
   }
   if (!ui.AddButton(kStartMenuApplyButton, 85, 319, 80, 22, texts.buttons.apply) ||
       !ui.AddTreeList(kStartMenuTree, 10, 10, 230, 280) ||
-      !ui.AddOption(kCurrentUserOption, 10, 295, 115, 15, texts.requester.rq3User) ||
-      !ui.AddOption(kAllUsersOption, 125, 295, 115, 15, texts.requester.rq3AllUsers)) {
+      !ui.AddOption(kCurrentUserOption, 10, 295, 115, 15, texts.requester.currentUserOption) ||
+      !ui.AddOption(kAllUsersOption, 125, 295, 115, 15, texts.requester.allUsersOption)) {
     ui.CloseNumberedWindow(kStartMenuBrowserWindow);
-    return 0;
+    return false;
   }
-  ui.ShowNumberedWindow(kStartMenuBrowserWindow, 0);
-  return 1;
+  ui.ShowNumberedWindow(kStartMenuBrowserWindow, false);
+  return true;
 }
 
 void FillTree(WindowServices& ui, int mode, StartMenuFolderSource& source) {
@@ -58,7 +58,8 @@ std::string BrowseStartMenuFolder(WindowServices& ui, const TextTable& texts, St
     if (control != kStartMenuApplyButton) continue;
     const std::string path = TreeItemPath(ui, kStartMenuTree);
     if (path.empty()) {
-      (void)ui.ShowMessage(" " + texts.requester.rq1Titel, texts.requester.rq1Msg, kMessageErrorIcon);
+      (void)ui.ShowMessage(" " + texts.requester.startMenuErrorTitle, texts.requester.startMenuErrorMessage,
+                           kMessageErrorIcon);
     } else {
       const int32_t code = ui.GetControlState(kCurrentUserOption) != 0 ? kUserProgramsCode : kAllUsersProgramsCode;
       result = path + "|" + source.ProgramsFolder(code);

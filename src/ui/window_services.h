@@ -13,8 +13,8 @@
 // Win32WindowServices (window_services_win.h); the driver owns the one object
 // and passes it to the code that builds and drives windows.
 //
-// Conventions: operations return 1 (or a handle-like non-zero value) for
-// success and 0 for failure; texts are single-byte (ANSI); coordinates and
+// Conventions: operations that can fail return true for success and false
+// for failure; texts are single-byte (ANSI); coordinates and
 // sizes are pixels at 96 DPI (the toolkit scales them to the system DPI);
 // positions are relative to the parent (window or panel).
 #include <cstdint>
@@ -61,47 +61,47 @@ class WindowServices : public MessagePort {
   // --- Windows ---------------------------------------------------------
   // Opens window `number` (closing an open window of that number first) with
   // the given client size and title; `owner` is a window number or 0. The new
-  // window receives the controls created afterwards. 1 or 0.
-  virtual int OpenNumberedWindow(int number, int x, int y, int clientWidth, int clientHeight,
-                                 const std::string& title, int flags, int owner) = 0;
-  // hidden 1 hides, 0 shows (and activates).
-  virtual void ShowNumberedWindow(int number, int hidden) = 0;
+  // window receives the controls created afterwards. True on success.
+  virtual bool OpenNumberedWindow(int number, int x, int y, int clientWidth, int clientHeight, const std::string& title,
+                                  int flags, int owner) = 0;
+  // `hidden` hides; otherwise shows (and activates).
+  virtual void ShowNumberedWindow(int number, bool hidden) = 0;
   // Destroys the window with all its controls; unknown numbers are ignored.
   virtual void CloseNumberedWindow(int number) = 0;
-  virtual int IsNumberedWindow(int number) const = 0;
+  virtual bool IsNumberedWindow(int number) const = 0;
   virtual void SetWindowTitle(int number, const std::string& title) = 0;
-  // 1 enables, 0 disables (a disabled window takes no input).
-  virtual void EnableNumberedWindow(int number, int enabled) = 0;
+  // `enabled` or not (a disabled window takes no input).
+  virtual void EnableNumberedWindow(int number, bool enabled) = 0;
   // Later controls go into this open window (OpenNumberedWindow selects the
-  // new window already). 1 or 0.
-  virtual int UseWindowForControls(int number) = 0;
+  // new window already). True on success.
+  virtual bool UseWindowForControls(int number) = 0;
 
   // --- Controls: creation ------------------------------------------------
   // Each creates control `number` in the current window or panel (replacing a
-  // control of that number) and returns 1, or 0 on failure.
+  // control of that number) and returns true, or false on failure.
   // A panel: later controls go into it until EndPanel. Panels nest.
-  virtual int AddPanel(int number, int x, int y, int w, int h, int flags) = 0;
+  virtual bool AddPanel(int number, int x, int y, int w, int h, int flags) = 0;
   virtual void EndPanel() = 0;
-  virtual int AddLabel(int number, int x, int y, int w, int h, const std::string& text, int flags) = 0;
-  virtual int AddButton(int number, int x, int y, int w, int h, const std::string& text) = 0;
-  virtual int AddCheckBox(int number, int x, int y, int w, int h, const std::string& text) = 0;
+  virtual bool AddLabel(int number, int x, int y, int w, int h, const std::string& text, int flags) = 0;
+  virtual bool AddButton(int number, int x, int y, int w, int h, const std::string& text) = 0;
+  virtual bool AddCheckBox(int number, int x, int y, int w, int h, const std::string& text) = 0;
   // Options created one after another in one parent form an exclusive group;
   // any other control created in that parent ends the group.
-  virtual int AddOption(int number, int x, int y, int w, int h, const std::string& text) = 0;
-  virtual int AddTextField(int number, int x, int y, int w, int h, const std::string& text, int flags) = 0;
+  virtual bool AddOption(int number, int x, int y, int w, int h, const std::string& text) = 0;
+  virtual bool AddTextField(int number, int x, int y, int w, int h, const std::string& text, int flags) = 0;
   // Read-only, multi-line, both scroll bars, lines wrapped at the pane's width.
-  virtual int AddRichTextPane(int number, int x, int y, int w, int h) = 0;
-  virtual int AddListBox(int number, int x, int y, int w, int h) = 0;
+  virtual bool AddRichTextPane(int number, int x, int y, int w, int h) = 0;
+  virtual bool AddListBox(int number, int x, int y, int w, int h) = 0;
   // Not editable; h is the height of the open drop-down part.
-  virtual int AddDropDownList(int number, int x, int y, int w, int h) = 0;
-  virtual int AddTreeList(int number, int x, int y, int w, int h) = 0;
-  virtual int AddProgressBar(int number, int x, int y, int w, int h, int64_t minimum, int64_t maximum) = 0;
+  virtual bool AddDropDownList(int number, int x, int y, int w, int h) = 0;
+  virtual bool AddTreeList(int number, int x, int y, int w, int h) = 0;
+  virtual bool AddProgressBar(int number, int x, int y, int w, int h, int64_t minimum, int64_t maximum) = 0;
   // `image` is an image number (0: empty box).
-  virtual int AddImageBox(int number, int x, int y, int w, int h, int image) = 0;
+  virtual bool AddImageBox(int number, int x, int y, int w, int h, int image) = 0;
   // Text drawn without underline in black, and in `hoverColour` while the
   // mouse is over it; hand pointer; a click is a control event.
-  virtual int AddLinkLabel(int number, int x, int y, int w, int h, const std::string& text, Colour hoverColour) = 0;
-  virtual int AddGroupFrame(int number, int x, int y, int w, int h, const std::string& caption, int flags) = 0;
+  virtual bool AddLinkLabel(int number, int x, int y, int w, int h, const std::string& text, Colour hoverColour) = 0;
+  virtual bool AddGroupFrame(int number, int x, int y, int w, int h, const std::string& caption, int flags) = 0;
 
   // --- Controls: content and state -----------------------------------------
   virtual void SetControlText(int number, const std::string& text) = 0;
@@ -111,12 +111,12 @@ class WindowServices : public MessagePort {
   // Progress bar: value. Image box: the image number shown (0 for none).
   virtual void SetControlState(int number, int64_t state) = 0;
   virtual int64_t GetControlState(int number) const = 0;
-  virtual void HideControl(int number, int hidden) = 0;
-  virtual void DisableControl(int number, int disabled) = 0;
-  virtual int IsControlHidden(int number) const = 0;    // its own flag, not its parents'
-  virtual int IsControlDisabled(int number) const = 0;
+  virtual void HideControl(int number, bool hidden) = 0;
+  virtual void DisableControl(int number, bool disabled) = 0;
+  virtual bool IsControlHidden(int number) const = 0;  // its own flag, not its parents'
+  virtual bool IsControlDisabled(int number) const = 0;
   virtual void FocusControl(int number) = 0;
-  virtual int IsControl(int number) const = 0;
+  virtual bool IsControl(int number) const = 0;
   // The number of the window that holds the control, 0 for none.
   virtual int ControlWindow(int number) const = 0;
 
@@ -132,8 +132,8 @@ class WindowServices : public MessagePort {
   virtual void SetProgressMaximum(int number, int64_t maximum) = 0;
 
   // --- Fonts and colours ------------------------------------------------
-  // Font `number` (replacing one of that number). 1 or 0.
-  virtual int LoadFont(int number, const std::string& face, int points, int bold) = 0;
+  // Font `number` (replacing one of that number). True on success.
+  virtual bool LoadFont(int number, const std::string& face, int points, bool bold) = 0;
   virtual void SetControlFont(int control, int font) = 0;
   // Background colour of a label, panel, check box, option or link label; the
   // controls in a coloured panel take its colour unless they have their own.
@@ -142,9 +142,9 @@ class WindowServices : public MessagePort {
   // --- Images -------------------------------------------------------------
   // Loads a .bmp or .ico file as image `number`. An image of that number is
   // released first (and taken out of the image boxes that show it), so a
-  // failed load leaves the number empty. 1 or 0.
-  virtual int LoadImageFile(int number, const std::string& path) = 0;
-  virtual int IsImage(int number) const = 0;
+  // failed load leaves the number empty. True on success.
+  virtual bool LoadImageFile(int number, const std::string& path) = 0;
+  virtual bool IsImage(int number) const = 0;
   virtual void FreeImage(int number) = 0;
 
   // --- Requesters -----------------------------------------------------------

@@ -3,9 +3,17 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "base/message_box.h"
 #include "ui/window_services_records_win.h"
 
 namespace qv {
+
+// The portable kinds and answers are handed to MessageBoxA and read back from
+// it unchanged, so they must be the system's own values.
+static_assert(kMessageOk == MB_OK && kMessageOkCancel == MB_OKCANCEL && kMessageYesNo == MB_YESNO);
+static_assert(kMessageErrorIcon == MB_ICONERROR && kMessageQuestionIcon == MB_ICONQUESTION &&
+              kMessageWarningIcon == MB_ICONWARNING && kMessageSecondButtonDefault == MB_DEFBUTTON2);
+static_assert(kAnswerOk == IDOK && kAnswerCancel == IDCANCEL && kAnswerYes == IDYES && kAnswerNo == IDNO);
 
 namespace {
 

@@ -192,9 +192,9 @@ void Win32WindowServices::SetWindowCallback(WindowCallback callback, void* conte
 
 // --- Windows ------------------------------------------------------------------
 
-int Win32WindowServices::OpenNumberedWindow(int number, int x, int y, int clientWidth, int clientHeight,
-                                            const std::string& title, int flags, int owner) {
-  if (!ready_ || number <= 0) return 0;
+bool Win32WindowServices::OpenNumberedWindow(int number, int x, int y, int clientWidth, int clientHeight,
+                                             const std::string& title, int flags, int owner) {
+  if (!ready_ || number <= 0) return false;
   CloseNumberedWindow(number);
 
   DWORD style = WS_OVERLAPPED | WS_CLIPSIBLINGS;
@@ -217,7 +217,7 @@ int Win32WindowServices::OpenNumberedWindow(int number, int x, int y, int client
 
   UniqueWindow hwnd(CreateWindowExA(exStyle, kWindowClassName, title.c_str(), style, at.x, at.y, width, height,
                                     ownerHwnd, nullptr, instance_, this));
-  if (!hwnd) return 0;
+  if (!hwnd) return false;
   SetPropA(hwnd.Get(), kWindowNumberProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(number)));
 
   auto record = std::make_unique<WindowRecord>();
@@ -232,10 +232,10 @@ int Win32WindowServices::OpenNumberedWindow(int number, int x, int y, int client
     ShowWindow(created, SW_SHOW);
     UpdateWindow(created);
   }
-  return 1;
+  return true;
 }
 
-void Win32WindowServices::ShowNumberedWindow(int number, int hidden) {
+void Win32WindowServices::ShowNumberedWindow(int number, bool hidden) {
   HWND hwnd = WindowHandle(number);
   if (hwnd == nullptr) return;
   if (hidden) {
@@ -272,21 +272,21 @@ void Win32WindowServices::CloseNumberedWindow(int number) {
   }
 }
 
-int Win32WindowServices::IsNumberedWindow(int number) const { return WindowHandle(number) != nullptr; }
+bool Win32WindowServices::IsNumberedWindow(int number) const { return WindowHandle(number) != nullptr; }
 
 void Win32WindowServices::SetWindowTitle(int number, const std::string& title) {
   if (HWND hwnd = WindowHandle(number)) SetWindowTextA(hwnd, title.c_str());
 }
 
-void Win32WindowServices::EnableNumberedWindow(int number, int enabled) {
+void Win32WindowServices::EnableNumberedWindow(int number, bool enabled) {
   if (HWND hwnd = WindowHandle(number)) EnableWindow(hwnd, enabled ? TRUE : FALSE);
 }
 
-int Win32WindowServices::UseWindowForControls(int number) {
-  if (WindowHandle(number) == nullptr) return 0;
+bool Win32WindowServices::UseWindowForControls(int number) {
+  if (WindowHandle(number) == nullptr) return false;
   currentWindow_ = number;
   panelStack_.clear();
-  return 1;
+  return true;
 }
 
 HWND Win32WindowServices::WindowHandle(int number) const {

@@ -36,8 +36,8 @@ class Win32WindowServices final : public WindowServices {
   Win32WindowServices(const Win32WindowServices&) = delete;
   Win32WindowServices& operator=(const Win32WindowServices&) = delete;
 
-  // 1 when the window classes are registered and the toolkit can be used.
-  int IsReady() const { return ready_; }
+  // True when the window classes are registered and the toolkit can be used.
+  bool IsReady() const { return ready_; }
   // Releases in the order of the orderly exit: all images, all windows, all
   // fonts. The object can be used again afterwards.
   void Shutdown();
@@ -62,41 +62,41 @@ class Win32WindowServices final : public WindowServices {
   int WindowNumberOf(HWND hwnd) const;
 
   // --- WindowServices -------------------------------------------------------
-  int OpenNumberedWindow(int number, int x, int y, int clientWidth, int clientHeight,
-                         const std::string& title, int flags, int owner) override;
-  void ShowNumberedWindow(int number, int hidden) override;
+  bool OpenNumberedWindow(int number, int x, int y, int clientWidth, int clientHeight, const std::string& title,
+                          int flags, int owner) override;
+  void ShowNumberedWindow(int number, bool hidden) override;
   void CloseNumberedWindow(int number) override;
-  int IsNumberedWindow(int number) const override;
+  bool IsNumberedWindow(int number) const override;
   void SetWindowTitle(int number, const std::string& title) override;
-  void EnableNumberedWindow(int number, int enabled) override;
-  int UseWindowForControls(int number) override;
+  void EnableNumberedWindow(int number, bool enabled) override;
+  bool UseWindowForControls(int number) override;
 
-  int AddPanel(int number, int x, int y, int w, int h, int flags) override;
+  bool AddPanel(int number, int x, int y, int w, int h, int flags) override;
   void EndPanel() override;
-  int AddLabel(int number, int x, int y, int w, int h, const std::string& text, int flags) override;
-  int AddButton(int number, int x, int y, int w, int h, const std::string& text) override;
-  int AddCheckBox(int number, int x, int y, int w, int h, const std::string& text) override;
-  int AddOption(int number, int x, int y, int w, int h, const std::string& text) override;
-  int AddTextField(int number, int x, int y, int w, int h, const std::string& text, int flags) override;
-  int AddRichTextPane(int number, int x, int y, int w, int h) override;
-  int AddListBox(int number, int x, int y, int w, int h) override;
-  int AddDropDownList(int number, int x, int y, int w, int h) override;
-  int AddTreeList(int number, int x, int y, int w, int h) override;
-  int AddProgressBar(int number, int x, int y, int w, int h, int64_t minimum, int64_t maximum) override;
-  int AddImageBox(int number, int x, int y, int w, int h, int image) override;
-  int AddLinkLabel(int number, int x, int y, int w, int h, const std::string& text, Colour hoverColour) override;
-  int AddGroupFrame(int number, int x, int y, int w, int h, const std::string& caption, int flags) override;
+  bool AddLabel(int number, int x, int y, int w, int h, const std::string& text, int flags) override;
+  bool AddButton(int number, int x, int y, int w, int h, const std::string& text) override;
+  bool AddCheckBox(int number, int x, int y, int w, int h, const std::string& text) override;
+  bool AddOption(int number, int x, int y, int w, int h, const std::string& text) override;
+  bool AddTextField(int number, int x, int y, int w, int h, const std::string& text, int flags) override;
+  bool AddRichTextPane(int number, int x, int y, int w, int h) override;
+  bool AddListBox(int number, int x, int y, int w, int h) override;
+  bool AddDropDownList(int number, int x, int y, int w, int h) override;
+  bool AddTreeList(int number, int x, int y, int w, int h) override;
+  bool AddProgressBar(int number, int x, int y, int w, int h, int64_t minimum, int64_t maximum) override;
+  bool AddImageBox(int number, int x, int y, int w, int h, int image) override;
+  bool AddLinkLabel(int number, int x, int y, int w, int h, const std::string& text, Colour hoverColour) override;
+  bool AddGroupFrame(int number, int x, int y, int w, int h, const std::string& caption, int flags) override;
 
   void SetControlText(int number, const std::string& text) override;
   std::string GetControlText(int number) const override;
   void SetControlState(int number, int64_t state) override;
   int64_t GetControlState(int number) const override;
-  void HideControl(int number, int hidden) override;
-  void DisableControl(int number, int disabled) override;
-  int IsControlHidden(int number) const override;
-  int IsControlDisabled(int number) const override;
+  void HideControl(int number, bool hidden) override;
+  void DisableControl(int number, bool disabled) override;
+  bool IsControlHidden(int number) const override;
+  bool IsControlDisabled(int number) const override;
   void FocusControl(int number) override;
-  int IsControl(int number) const override;
+  bool IsControl(int number) const override;
   int ControlWindow(int number) const override;
 
   int AddControlItem(int number, int position, const std::string& text, int depth = 0) override;
@@ -107,12 +107,12 @@ class Win32WindowServices final : public WindowServices {
   void ClearControlItems(int number) override;
   void SetProgressMaximum(int number, int64_t maximum) override;
 
-  int LoadFont(int number, const std::string& face, int points, int bold) override;
+  bool LoadFont(int number, const std::string& face, int points, bool bold) override;
   void SetControlFont(int control, int font) override;
   void SetControlColour(int control, Colour background) override;
 
-  int LoadImageFile(int number, const std::string& path) override;
-  int IsImage(int number) const override;
+  bool LoadImageFile(int number, const std::string& path) override;
+  bool IsImage(int number) const override;
   void FreeImage(int number) override;
 
   int ShowMessage(const std::string& title, const std::string& text, unsigned flags) override;
@@ -134,7 +134,7 @@ class Win32WindowServices final : public WindowServices {
   friend struct ToolkitAccess;  // the window procedures and helpers in *_win.cpp
 
   HINSTANCE instance_;
-  int ready_ = 0;
+  bool ready_ = false;
   int dpi_ = 96;
   UniqueFont defaultFont_;
   std::vector<std::unique_ptr<WindowRecord>> windows_;

@@ -14,15 +14,15 @@ struct FontSpec {
   int number;
   const char* face;
   int points;
-  int bold;
+  bool bold;
 };
 constexpr FontSpec kFonts[] = {
-    {1, "Arial", 8, 0}, {2, "Arial", 8, 1}, {3, "Arial", 9, 0},
-    {4, "Arial", 9, 1}, {5, "Arial", 12, 1}, {6, "MS Sans Serif", 8, 1},
+    {1, "Arial", 8, false}, {2, "Arial", 8, true},  {3, "Arial", 9, false},
+    {4, "Arial", 9, true},  {5, "Arial", 12, true}, {6, "MS Sans Serif", 8, true},
 };
 
 std::string WelcomeText(const TextTable& t) {
-  return t.page01.msg1 + "\n\n" + t.page01.msg2 + "\n\n" + t.page01.msg3;
+  return t.page01.welcomeMessage + "\n\n" + t.page01.continueHint + "\n\n" + t.page01.closeOthersHint;
 }
 
 // The table of window 1, in creation order. Controls that share a place
@@ -31,50 +31,50 @@ std::string WelcomeText(const TextTable& t) {
 const WizardControl kControls[] = {
     {kWelcomePanel, K::Panel, 0, 130, 0, 350, 300, 0, true, false, nullptr},
     {kWelcomeTitle, K::CentredLabel, kWelcomePanel, 10, 10, 330, 60, 5, true, false,
-     [](const TextTable& t) { return t.page01.titel; }},
+     [](const TextTable& t) { return t.page01.welcomeTitle; }},
     {kWelcomeText, K::Label, kWelcomePanel, 10, 80, 330, 120, 3, true, false, &WelcomeText},
     {kCopyrightText, K::Label, kWelcomePanel, 10, 245, 330, 45, 3, true, false,
-     [](const TextTable& t) { return t.page01.copyRight; }},
+     [](const TextTable& t) { return t.page01.copyrightNote; }},
     {kSplashImage, K::ImageBox, 0, 0, 0, 130, 300, 0, false, false, nullptr},
     {kHeaderPanel, K::Panel, 0, 0, 0, 480, 48, 0, true, true, nullptr},
     {kHeaderTitle, K::Label, kHeaderPanel, 10, 10, 415, 15, 2, true, false,
-     [](const TextTable& t) { return t.page02.titel; }},
+     [](const TextTable& t) { return t.page02.licenceTitle; }},
     {kHeaderSubtitle, K::Label, kHeaderPanel, 20, 25, 405, 15, 1, true, false,
-     [](const TextTable& t) { return t.page02.msg; }},
+     [](const TextTable& t) { return t.page02.licenceMessage; }},
     {kHeaderIcon, K::ImageBox, kHeaderPanel, 440, 9, 32, 32, 0, false, false, nullptr},
     {kLicencePanel, K::SunkenPanel, 0, 0, 50, 480, 250, 0, false, true, nullptr},
     {kLicenceText, K::RichTextPane, kLicencePanel, 10, 10, 455, 190, 0, false, false, nullptr},
     {kAcceptYesOption, K::Option, kLicencePanel, 10, 208, 455, 15, 3, false, false,
-     [](const TextTable& t) { return t.page02.acceptYes; }},
+     [](const TextTable& t) { return t.page02.acceptLicence; }},
     {kAcceptNoOption, K::Option, kLicencePanel, 10, 227, 455, 15, 3, false, false,
-     [](const TextTable& t) { return t.page02.acceptNo; }},
+     [](const TextTable& t) { return t.page02.declineLicence; }},
     {kSettingsPanel, K::SunkenPanel, 0, 0, 50, 480, 250, 0, false, true, nullptr},
     {kProgDirLabel, K::Label, kSettingsPanel, 10, 30, 375, 15, 4, false, false,
-     [](const TextTable& t) { return t.page03.progDir; }},
+     [](const TextTable& t) { return t.page03.programFolderLabel; }},
     {kProgDirField, K::TextField, kSettingsPanel, 10, 55, 300, 20, 0, false, false, nullptr},
     {kProgDirChangeButton, K::Button, kSettingsPanel, 315, 55, 65, 20, 0, false, false,
      [](const TextTable& t) { return t.buttons.change; }},
     {kMenuDirLabel, K::Label, kSettingsPanel, 10, 115, 375, 15, 4, false, false,
-     [](const TextTable& t) { return t.page03.menuDir; }},
+     [](const TextTable& t) { return t.page03.startMenuFolderLabel; }},
     {kMenuDirField, K::TextField, kSettingsPanel, 10, 140, 175, 20, 0, false, false, nullptr},
     {kMenuDirChangeButton, K::Button, kSettingsPanel, 190, 140, 65, 20, 0, false, false,
      [](const TextTable& t) { return t.buttons.change; }},
     {kNoStartMenuCheck, K::CheckBox, kSettingsPanel, 10, 165, 370, 15, 1, false, false,
-     [](const TextTable& t) { return t.page03.noStartMenu; }},
+     [](const TextTable& t) { return t.page03.noStartMenuOption; }},
     {kDesktopIconCheck, K::CheckBox, kSettingsPanel, 10, 225, 370, 15, 3, false, false,
-     [](const TextTable& t) { return t.page03.desktopIcon; }},
+     [](const TextTable& t) { return t.page03.desktopIconOption; }},
     {kInfoPanel, K::SunkenPanel, 0, 0, 50, 480, 250, 0, false, true, nullptr},
     {kInfoText, K::RichTextPane, kInfoPanel, 10, 10, 455, 225, 0, false, false, nullptr},
     {kInstallPanel, K::Panel, 0, 130, 0, 350, 300, 0, true, true, nullptr},
     {kInstallTitle, K::CentredLabel, kInstallPanel, 10, 15, 330, 50, 5, true, false,
-     [](const TextTable& t) { return t.page05.titel1; }},
+     [](const TextTable& t) { return t.page05.installTitle; }},
     {kInstallText, K::CentredLabel, kInstallPanel, 10, 260, 330, 40, 3, true, false,
-     [](const TextTable& t) { return t.page05.msg; }},
+     [](const TextTable& t) { return t.page05.installMessage; }},
     {kStatusText, K::Label, kInstallPanel, 10, 75, 330, 15, 4, true, false,
-     [](const TextTable& t) { return t.page05.install; }},
+     [](const TextTable& t) { return t.page05.installStatus; }},
     // White through the colour registry, not through SetControlColour.
     {kRunProgCheck, K::CheckBox, kInstallPanel, 10, 245, 330, 15, 3, false, true,
-     [](const TextTable& t) { return t.page05.runProg; }},
+     [](const TextTable& t) { return t.page05.runProgramOption; }},
     {kStepList, K::ListBox, kInstallPanel, 10, 100, 330, 130, 0, false, false, nullptr},
     {kProgressBar, K::ProgressBar, kInstallPanel, 10, 245, 330, 20, 0, false, true, nullptr},
     {kHomepageLink, K::LinkLabel, 0, 10, 310, 240, 15, 2, false, false, nullptr},
@@ -92,7 +92,7 @@ const WizardControl kControls[] = {
 
 constexpr int kProgressRange = 100;
 
-int AddControl(WindowServices& ui, const WizardControl& c, const std::string& text) {
+bool AddControl(WindowServices& ui, const WizardControl& c, const std::string& text) {
   switch (c.kind) {
     case K::Panel: return ui.AddPanel(c.number, c.x, c.y, c.w, c.h, 0);
     case K::SunkenPanel: return ui.AddPanel(c.number, c.x, c.y, c.w, c.h, kPanelSunken);
@@ -111,7 +111,7 @@ int AddControl(WindowServices& ui, const WizardControl& c, const std::string& te
     case K::ProgressBar: return ui.AddProgressBar(c.number, c.x, c.y, c.w, c.h, 0, kProgressRange);
     case K::LinkLabel: return ui.AddLinkLabel(c.number, c.x, c.y, c.w, c.h, text, kHomepageHoverColour);
   }
-  return 0;
+  return false;
 }
 
 bool IsPanel(WizardControlKind kind) { return kind == K::Panel || kind == K::SunkenPanel; }
@@ -121,12 +121,12 @@ bool IsPanel(WizardControlKind kind) { return kind == K::Panel || kind == K::Sun
 const WizardControl* WizardControls() { return kControls; }
 int WizardControlCount() { return static_cast<int>(sizeof kControls / sizeof kControls[0]); }
 
-int BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::string& title, ControlColours& colours) {
+bool BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::string& title, ControlColours& colours) {
   for (const FontSpec& f : kFonts) (void)ui.LoadFont(f.number, f.face, f.points, f.bold);  // a missing font falls back
 
   if (!ui.OpenNumberedWindow(kWizardWindow, 0, 0, 480, 335, " " + title,
                              kWindowTitleBar | kWindowCentreScreen | kWindowHidden, 0)) {
-    return 0;
+    return false;
   }
   int openPanel = 0;
   for (const WizardControl& c : kControls) {
@@ -136,7 +136,7 @@ int BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::str
     }
     if (!AddControl(ui, c, c.text != nullptr ? c.text(texts) : std::string())) {
       ui.CloseNumberedWindow(kWizardWindow);
-      return 0;
+      return false;
     }
     if (IsPanel(c.kind)) openPanel = c.number;
     if (c.font != 0) ui.SetControlFont(c.number, c.font);
@@ -146,10 +146,10 @@ int BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::str
 
   colours.RegisterControlColours(kRunProgCheck, kColourBlack, kColourWhite);
   for (const WizardControl& c : kControls) {
-    if (c.hidden) ui.HideControl(c.number, 1);
+    if (c.hidden) ui.HideControl(c.number, true);
   }
-  ui.ShowNumberedWindow(kWizardWindow, 0);
-  return 1;
+  ui.ShowNumberedWindow(kWizardWindow, false);
+  return true;
 }
 
 std::string FindWizardDocument(const std::string& setupFolder, const std::string& baseName,

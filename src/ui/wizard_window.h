@@ -81,9 +81,9 @@ class ControlColours {
 // box, centred on the screen, hidden until complete) titled a blank followed
 // by `title`, and every control at its place with its parent, font, colour and
 // initial text; registers RunProgCheck's colours; hides the controls that the
-// first page does not show; shows the window. 1, or 0 when the window or a
+// first page does not show; shows the window. False when the window or a
 // control cannot be created (the window is closed again then).
-int BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::string& title, ControlColours& colours);
+bool BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::string& title, ControlColours& colours);
 
 // One row of the control table, for the builder and for tests that check the
 // window against it.

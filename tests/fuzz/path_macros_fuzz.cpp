@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../unit/fake_system_folders.h"
+#include "base/path.h"
 #include "platform/folders.h"
 
 namespace {

@@ -43,7 +43,7 @@ class System final : public UserTaskSystem {
     if (link.iconFile.empty()) __builtin_trap();  // "|" or a file, never empty
     return 1;
   }
-  int ReplaceFileCheck(const std::string&, const std::string&) override { return ++effects, 1; }
+  bool ReplaceFileCheck(const std::string&, const std::string&) override { return ++effects, true; }
   int WriteRegistryString(uint32_t, const std::string&, const std::string&, const std::string&) override {
     return ++effects, 2;
   }

@@ -57,9 +57,10 @@ TEST(ExtractionHost, DamageAndHostileNamesKeepTheRestInStep) {
   }
 
   CountingReporter reporter;
-  Package package(ExtractionHooks{nullptr, &reporter, nullptr});
-  ASSERT_EQ(package.OpenPackage((root / "test.pck").string(), nullptr), 1) << package.problem();
-  EXPECT_EQ(package.ExtractPackage((root / "target").string(), ""), 1);
+  Package package;
+  ASSERT_EQ(package.OpenPackage((root / "test.pck").string()), 1) << package.problem();
+  EXPECT_EQ(
+      package.ExtractPackage((root / "target").string(), "", ExtractionHooks{nullptr, &reporter, nullptr, nullptr}), 1);
   package.ClosePackage();
 
   EXPECT_FALSE(fs::exists(root / "escape.txt"));
@@ -72,6 +73,17 @@ TEST(ExtractionHost, DamageAndHostileNamesKeepTheRestInStep) {
   EXPECT_EQ(package.counts().written, 2u);
   EXPECT_EQ(reporter.reports, 1);
   EXPECT_TRUE(package.damaged());
+
+  // The hooks serve their own call only: the package keeps none of them, so
+  // an extraction without hooks reports to nobody and one with another
+  // reporter reports to that one alone.
+  package.ExtractPackage((root / "target").string(), "", ExtractionHooks());
+  EXPECT_EQ(reporter.reports, 1);
+  CountingReporter second;
+  package.ExtractPackage((root / "target").string(), "", ExtractionHooks{nullptr, &second, nullptr, nullptr});
+  EXPECT_EQ(reporter.reports, 1);
+  EXPECT_EQ(second.reports, 1);
+  EXPECT_EQ(package.counts().damaged, 2u);
   std::error_code ec;
   fs::remove_all(root, ec);
 }

@@ -102,9 +102,9 @@ class LzmaPackage {
       std::ofstream out(root / "test.pck", std::ios::binary);
       out.write(reinterpret_cast<const char*>(image_.data()), static_cast<std::streamsize>(image_.size()));
     }
-    package_.SetHooks(ExtractionHooks{nullptr, &reporter, nullptr});
-    EXPECT_EQ(package_.OpenPackage((root / "test.pck").string(), nullptr), 1) << package_.problem();
-    package_.ExtractPackage((root / "target").string(), keepList);
+    EXPECT_EQ(package_.OpenPackage((root / "test.pck").string()), 1) << package_.problem();
+    package_.ExtractPackage((root / "target").string(), keepList,
+                            ExtractionHooks{nullptr, &reporter, nullptr, nullptr});
     package_.ClosePackage();
     return package_;
   }

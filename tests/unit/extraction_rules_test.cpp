@@ -117,25 +117,17 @@ TEST(ExtractionRules, WindowsPathLimits) {
   }
 }
 
-TEST(ExtractionRules, ExtensionsAndFolderParts) {
+TEST(ExtractionRules, Extensions) {
   struct Case {
     const char* name;
     const char* extension;
-    const char* folder;
   };
   const Case cases[] = {
-      {"setup.ini", "ini", ""},
-      {"docs\\setup.ini", "ini", "docs\\"},
-      {"my.docs\\readme", "", "my.docs\\"},
-      {"my.docs/readme", "", "my.docs/"},
-      {"a\\b/c.tar.gz", "gz", "a\\b/"},
-      {"noext", "", ""},
-      {"trailing.", "", ""},
+      {"setup.ini", "ini"},   {"docs\\setup.ini", "ini"}, {"my.docs\\readme", ""},
+      {"my.docs/readme", ""}, {"a\\b/c.tar.gz", "gz"},    {"noext", ""},
+      {"trailing.", ""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(EntryExtension(c.name), c.extension) << c.name;
-    EXPECT_EQ(EntryFolderPart(c.name), c.folder) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(EntryExtension(c.name), c.extension) << c.name;
 }
 
 TEST(ExtractionRules, KeepList) {
@@ -173,8 +165,6 @@ TEST(ExtractionRules, SplitPackagePath) {
   EXPECT_EQ(SplitPackagePath("C:\\a.exe.dir\\Install.exe"), "C:\\a.pkj.dir\\Install.pkj");
   // An upper-case extension has no ".exe" to replace: the path stays.
   EXPECT_EQ(SplitPackagePath("C:\\Downloads\\INSTALL.EXE"), "C:\\Downloads\\INSTALL.EXE");
-  EXPECT_EQ(WithTrailingBackslash("C:\\Target"), "C:\\Target\\");
-  EXPECT_EQ(WithTrailingBackslash("C:\\Target\\"), "C:\\Target\\");
 }
 
 TEST(ExtractionRules, Windows1252Names) {

@@ -45,7 +45,7 @@ class PreferenceFileTest : public testing::Test {
 
 TEST_F(PreferenceFileTest, ReadsTrimmedTextsAndIntegers) {
   Open("[Info]\r\n  Titel \t=\t My App \t\r\nPrgFlag = 12abc\r\nEmpty=\r\nBare\r\nNeg= -7\r\nWord=x\r\n");
-  ASSERT_EQ(ini_.SelectIniGroup("Info"), 1);
+  ASSERT_TRUE(ini_.SelectIniGroup("Info"));
   EXPECT_EQ(ini_.ReadIniString("Titel"), "My App");
   EXPECT_EQ(ini_.ReadIniString("titel", "d"), "My App");
   EXPECT_EQ(ini_.ReadIniString("Missing", "fallback"), "fallback");
@@ -63,24 +63,24 @@ TEST_F(PreferenceFileTest, UngroupedKeysAreFoundOnlyWithoutASelectedGroup) {
   Open("top=1\r\n[G]\r\nin=2\r\n");
   EXPECT_EQ(ini_.ReadIniString("top"), "1");
   EXPECT_EQ(ini_.ReadIniString("in"), "");
-  ASSERT_EQ(ini_.SelectIniGroup("g"), 1);
+  ASSERT_TRUE(ini_.SelectIniGroup("g"));
   EXPECT_EQ(ini_.ReadIniString("top"), "");
   EXPECT_EQ(ini_.ReadIniString("in"), "2");
-  EXPECT_EQ(ini_.SelectIniGroup(""), 1);
+  EXPECT_TRUE(ini_.SelectIniGroup(""));
   EXPECT_EQ(ini_.ReadIniString("top"), "1");
 }
 
 TEST_F(PreferenceFileTest, GroupSelection) {
   Open("[Settings]\r\na=1\r\n[ Info]\r\nb=2\r\n[\xF6]\r\nc=3\r\n[settings]\r\na=9\r\n");
-  EXPECT_EQ(ini_.SelectIniGroup("SETTINGS"), 1);
+  EXPECT_TRUE(ini_.SelectIniGroup("SETTINGS"));
   EXPECT_EQ(ini_.ReadIniString("a"), "1");  // the first of two groups of one name
-  EXPECT_EQ(ini_.SelectIniGroup("Info"), 0);  // the blank belongs to the name
+  EXPECT_FALSE(ini_.SelectIniGroup("Info"));  // the blank belongs to the name
   EXPECT_EQ(ini_.ReadIniString("b", "pending"), "pending");
   EXPECT_EQ(ini_.ReadIniInteger("b", 4), 4);
-  EXPECT_EQ(ini_.SelectIniGroup(" Info"), 1);
+  EXPECT_TRUE(ini_.SelectIniGroup(" Info"));
   EXPECT_EQ(ini_.ReadIniString("b"), "2");
-  EXPECT_EQ(ini_.SelectIniGroup("\xD6"), 0);  // only ASCII letters fold
-  EXPECT_EQ(ini_.SelectIniGroup("\xF6"), 1);
+  EXPECT_FALSE(ini_.SelectIniGroup("\xD6"));  // only ASCII letters fold
+  EXPECT_TRUE(ini_.SelectIniGroup("\xF6"));
   EXPECT_EQ(ini_.ReadIniString("c"), "3");
 }
 
@@ -127,10 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PreferenceFileTest, APendingGroupGetsItsKeysInTheOrderWritten) {
   Open("[A]\r\na=1\r\n");
-  EXPECT_EQ(ini_.SelectIniGroup("New"), 0);
+  EXPECT_FALSE(ini_.SelectIniGroup("New"));
   ini_.WriteIniString("one", "1");
   ini_.WriteIniInteger("two", -2);
-  EXPECT_EQ(ini_.SelectIniGroup("new"), 1);  // it exists now
+  EXPECT_TRUE(ini_.SelectIniGroup("new"));  // it exists now
   EXPECT_EQ(ini_.ReadIniInteger("two", 0), -2);
   ini_.CloseIniFile();
   EXPECT_EQ(Get(), "[A]\r\na = 1\r\n[New]\r\none = 1\r\ntwo = -2\r\n");
@@ -178,7 +178,7 @@ TEST_F(PreferenceFileTest, StoredTextsKeepTheirBlanksButReadsTrimThem) {
 
 TEST_F(PreferenceFileTest, Utf8FilesAreReadAndWrittenAsUtf8) {
   Open("\xEF\xBB\xBF[G]\r\nname=Caf\xC3\xA9  \r\neuro=\xE2\x82\xAC\r\nk\xC3\xA9y=1\r\n");
-  ASSERT_EQ(ini_.SelectIniGroup("G"), 1);
+  ASSERT_TRUE(ini_.SelectIniGroup("G"));
   EXPECT_EQ(ini_.ReadIniString("name"), "Caf\xE9");
   EXPECT_EQ(ini_.ReadIniString("euro", "d"), "");  // present, but above U+00FF
   EXPECT_EQ(ini_.ReadIniInteger("k\xE9y", 0), 1);    // the caller's key is converted first
@@ -192,13 +192,13 @@ TEST_F(PreferenceFileTest, Utf8FilesAreReadAndWrittenAsUtf8) {
 
 TEST_F(PreferenceFileTest, AUtf8PendingGroupIsWrittenInUtf8) {
   Open("\xEF\xBB\xBF");
-  EXPECT_EQ(ini_.SelectIniGroup("\xC4rger"), 0);
+  EXPECT_FALSE(ini_.SelectIniGroup("\xC4rger"));
   ini_.WriteIniString("k", "v");
   ini_.CloseIniFile();
   EXPECT_EQ(Get(), "\xEF\xBB\xBF\r\n[\xC3\x84rger]\r\nk = v\r\n");
   ini_.OpenIniFile(path_);
-  EXPECT_EQ(ini_.SelectIniGroup("\xE4rger"), 0);  // the letter above 7F does not fold
-  EXPECT_EQ(ini_.SelectIniGroup("\xC4rgER"), 1);
+  EXPECT_FALSE(ini_.SelectIniGroup("\xE4rger"));  // the letter above 7F does not fold
+  EXPECT_TRUE(ini_.SelectIniGroup("\xC4rgER"));
   EXPECT_EQ(ini_.ReadIniString("K"), "v");
 }
 
@@ -224,7 +224,7 @@ TEST_F(PreferenceFileTest, AMissingFileIsCreatedOnlyWhenWritten) {
   ini_.OpenIniFile(path_);
   EXPECT_TRUE(ini_.IsOpen());
   EXPECT_EQ(ini_.ReadIniString("k", "d"), "d");
-  EXPECT_EQ(ini_.SelectIniGroup("G"), 0);
+  EXPECT_FALSE(ini_.SelectIniGroup("G"));
   ini_.CloseIniFile();
   EXPECT_FALSE(FileExists(path_));
 
@@ -246,15 +246,15 @@ TEST_F(PreferenceFileTest, AFileInAMissingFolderIsNotCreated) {
 
 TEST_F(PreferenceFileTest, NothingOpenReadsDefaultsAndIgnoresWrites) {
   EXPECT_FALSE(ini_.IsOpen());
-  EXPECT_EQ(ini_.SelectIniGroup("G"), 0);
-  EXPECT_EQ(ini_.SelectIniGroup(""), 0);
+  EXPECT_FALSE(ini_.SelectIniGroup("G"));
+  EXPECT_FALSE(ini_.SelectIniGroup(""));
   EXPECT_EQ(ini_.ReadIniString("k", "d"), "d");
   EXPECT_EQ(ini_.ReadIniInteger("k", 7), 7);
   ini_.WriteIniString("k", "v");
   ini_.CloseIniFile();
   ini_.OpenIniFile("");  // the empty path opens nothing
   EXPECT_FALSE(ini_.IsOpen());
-  EXPECT_EQ(ini_.SelectIniGroup(""), 0);
+  EXPECT_FALSE(ini_.SelectIniGroup(""));
 }
 
 TEST_F(PreferenceFileTest, OpeningAnotherFileWritesBackTheFirst) {
@@ -305,7 +305,7 @@ TEST_F(PreferenceFileTest, ALongLineAndBinaryJunkAreHandled) {
   ini_.WriteIniString("k", "v");
   ini_.CloseIniFile();
   ini_.OpenIniFile(path_);
-  EXPECT_EQ(ini_.SelectIniGroup("G"), 1);
+  EXPECT_TRUE(ini_.SelectIniGroup("G"));
   EXPECT_EQ(ini_.ReadIniString("k"), "v");
 }
 

@@ -149,17 +149,17 @@ TEST_F(InstallCommandTest, StepsInTheirOrder) {
 TEST_F(InstallCommandTest, StepListLinesAsTheyComeAndAfterTheExtraction) {
   ui.SetControlState(kDesktopIconCheck, 1);
   Install();
-  EXPECT_EQ(steps.stepDuringExtraction, texts.install.msg1 + " .....");
+  EXPECT_EQ(steps.stepDuringExtraction, texts.install.copyFilesStep + " .....");
   EXPECT_EQ(steps.progressHiddenDuringExtraction, 0);
   const std::vector<std::string> expected = {
       "Demo  -  Version 1.0",
       "Demo  -  Version 1.0",
       "",
-      texts.install.msg1 + "   -->   *** " + texts.install.ready + " ***",
+      texts.install.copyFilesStep + "   -->   *** " + texts.install.completed + " ***",
       "",
-      texts.install.msg2,
-      texts.install.msg3,
-      texts.install.msg6,
+      texts.install.desktopIconStep,
+      texts.install.startMenuStep,
+      texts.install.additionalLinksStep,
   };
   EXPECT_EQ(Steps(), expected);
 }
@@ -211,9 +211,9 @@ TEST_F(InstallCommandTest, NoDesktopLinkWithoutTheTickAndNoStartMenuWithTheCheck
   EXPECT_EQ(record.startMenuFlag, 0);
   EXPECT_EQ(record.desktopLinkPath, "");
   const std::vector<std::string> lines = Steps();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), texts.install.msg2), 0);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), texts.install.msg3), 0);
-  EXPECT_EQ(lines.back(), texts.install.msg6);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), texts.install.desktopIconStep), 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), texts.install.startMenuStep), 0);
+  EXPECT_EQ(lines.back(), texts.install.additionalLinksStep);
   EXPECT_EQ(steps.calls[5], std::string("HKCU\\SOFTWARE\\Quorvel\\") + kGuid + "|DesktopIcon=0");
 }
 
@@ -252,11 +252,12 @@ TEST_F(InstallCommandTest, EndsOnTheFinishedPage) {
   record.startProgram = 1;
   ui.SetControlState(kRunProgCheck, 1);
   Install();
-  EXPECT_EQ(ui.GetControlText(kStatusText), texts.page05.ready);
+  EXPECT_EQ(ui.GetControlText(kStatusText), texts.page05.installCompleted);
   for (int hidden : {kInstallText, kBackButton, kInstallButton, kProgressBar, kCancelButton}) {
-    EXPECT_EQ(ui.IsControlHidden(hidden), 1) << hidden;
+    EXPECT_TRUE(ui.IsControlHidden(hidden)) << hidden;
   }
-  for (int shown : {kStatusText, kStepList, kRunProgCheck, kFinishButton}) EXPECT_EQ(ui.IsControlHidden(shown), 0) << shown;
+  for (int shown : {kStatusText, kStepList, kRunProgCheck, kFinishButton})
+    EXPECT_FALSE(ui.IsControlHidden(shown)) << shown;
   EXPECT_EQ(ui.GetControlState(kRunProgCheck), 1);
 }
 
@@ -264,7 +265,7 @@ TEST_F(InstallCommandTest, ACompleteInstallationShowsNoMessageAndSaysCompleted) 
   const InstallOutcome outcome = Install();
   EXPECT_TRUE(InstallationComplete(outcome));
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(ui.GetControlText(kStatusText), texts.page05.ready);
+  EXPECT_EQ(ui.GetControlText(kStatusText), texts.page05.installCompleted);
 }
 
 // Files that could not be written: the installation goes on to its end, the
@@ -272,10 +273,10 @@ TEST_F(InstallCommandTest, ACompleteInstallationShowsNoMessageAndSaysCompleted) 
 // program-files line nor the status line claims completion. A damaged package
 // had its own message during the extraction and gets no copy error for that.
 TEST_F(InstallCommandTest, FilesNotWrittenAreToldOnceBeforeTheFinishedPage) {
-  const std::string completed = texts.install.msg1 + "   -->   *** " + texts.install.ready + " ***";
-  const std::string failed = texts.install.msg1 + "   -->   *** " + texts.requester.rq6Msg + " ***";
-  const std::string damaged = texts.install.msg1 + "   -->   *** " +
-                              "The installation is damaged or some files are missing." + " ***";
+  const std::string completed = texts.install.copyFilesStep + "   -->   *** " + texts.install.completed + " ***";
+  const std::string failed = texts.install.copyFilesStep + "   -->   *** " + texts.requester.copyErrorMessage + " ***";
+  const std::string damaged =
+      texts.install.copyFilesStep + "   -->   *** " + "The installation is damaged or some files are missing." + " ***";
   struct Case {
     const char* what;
     InstallOutcome extraction;
@@ -284,17 +285,21 @@ TEST_F(InstallCommandTest, FilesNotWrittenAreToldOnceBeforeTheFinishedPage) {
     std::string programFilesLine;
     std::string status;
   } cases[] = {
-      {"program files not written", {false, 2, 0}, 0, 1, failed, texts.requester.rq6Msg},
-      {"copies failed", {false, 0, 0}, 3, 1, completed, texts.requester.rq6Msg},
-      {"both", {false, 1, 0}, 1, 1, failed, texts.requester.rq6Msg},
+      {"program files not written", {false, 2, 0}, 0, 1, failed, texts.requester.copyErrorMessage},
+      {"copies failed", {false, 0, 0}, 3, 1, completed, texts.requester.copyErrorMessage},
+      {"both", {false, 1, 0}, 1, 1, failed, texts.requester.copyErrorMessage},
       {"damaged package", {true, 0, 0}, 0, 0, damaged, "The installation is damaged or some files are missing."},
-      {"damaged and a copy failed", {true, 0, 0}, 1, 1, damaged,
+      {"damaged and a copy failed",
+       {true, 0, 0},
+       1,
+       1,
+       damaged,
        "The installation is damaged or some files are missing."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui.ClearControlItems(kStepList);
-    ui.HideControl(kFinishButton, 1);  // as on the install page
+    ui.HideControl(kFinishButton, true);  // as on the install page
     ui.seen.clear();
     ui.messages.clear();
     steps.tasksRan = false;
@@ -306,17 +311,17 @@ TEST_F(InstallCommandTest, FilesNotWrittenAreToldOnceBeforeTheFinishedPage) {
     EXPECT_EQ(outcome.copiesFailed, c.copiesFailed);
     ASSERT_EQ(ui.seen.size(), c.copyErrors);
     if (c.copyErrors == 1) {
-      EXPECT_EQ(ui.seen[0].title, texts.requester.rq6Titel);
-      EXPECT_EQ(ui.seen[0].text, texts.requester.rq6Msg);
+      EXPECT_EQ(ui.seen[0].title, texts.requester.copyErrorTitle);
+      EXPECT_EQ(ui.seen[0].text, texts.requester.copyErrorMessage);
       EXPECT_EQ(ui.messages[0].flags, 16u);  // an error icon
       EXPECT_EQ(ui.seen[0].finishHidden, 1);
-      EXPECT_NE(ui.seen[0].status, texts.page05.ready);
+      EXPECT_NE(ui.seen[0].status, texts.page05.installCompleted);
     }
     // Every step after the extraction still ran.
     EXPECT_EQ(steps.calls.back(), "uninstall-data");
     EXPECT_EQ(ui.ControlItemText(kStepList, 3), c.programFilesLine);
     EXPECT_EQ(ui.GetControlText(kStatusText), c.status);
-    EXPECT_EQ(ui.IsControlHidden(kFinishButton), 0);
+    EXPECT_FALSE(ui.IsControlHidden(kFinishButton));
   }
 }
 
@@ -324,16 +329,16 @@ TEST_F(InstallCommandTest, RunProgCheckOnlyForAnExeAndTickedByTheStartProgramFla
   struct Case {
     const char* progExe;
     uint8_t startProgram;
-    int shown;
+    bool shown;
     int ticked;
-  } cases[] = {{"Demo.exe", 1, 1, 1}, {"Demo.EXE", 0, 1, 0}, {"readme.txt", 1, 0, 0}, {"Demo", 1, 0, 0}};
+  } cases[] = {{"Demo.exe", 1, true, 1}, {"Demo.EXE", 0, true, 0}, {"readme.txt", 1, false, 0}, {"Demo", 1, false, 0}};
   for (const Case& c : cases) {
-    ui.HideControl(kRunProgCheck, 1);
+    ui.HideControl(kRunProgCheck, true);
     ui.SetControlState(kRunProgCheck, 1);  // unticked at the start of the command
     record.config.progExe = c.progExe;
     record.startProgram = c.startProgram;
     Install();
-    EXPECT_EQ(ui.IsControlHidden(kRunProgCheck), c.shown ? 0 : 1) << c.progExe;
+    EXPECT_EQ(ui.IsControlHidden(kRunProgCheck), !c.shown) << c.progExe;
     EXPECT_EQ(ui.GetControlState(kRunProgCheck), c.ticked) << c.progExe;
   }
 }

@@ -135,7 +135,7 @@ TEST_F(FolderFieldsTest, FolderChooserStartsAtTheDefaultFolderAndCompletesTheCho
   EXPECT_EQ(ui.GetControlText(kProgDirField), "C:\\Tools\\MyApp\\");
   ASSERT_EQ(ui.folderRequests.size(), 3u);
   for (const std::string& request : ui.folderRequests) {
-    EXPECT_EQ(request, texts.requester.rq2Titel + "|C:\\Program Files\\MyApp");
+    EXPECT_EQ(request, texts.requester.folderChooserTitle + "|C:\\Program Files\\MyApp");
   }
 }
 

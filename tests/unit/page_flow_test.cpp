@@ -24,12 +24,12 @@ class PageFlowTest : public ::testing::Test {
     record.setupFolder = kSetup;
     record.config.titel = "Demo";
     record.config.progExe = "Demo.exe";
-    texts.page02.titel = "T2";
-    texts.page02.msg = "M2";
-    texts.page03.titel = "T3";
-    texts.page03.msg = "M3";
-    texts.page04.titel = "T4";
-    texts.page04.msg = "M4";
+    texts.page02.licenceTitle = "T2";
+    texts.page02.licenceMessage = "M2";
+    texts.page03.settingsTitle = "T3";
+    texts.page03.settingsMessage = "M3";
+    texts.page04.infoTitle = "T4";
+    texts.page04.infoMessage = "M4";
     host.applySettings = [this] {
       record.defaultInstallDir = "C:\\Program Files\\MyApp";
       record.programFolderName = "MyApp";
@@ -50,7 +50,7 @@ class PageFlowTest : public ::testing::Test {
       host.documents[std::string(kSetup) + "readme.rtf"] = "Read me.";
     }
     test::NoColours colours;
-    ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+    ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
     PrepareWizard(ui, record, texts, host, flow);
   }
 
@@ -162,20 +162,20 @@ TEST_F(PageFlowTest, NextButtonOnTheLicencePageFollowsTheOptions) {
   Start(true, false);
   EXPECT_EQ(ui.GetControlState(kAcceptNoOption), 1);  // selected from the start
   Next();
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 1);
+  EXPECT_TRUE(ui.IsControlDisabled(kNextButton));
   Use(kAcceptYesOption);
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 0);
+  EXPECT_FALSE(ui.IsControlDisabled(kNextButton));
   Use(kAcceptNoOption);
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 1);
+  EXPECT_TRUE(ui.IsControlDisabled(kNextButton));
   Back();  // page 1 enables it again
   ExpectPage(1);
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 0);
+  EXPECT_FALSE(ui.IsControlDisabled(kNextButton));
   Next();  // entering page 2 with Next applies the rule again
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 1);
+  EXPECT_TRUE(ui.IsControlDisabled(kNextButton));
   ui.SetControlState(kAcceptYesOption, 1);  // selected, without its event
   Back();
   Next();
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 0);
+  EXPECT_FALSE(ui.IsControlDisabled(kNextButton));
 }
 
 TEST_F(PageFlowTest, BackToTheLicencePageLeavesNextButtonAsItWas) {
@@ -187,11 +187,11 @@ TEST_F(PageFlowTest, BackToTheLicencePageLeavesNextButtonAsItWas) {
   ui.SetControlState(kAcceptNoOption, 1);  // the rule ties it only on the way in with Next
   Back();
   ExpectPage(2);
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 0);
+  EXPECT_FALSE(ui.IsControlDisabled(kNextButton));
   // Moves to pages 3, 4 and 5 leave a disabled button disabled.
-  ui.DisableControl(kNextButton, 1);
+  ui.DisableControl(kNextButton, true);
   Next();
-  EXPECT_EQ(ui.IsControlDisabled(kNextButton), 1);
+  EXPECT_TRUE(ui.IsControlDisabled(kNextButton));
 }
 
 TEST_F(PageFlowTest, PageNumbersOutsideTheTablesAreSetBack) {
@@ -307,12 +307,12 @@ TEST_F(PageFlowTest, NoStartMenuCheckDisablesAndEnablesTheStartMenuField) {
   Start(false, false);
   ui.SetControlState(kNoStartMenuCheck, 1);
   Use(kNoStartMenuCheck);
-  EXPECT_EQ(ui.IsControlDisabled(kMenuDirField), 1);
-  EXPECT_EQ(ui.IsControlDisabled(kMenuDirChangeButton), 1);
+  EXPECT_TRUE(ui.IsControlDisabled(kMenuDirField));
+  EXPECT_TRUE(ui.IsControlDisabled(kMenuDirChangeButton));
   ui.SetControlState(kNoStartMenuCheck, 0);
   Use(kNoStartMenuCheck);
-  EXPECT_EQ(ui.IsControlDisabled(kMenuDirField), 0);
-  EXPECT_EQ(ui.IsControlDisabled(kMenuDirChangeButton), 0);
+  EXPECT_FALSE(ui.IsControlDisabled(kMenuDirField));
+  EXPECT_FALSE(ui.IsControlDisabled(kMenuDirChangeButton));
 }
 
 TEST_F(PageFlowTest, PreparationRunsInItsOrder) {
@@ -348,7 +348,7 @@ TEST_F(PageFlowTest, ImagesFromTheSetupFolder) {
     if (c.header) host.files.insert(std::string(kSetup) + "header.ico");
     Start(false, false);
     EXPECT_EQ(ui.GetControlState(kSplashImage), c.splash ? kSplashImageNumber : 0);
-    EXPECT_EQ(ui.IsImage(kSplashImageNumber), c.splash ? 1 : 0);
+    EXPECT_EQ(ui.IsImage(kSplashImageNumber), c.splash);
     EXPECT_EQ(ui.images[kHeaderImage], c.header ? std::string(kSetup) + "header.ico" : "<built-in>");
     EXPECT_EQ(ui.GetControlState(kHeaderIcon), kHeaderImage);
   }

@@ -199,14 +199,6 @@ TEST(ExpandFolderMacrosTest, EveryFolderIsLookedUp) {
   EXPECT_TRUE(system.shellCalls.empty());
 }
 
-TEST(AddBackslashTest, Cases) {
-  EXPECT_EQ(AddBackslash(""), "\\");
-  EXPECT_EQ(AddBackslash("C:"), "C:\\");
-  EXPECT_EQ(AddBackslash("C:\\"), "C:\\");
-  EXPECT_EQ(AddBackslash("a\\b"), "a\\b\\");
-  EXPECT_EQ(AddBackslash("a/"), "a/\\");
-}
-
 TEST(FolderPathStepsTest, Cases) {
   using Steps = std::vector<std::string>;
   const struct {

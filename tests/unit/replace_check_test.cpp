@@ -59,28 +59,26 @@ TEST(VersionText, CreationTimeMatchesPrintfForEveryWidth) {
 
 // TryWithLogin: the retry pattern every fallback follows.
 struct CountingLogin : LoginFallback {
-  int admin = 0, logins = 0, askedAdmin = 0;
-  int IsAdministrator() override {
+  bool admin = false;
+  int logins = 0, askedAdmin = 0;
+  bool IsAdministrator() override {
     ++askedAdmin;
     return admin;
   }
-  int AdministratorLogin() override {
-    ++logins;
-    return 0;
-  }
+  void AdministratorLogin() override { ++logins; }
 };
 
 TEST(TryWithLogin, RetriesOnceAfterTheLoginForNonAdministrators) {
   struct Case {
-    int admin;
+    bool admin;
     std::vector<bool> outcomes;  // of the successive attempts
     bool result;
     int attempts, logins;
   } cases[] = {
-      {0, {true}, true, 1, 0},
-      {0, {false, true}, true, 2, 1},
-      {0, {false, false}, false, 2, 1},
-      {1, {false}, false, 1, 0},  // an administrator is never shown the login
+      {false, {true}, true, 1, 0},
+      {false, {false, true}, true, 2, 1},
+      {false, {false, false}, false, 2, 1},
+      {true, {false}, false, 1, 0},  // an administrator is never shown the login
   };
   for (const Case& c : cases) {
     CountingLogin login;

@@ -41,29 +41,29 @@ TEST_F(SettingsPageTest, FieldsShowTheSettledChoices) {
   EXPECT_EQ(ui.GetControlText(kMenuDirField), "Vendor\\MyApp\\");
   EXPECT_EQ(record.startMenuFolder, std::string(kPrograms) + "Vendor\\MyApp\\");
   EXPECT_EQ(ui.GetControlText(kHomepageLink), "https://example.org");
-  EXPECT_EQ(ui.IsControlHidden(kHomepageLink), 0);
+  EXPECT_FALSE(ui.IsControlHidden(kHomepageLink));
   EXPECT_EQ(ui.GetControlText(kStatusText), "Required disk space: 2 MB");
   EXPECT_EQ(ui.GetControlState(kNoStartMenuCheck), 0);
   EXPECT_EQ(ui.GetControlState(kRunProgCheck), 0);
   EXPECT_EQ(record.startProgram, 1);
   for (int c : {kMenuDirLabel, kMenuDirField, kMenuDirChangeButton, kNoStartMenuCheck, kDesktopIconCheck}) {
-    EXPECT_EQ(ui.IsControlHidden(c), 0) << c;
+    EXPECT_FALSE(ui.IsControlHidden(c)) << c;
   }
 }
 
 TEST_F(SettingsPageTest, WithoutHomepageTheLinkIsHidden) {
   record.config.web.clear();
   Bind();
-  EXPECT_EQ(ui.IsControlHidden(kHomepageLink), 1);
+  EXPECT_TRUE(ui.IsControlHidden(kHomepageLink));
 }
 
 TEST_F(SettingsPageTest, WithoutTaskStartMenuTheFourStartMenuControlsAreHidden) {
   record.startMenuFlag = 0;
   Bind();
   for (int c : {kMenuDirLabel, kMenuDirField, kMenuDirChangeButton, kNoStartMenuCheck}) {
-    EXPECT_EQ(ui.IsControlHidden(c), 1) << c;
+    EXPECT_TRUE(ui.IsControlHidden(c)) << c;
   }
-  EXPECT_EQ(ui.IsControlHidden(kProgDirField), 0);
+  EXPECT_FALSE(ui.IsControlHidden(kProgDirField));
 }
 
 TEST_F(SettingsPageTest, DesktopIconDefaultTicksTheOption) {
@@ -83,7 +83,7 @@ TEST_F(SettingsPageTest, OnlyAnExeProgramKeepsTheDesktopOption) {
   for (const Case& c : cases) {
     record.config.progExe = c.progExe;
     record.startProgram = 1;
-    ui.HideControl(kDesktopIconCheck, 0);
+    ui.HideControl(kDesktopIconCheck, false);
     Bind();
     EXPECT_EQ(ui.IsControlHidden(kDesktopIconCheck), c.exe ? 0 : 1) << c.progExe;
     EXPECT_EQ(IsExeProgram(c.progExe), c.exe) << c.progExe;

@@ -296,12 +296,5 @@ TEST(LowWordTest, ReadsTheLowSixteenBitsSigned) {
   for (const auto& c : cases) EXPECT_EQ(LowWord(c.read), c.number) << c.read;
 }
 
-TEST(TrimBlanksTest, RemovesBlanksAtBothEnds) {
-  EXPECT_EQ(TrimBlanks("  a b \t"), "a b");
-  EXPECT_EQ(TrimBlanks(" \t "), "");
-  EXPECT_EQ(TrimBlanks(""), "");
-  EXPECT_EQ(TrimBlanks("x"), "x");
-}
-
 }  // namespace
 }  // namespace qv

@@ -122,11 +122,11 @@ TEST_F(BrowserTest, OpensWindowTwoOverTheWizardWithItsControls) {
                          for (int c : {38, 39, 40, 41}) controls[c] = f.controls[c];
                        }});
   EXPECT_EQ(Browse(), "");
-  EXPECT_EQ(window.title, " " + texts.requester.rq3Titel);
+  EXPECT_EQ(window.title, " " + texts.requester.browserTitle);
   EXPECT_EQ((std::vector<int>{window.width, window.height}), (std::vector<int>{250, 350}));
   EXPECT_EQ(window.flags, kWindowCloseBox | kWindowCentreOwner | kWindowHidden);
   EXPECT_EQ(window.owner, kWizardWindow);
-  EXPECT_EQ(window.hidden, 0);
+  EXPECT_FALSE(window.hidden);
   struct Row {
     int number;
     const char* kind;
@@ -134,8 +134,8 @@ TEST_F(BrowserTest, OpensWindowTwoOverTheWizardWithItsControls) {
     std::string text;
   } rows[] = {{39, "button", 85, 319, 80, 22, texts.buttons.apply},
               {38, "tree", 10, 10, 230, 280, ""},
-              {40, "option", 10, 295, 115, 15, texts.requester.rq3User},
-              {41, "option", 125, 295, 115, 15, texts.requester.rq3AllUsers}};
+              {40, "option", 10, 295, 115, 15, texts.requester.currentUserOption},
+              {41, "option", 125, 295, 115, 15, texts.requester.allUsersOption}};
   for (const Row& r : rows) {
     const FakeWindowServices::Control& c = controls[r.number];
     EXPECT_EQ(c.kind, r.kind) << r.number;
@@ -200,8 +200,8 @@ TEST_F(BrowserTest, ApplyWithoutASelectionReportsAndGivesNothing) {
   ui.script.push_back(Apply(0));  // not reached: the browser has closed
   EXPECT_EQ(Browse(), "");
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].title, " " + texts.requester.rq1Titel);
-  EXPECT_EQ(ui.messages[0].text, texts.requester.rq1Msg);
+  EXPECT_EQ(ui.messages[0].title, " " + texts.requester.startMenuErrorTitle);
+  EXPECT_EQ(ui.messages[0].text, texts.requester.startMenuErrorMessage);
   EXPECT_EQ(ui.messages[0].flags, 0x10u);
   EXPECT_EQ(ui.script.size(), 1u);
 }

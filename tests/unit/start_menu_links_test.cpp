@@ -30,13 +30,6 @@ TEST(AdditionalProgram, FileNameAndFolderPart) {
   }
 }
 
-TEST(TrimSpaces, OnlyTheSpaceCharacter) {
-  EXPECT_EQ(TrimSpaces("  Help me  "), "Help me");
-  EXPECT_EQ(TrimSpaces("\tHelp\t"), "\tHelp\t");
-  EXPECT_EQ(TrimSpaces("   "), "");
-  EXPECT_EQ(TrimSpaces(""), "");
-}
-
 class StartMenuLinksTest : public ::testing::Test {
  protected:
   StartMenuLinksTest() {
@@ -66,8 +59,8 @@ TEST_F(StartMenuLinksTest, AllSixInTheirOrder) {
   record.config.url = "http://example.org/";
   record.config.iUpdater = 1;
   record.config.unistall = 1;
-  texts.install.help = "  Help  ";
-  texts.install.uninstall = " Remove My App ";
+  texts.install.helpLinkName = "  Help  ";
+  texts.install.uninstallLinkName = " Remove My App ";
   const std::vector<ShellLinkRequest> links = StartMenuLinks(record, texts);
   ASSERT_EQ(links.size(), 6u);
   const std::string s = record.startMenuFolder, i = record.installFolder;

@@ -143,8 +143,8 @@ TEST_F(TextTableTest, BeforeLoadingFixedDefaultsAreSetAndComposedOnesEmpty) {
     ASSERT_NE(text, nullptr) << e.group << "." << e.key;
     EXPECT_EQ(*text, IsComposed(e) ? std::string() : e.text) << e.group << "." << e.key;
   }
-  EXPECT_EQ(texts.requester.rq6Titel, "Error - Copy File");
-  EXPECT_EQ(texts.loginAdmin.window, "Login as administrator");
+  EXPECT_EQ(texts.requester.copyErrorTitle, "Error - Copy File");
+  EXPECT_EQ(texts.loginAdmin.windowTitle, "Login as administrator");
 }
 
 TEST_F(TextTableTest, WithoutALanguageFileEveryTextHasItsDefault) {
@@ -155,17 +155,17 @@ TEST_F(TextTableTest, WithoutALanguageFileEveryTextHasItsDefault) {
 
 TEST_F(TextTableTest, NamedFieldsHoldTheirTexts) {
   Load(nullptr, "MyApp", "2.1");
-  EXPECT_EQ(texts.page01.titel, "Welcome to the installation of\n'MyApp'");
-  EXPECT_EQ(texts.page01.msg1, "Quorvel will now install 'MyApp' version 2.1 on your computer.");
-  EXPECT_EQ(texts.page05.install, "Install Program 'MyApp'");
-  EXPECT_EQ(texts.requester.rq4Msg, "Close Program 'MyApp' first!");
+  EXPECT_EQ(texts.page01.welcomeTitle, "Welcome to the installation of\n'MyApp'");
+  EXPECT_EQ(texts.page01.welcomeMessage, "Quorvel will now install 'MyApp' version 2.1 on your computer.");
+  EXPECT_EQ(texts.page05.installStatus, "Install Program 'MyApp'");
+  EXPECT_EQ(texts.requester.runningWarningMessage, "Close Program 'MyApp' first!");
   EXPECT_EQ(texts.buttons.finish, "Exit");
-  EXPECT_EQ(texts.fileVersion.version, "Version:");
+  EXPECT_EQ(texts.fileVersion.versionLabel, "Version:");
   EXPECT_EQ(texts.uninstaller.version, "Version");
-  EXPECT_EQ(texts.install.ready, "Completed");
-  EXPECT_EQ(texts.page05.ready, "Installation completed");
+  EXPECT_EQ(texts.install.completed, "Completed");
+  EXPECT_EQ(texts.page05.installCompleted, "Installation completed");
   EXPECT_EQ(texts.uninstaller.ready, "Ready");
-  EXPECT_EQ(texts.startMenu.iUpdater, "InternetUpdater");
+  EXPECT_EQ(texts.startMenu.updaterLinkName, "InternetUpdater");
 }
 
 TEST_F(TextTableTest, OneKeyChangesOneText) {
@@ -186,44 +186,44 @@ TEST_F(TextTableTest, GroupAndKeyMatchWithoutRegardToCase) {
 
 TEST_F(TextTableTest, EmptyVersionLeavesTwoBlanks) {
   Load(nullptr, "T", "");
-  EXPECT_EQ(texts.page01.msg1, "Quorvel will now install 'T' version  on your computer.");
+  EXPECT_EQ(texts.page01.welcomeMessage, "Quorvel will now install 'T' version  on your computer.");
 }
 
 TEST_F(TextTableTest, BarInTheTitleBreaksOnlyTheTwoTitles) {
   Load(nullptr, "My|App", "1");
-  EXPECT_EQ(texts.page01.titel, "Welcome to the installation of\n'My\nApp'");
-  EXPECT_EQ(texts.page05.titel1, "Installation of\n'My\nApp'");
-  EXPECT_EQ(texts.page01.msg1, "Quorvel will now install 'My|App' version 1 on your computer.");
-  EXPECT_EQ(texts.page05.install, "Install Program 'My|App'");
-  EXPECT_EQ(texts.requester.rq4Msg, "Close Program 'My|App' first!");
+  EXPECT_EQ(texts.page01.welcomeTitle, "Welcome to the installation of\n'My\nApp'");
+  EXPECT_EQ(texts.page05.installTitle, "Installation of\n'My\nApp'");
+  EXPECT_EQ(texts.page01.welcomeMessage, "Quorvel will now install 'My|App' version 1 on your computer.");
+  EXPECT_EQ(texts.page05.installStatus, "Install Program 'My|App'");
+  EXPECT_EQ(texts.requester.runningWarningMessage, "Close Program 'My|App' first!");
 }
 
 TEST_F(TextTableTest, BarsFromTheLanguageFile) {
   Load("[Page01]\nTitel=a|b||c\nMsg2=x|y\n[Page05]\nTitel1=|\n[Buttons]\nNext=<|>\n");
-  EXPECT_EQ(texts.page01.titel, "a\nb\n\nc");
-  EXPECT_EQ(texts.page05.titel1, "\n");
-  EXPECT_EQ(texts.page01.msg2, "x|y");
+  EXPECT_EQ(texts.page01.welcomeTitle, "a\nb\n\nc");
+  EXPECT_EQ(texts.page05.installTitle, "\n");
+  EXPECT_EQ(texts.page01.continueHint, "x|y");
   EXPECT_EQ(texts.buttons.next, "<|>");
 }
 
 TEST_F(TextTableTest, SameKeyInDifferentGroupsIsATextOfItsOwn) {
   Load("[FileVersion]\nVersion=Fassung:\n[Page05]\nReady=Fertig\n");
-  EXPECT_EQ(texts.fileVersion.version, "Fassung:");
+  EXPECT_EQ(texts.fileVersion.versionLabel, "Fassung:");
   EXPECT_EQ(texts.uninstaller.version, "Version");
-  EXPECT_EQ(texts.page05.ready, "Fertig");
-  EXPECT_EQ(texts.install.ready, "Completed");
+  EXPECT_EQ(texts.page05.installCompleted, "Fertig");
+  EXPECT_EQ(texts.install.completed, "Completed");
   EXPECT_EQ(texts.uninstaller.ready, "Ready");
 }
 
 TEST_F(TextTableTest, CopyRightIsReadFromPage01) {
   Load("[Page01]\nCopyRight=(c) 2024 Ann\n[Page02]\nCopyRight=elsewhere\n");
-  EXPECT_EQ(texts.page01.copyRight, "(c) 2024 Ann");
+  EXPECT_EQ(texts.page01.copyrightNote, "(c) 2024 Ann");
 }
 
 TEST_F(TextTableTest, PlaceholdersStayInPlace) {
   Load("[Requester]\nRQ4_Msg=Schliessen Sie '$Titel'!\n");
-  EXPECT_EQ(texts.requester.rq4Msg, "Schliessen Sie '$Titel'!");
-  EXPECT_EQ(texts.requester.rq5Msg, "Associate File Extension '$Extension' with the program?");
+  EXPECT_EQ(texts.requester.runningWarningMessage, "Schliessen Sie '$Titel'!");
+  EXPECT_EQ(texts.requester.associationQuestion, "Associate File Extension '$Extension' with the program?");
 }
 
 TEST_F(TextTableTest, TheFirstOfTwoKeysCounts) {
@@ -256,7 +256,7 @@ TEST_F(TextTableTest, ArbitraryFileContentLoadsWithoutHarm) {
   std::string junk = "[Buttons]\nNext=";
   for (int i = 0; i < 20000; ++i) junk += static_cast<char>((i * 37 + 11) & 0xFF);
   LoadLanguageTexts(ini, scratch.Write("junk.lng", junk), "T", "V", texts);
-  EXPECT_EQ(texts.install.msg0, "Required disk space:");
+  EXPECT_EQ(texts.install.diskSpaceLabel, "Required disk space:");
   EXPECT_FALSE(ini.IsOpen());
 }
 

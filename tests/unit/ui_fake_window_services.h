@@ -29,7 +29,7 @@ class FakeWindowServices : public WindowServices {
     int flags = 0;
     std::string text;
     int64_t state = 0;
-    int hidden = 0, disabled = 0;
+    bool hidden = false, disabled = false;
     int font = 0;
     bool coloured = false;
     Colour colour = 0;
@@ -41,7 +41,7 @@ class FakeWindowServices : public WindowServices {
     int x = 0, y = 0, width = 0, height = 0;
     std::string title;
     int flags = 0, owner = 0;
-    int hidden = 0, enabled = 1;
+    bool hidden = false, enabled = true;
   };
   // One scripted event; `before` runs just before it is delivered (a user's
   // action that goes with it, such as picking a list item).
@@ -61,7 +61,7 @@ class FakeWindowServices : public WindowServices {
   std::deque<ScriptedEvent> script;
   std::deque<int> messageAnswers;         // ShowMessage; kAnswerOk when empty
   std::deque<std::string> folderAnswers;  // ChooseFolder; "" when empty
-  bool failOpenWindow = false;            // OpenNumberedWindow returns 0
+  bool failOpenWindow = false;            // OpenNumberedWindow fails
   // --- Records ----------------------------------------------------------------
   std::map<int, Window> windows;
   std::map<int, Control> controls;
@@ -80,17 +80,17 @@ class FakeWindowServices : public WindowServices {
   }
 
   // --- Windows ------------------------------------------------------------------
-  int OpenNumberedWindow(int number, int x, int y, int w, int h, const std::string& title, int flags,
-                         int owner) override {
-    if (failOpenWindow || number <= 0) return 0;
+  bool OpenNumberedWindow(int number, int x, int y, int w, int h, const std::string& title, int flags,
+                          int owner) override {
+    if (failOpenWindow || number <= 0) return false;
     CloseNumberedWindow(number);
-    windows[number] = Window{x, y, w, h, title, flags, owner, (flags & kWindowHidden) ? 1 : 0, 1};
+    windows[number] = Window{x, y, w, h, title, flags, owner, (flags & kWindowHidden) != 0, true};
     openedWindows.push_back(number);
     current_ = number;
     panels_.clear();
-    return 1;
+    return true;
   }
-  void ShowNumberedWindow(int number, int hidden) override {
+  void ShowNumberedWindow(int number, bool hidden) override {
     if (windows.count(number)) windows[number].hidden = hidden;
   }
   void CloseNumberedWindow(int number) override {
@@ -101,51 +101,65 @@ class FakeWindowServices : public WindowServices {
     }
     if (current_ == number) current_ = 0;
   }
-  int IsNumberedWindow(int number) const override { return windows.count(number) ? 1 : 0; }
+  bool IsNumberedWindow(int number) const override { return windows.count(number) != 0; }
   void SetWindowTitle(int number, const std::string& title) override {
     if (windows.count(number)) windows[number].title = title;
   }
-  void EnableNumberedWindow(int number, int enabled) override {
+  void EnableNumberedWindow(int number, bool enabled) override {
     if (windows.count(number)) windows[number].enabled = enabled;
   }
-  int UseWindowForControls(int number) override {
-    if (!windows.count(number)) return 0;
+  bool UseWindowForControls(int number) override {
+    if (!windows.count(number)) return false;
     current_ = number;
     panels_.clear();
-    return 1;
+    return true;
   }
 
   // --- Controls -------------------------------------------------------------------
-  int AddPanel(int n, int x, int y, int w, int h, int flags) override {
-    if (!Add(n, "panel", x, y, w, h, flags, "")) return 0;
+  bool AddPanel(int n, int x, int y, int w, int h, int flags) override {
+    if (!Add(n, "panel", x, y, w, h, flags, "")) return false;
     panels_.push_back(n);
-    return 1;
+    return true;
   }
   void EndPanel() override {
     if (!panels_.empty()) panels_.pop_back();
   }
-  int AddLabel(int n, int x, int y, int w, int h, const std::string& t, int f) override { return Add(n, "label", x, y, w, h, f, t); }
-  int AddButton(int n, int x, int y, int w, int h, const std::string& t) override { return Add(n, "button", x, y, w, h, 0, t); }
-  int AddCheckBox(int n, int x, int y, int w, int h, const std::string& t) override { return Add(n, "checkbox", x, y, w, h, 0, t); }
-  int AddOption(int n, int x, int y, int w, int h, const std::string& t) override { return Add(n, "option", x, y, w, h, 0, t); }
-  int AddTextField(int n, int x, int y, int w, int h, const std::string& t, int f) override { return Add(n, "textfield", x, y, w, h, f, t); }
-  int AddRichTextPane(int n, int x, int y, int w, int h) override { return Add(n, "richtext", x, y, w, h, 0, ""); }
-  int AddListBox(int n, int x, int y, int w, int h) override { return Add(n, "listbox", x, y, w, h, 0, "", -1); }
-  int AddDropDownList(int n, int x, int y, int w, int h) override { return Add(n, "dropdown", x, y, w, h, 0, "", -1); }
-  int AddTreeList(int n, int x, int y, int w, int h) override { return Add(n, "tree", x, y, w, h, 0, "", -1); }
-  int AddProgressBar(int n, int x, int y, int w, int h, int64_t mn, int64_t mx) override {
-    if (!Add(n, "progress", x, y, w, h, 0, "", mn)) return 0;
+  bool AddLabel(int n, int x, int y, int w, int h, const std::string& t, int f) override {
+    return Add(n, "label", x, y, w, h, f, t);
+  }
+  bool AddButton(int n, int x, int y, int w, int h, const std::string& t) override {
+    return Add(n, "button", x, y, w, h, 0, t);
+  }
+  bool AddCheckBox(int n, int x, int y, int w, int h, const std::string& t) override {
+    return Add(n, "checkbox", x, y, w, h, 0, t);
+  }
+  bool AddOption(int n, int x, int y, int w, int h, const std::string& t) override {
+    return Add(n, "option", x, y, w, h, 0, t);
+  }
+  bool AddTextField(int n, int x, int y, int w, int h, const std::string& t, int f) override {
+    return Add(n, "textfield", x, y, w, h, f, t);
+  }
+  bool AddRichTextPane(int n, int x, int y, int w, int h) override { return Add(n, "richtext", x, y, w, h, 0, ""); }
+  bool AddListBox(int n, int x, int y, int w, int h) override { return Add(n, "listbox", x, y, w, h, 0, "", -1); }
+  bool AddDropDownList(int n, int x, int y, int w, int h) override { return Add(n, "dropdown", x, y, w, h, 0, "", -1); }
+  bool AddTreeList(int n, int x, int y, int w, int h) override { return Add(n, "tree", x, y, w, h, 0, "", -1); }
+  bool AddProgressBar(int n, int x, int y, int w, int h, int64_t mn, int64_t mx) override {
+    if (!Add(n, "progress", x, y, w, h, 0, "", mn)) return false;
     controls[n].minimum = mn;
     controls[n].maximum = mx;
-    return 1;
+    return true;
   }
-  int AddImageBox(int n, int x, int y, int w, int h, int image) override { return Add(n, "image", x, y, w, h, 0, "", image); }
-  int AddLinkLabel(int n, int x, int y, int w, int h, const std::string& t, Colour hover) override {
-    if (!Add(n, "link", x, y, w, h, 0, t)) return 0;
+  bool AddImageBox(int n, int x, int y, int w, int h, int image) override {
+    return Add(n, "image", x, y, w, h, 0, "", image);
+  }
+  bool AddLinkLabel(int n, int x, int y, int w, int h, const std::string& t, Colour hover) override {
+    if (!Add(n, "link", x, y, w, h, 0, t)) return false;
     controls[n].hoverColour = hover;
-    return 1;
+    return true;
   }
-  int AddGroupFrame(int n, int x, int y, int w, int h, const std::string& t, int f) override { return Add(n, "frame", x, y, w, h, f, t); }
+  bool AddGroupFrame(int n, int x, int y, int w, int h, const std::string& t, int f) override {
+    return Add(n, "frame", x, y, w, h, f, t);
+  }
 
   void SetControlText(int n, const std::string& t) override {
     if (Control* c = Find(n)) c->text = t;
@@ -170,24 +184,24 @@ class FakeWindowServices : public WindowServices {
     auto it = controls.find(n);
     return it == controls.end() ? 0 : it->second.state;
   }
-  void HideControl(int n, int hidden) override {
-    if (Control* c = Find(n)) c->hidden = hidden ? 1 : 0;
+  void HideControl(int n, bool hidden) override {
+    if (Control* c = Find(n)) c->hidden = hidden;
   }
-  void DisableControl(int n, int disabled) override {
-    if (Control* c = Find(n)) c->disabled = disabled ? 1 : 0;
+  void DisableControl(int n, bool disabled) override {
+    if (Control* c = Find(n)) c->disabled = disabled;
   }
-  int IsControlHidden(int n) const override {
+  bool IsControlHidden(int n) const override {
     auto it = controls.find(n);
-    return it == controls.end() ? 0 : it->second.hidden;
+    return it != controls.end() && it->second.hidden;
   }
-  int IsControlDisabled(int n) const override {
+  bool IsControlDisabled(int n) const override {
     auto it = controls.find(n);
-    return it == controls.end() ? 0 : it->second.disabled;
+    return it != controls.end() && it->second.disabled;
   }
   void FocusControl(int n) override {
     if (controls.count(n)) focused = n;
   }
-  int IsControl(int n) const override { return controls.count(n) ? 1 : 0; }
+  bool IsControl(int n) const override { return controls.count(n) != 0; }
   int ControlWindow(int n) const override {
     auto it = controls.find(n);
     return it == controls.end() ? 0 : it->second.window;
@@ -232,9 +246,9 @@ class FakeWindowServices : public WindowServices {
     if (Control* c = Find(n)) c->maximum = maximum;
   }
 
-  int LoadFont(int number, const std::string&, int, int) override {
+  bool LoadFont(int number, const std::string&, int, bool) override {
     fonts_.push_back(number);
-    return 1;
+    return true;
   }
   void SetControlFont(int control, int font) override {
     if (Control* c = Find(control)) c->font = font;
@@ -246,11 +260,11 @@ class FakeWindowServices : public WindowServices {
     }
   }
 
-  int LoadImageFile(int number, const std::string& path) override {
+  bool LoadImageFile(int number, const std::string& path) override {
     images[number] = path;
-    return 1;
+    return true;
   }
-  int IsImage(int number) const override { return images.count(number) ? 1 : 0; }
+  bool IsImage(int number) const override { return images.count(number) != 0; }
   void FreeImage(int number) override { images.erase(number); }
   std::map<int, std::string> images;  // number -> path
 
@@ -282,9 +296,8 @@ class FakeWindowServices : public WindowServices {
   int EventKind() const override { return last_.kind; }
 
  private:
-  int Add(int n, const char* kind, int x, int y, int w, int h, int flags, const std::string& text,
-          int64_t state = 0) {
-    if (current_ == 0 || n <= 0) return 0;
+  bool Add(int n, const char* kind, int x, int y, int w, int h, int flags, const std::string& text, int64_t state = 0) {
+    if (current_ == 0 || n <= 0) return false;
     Control c;
     c.kind = kind;
     c.window = current_;
@@ -295,7 +308,7 @@ class FakeWindowServices : public WindowServices {
     c.state = state;
     controls[n] = c;
     order_.push_back(n);
-    return 1;
+    return true;
   }
   // Options created one after another in one parent.
   std::vector<int> OptionGroup(int n) const {

@@ -68,7 +68,7 @@ TEST(AskLanguagePosition, BuildsTheChooserAsLaidDown) {
   EXPECT_EQ(window.height, 55);
   EXPECT_EQ(window.flags, kWindowTitleBar | kWindowCentreScreen | kWindowHidden);
   EXPECT_EQ(window.owner, 0);
-  EXPECT_EQ(window.hidden, 0);  // shown once the controls exist
+  EXPECT_FALSE(window.hidden);  // shown once the controls exist
   EXPECT_EQ(list.kind, "dropdown");
   EXPECT_EQ((std::vector<int>{list.x, list.y, list.w, list.h}), (std::vector<int>{5, 5, 130, 200}));
   ASSERT_EQ(list.items.size(), 2u);

@@ -43,7 +43,7 @@ class UninstallDataTest : public ::testing::Test {
     record.config.uninst2Prog = "after.exe";
     record.config.uninst2Param = "-a";
     record.uninstallRecords = {"1|C:\\Menu\\My App\\Tools\\Viewer.lnk", "6|2147483649|Software\\MyApp|Path"};
-    texts.requester.rq4Msg = "My App is running.";
+    texts.requester.runningWarningMessage = "My App is running.";
   }
 
   std::string DataPath() const { return scratch.PathOf("uninstall.dat"); }
@@ -142,7 +142,7 @@ TEST_F(UninstallDataTest, EarlierInstallationsKeysSurvive) {
   // Above Number: left as they were; the uninstaller goes by Number.
   EXPECT_EQ(check.ReadIniString("Task3"), "5|old3");
   EXPECT_EQ(check.ReadIniString("Task4"), "5|old4");
-  EXPECT_EQ(check.SelectIniGroup("Extra"), 1);
+  EXPECT_TRUE(check.SelectIniGroup("Extra"));
   EXPECT_EQ(check.ReadIniString("X"), "1");
   check.CloseIniFile();
 
@@ -180,7 +180,7 @@ TEST_F(UninstallDataTest, EmptyProgLinkTakesTheProgramNameForTheRestOfTheRun) {
 TEST_F(UninstallDataTest, WithoutStartMenuFolderTheSixNamesAreStillListed) {
   record.startMenuFolder.clear();
   record.config.exe.clear();
-  texts.install.help = "  Read Me  ";
+  texts.install.helpLinkName = "  Read Me  ";
   const std::vector<IniGroupValues> groups = UninstallDataGroups(record, texts);
   ASSERT_EQ(groups.size(), 5u);
   EXPECT_EQ(groups[0].values[4].key, "StartMenu");
@@ -199,8 +199,8 @@ TEST_F(UninstallDataTest, WithoutStartMenuFolderTheSixNamesAreStillListed) {
 
 TEST_F(UninstallDataTest, LanguageGroupTakesTheLoadedTexts) {
   texts.uninstaller.ok = "Gut";
-  texts.loginAdmin.user = "Benutzer:";
-  texts.requester.rq4Msg2 = "Dann OK!";
+  texts.loginAdmin.userLabel = "Benutzer:";
+  texts.requester.runningWarningHint = "Dann OK!";
   const std::vector<IniGroupValues> groups = UninstallDataGroups(record, texts);
   const IniGroupValues& language = groups[1];
   ASSERT_EQ(language.name, "Language");

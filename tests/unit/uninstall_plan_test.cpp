@@ -501,8 +501,8 @@ TEST(UninstallPlan, ReadsWhatTheInstallerWrites) {
   record.uninstallRecords = {"1|C:\\Menu\\My App\\Tools\\Viewer.lnk", "6|2147483649|Software\\MyApp|Path"};
   TextTable texts;
   texts.uninstaller.titel = "Deinstallation";
-  texts.requester.rq4Msg = "Close it";
-  texts.requester.rq4Msg2 = "then OK";
+  texts.requester.runningWarningMessage = "Close it";
+  texts.requester.runningWarningHint = "then OK";
   scratch.Write("uninstall.dat",
                 "[Settings]\r\nBuilder = qvbuild\r\nFiles = 2\r\nFolders = 1\r\n"
                 "[Files]\r\nFile1 = docs\\a.txt\r\nFile2 = uninstall.dat\r\n[Folders]\r\nFolder1 = docs\\\r\n");

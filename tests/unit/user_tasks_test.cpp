@@ -68,9 +68,9 @@ class FakeSystem final : public UserTaskSystem {
                   "] icon " + l.iconFile + "," + std::to_string(l.iconIndex));
     return 1;
   }
-  int ReplaceFileCheck(const std::string& source, const std::string& target) override {
+  bool ReplaceFileCheck(const std::string& source, const std::string& target) override {
     log.push_back("copy " + source + " -> " + target);
-    return 1;
+    return true;
   }
   int WriteRegistryString(uint32_t root, const std::string& key, const std::string& name,
                           const std::string& text) override {

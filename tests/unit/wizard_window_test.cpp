@@ -79,13 +79,13 @@ const Row kLayout[] = {
 class WizardWindowTest : public ::testing::Test {
  protected:
   WizardWindowTest() {
-    texts.page01.titel = "Welcome to Demo";
-    texts.page01.msg1 = "one";
-    texts.page01.msg2 = "two";
-    texts.page01.msg3 = "three";
-    texts.page01.copyRight = "(c) Ann";
-    texts.page05.titel1 = "Install Demo";
-    texts.page05.install = "Installing Demo";
+    texts.page01.welcomeTitle = "Welcome to Demo";
+    texts.page01.welcomeMessage = "one";
+    texts.page01.continueHint = "two";
+    texts.page01.closeOthersHint = "three";
+    texts.page01.copyrightNote = "(c) Ann";
+    texts.page05.installTitle = "Install Demo";
+    texts.page05.installStatus = "Installing Demo";
   }
   FakeWindowServices ui;
   TextTable texts;
@@ -93,7 +93,7 @@ class WizardWindowTest : public ::testing::Test {
 };
 
 TEST_F(WizardWindowTest, BuildsWindowOneHiddenUntilCompleteAndThenShown) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo 1.0", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo 1.0", colours));
   ASSERT_EQ(ui.windows.count(kWizardWindow), 1u);
   const FakeWindowServices::Window& w = ui.windows[kWizardWindow];
   EXPECT_EQ(w.title, " Demo 1.0");
@@ -101,11 +101,11 @@ TEST_F(WizardWindowTest, BuildsWindowOneHiddenUntilCompleteAndThenShown) {
   EXPECT_EQ(w.height, 335);
   EXPECT_EQ(w.flags, kWindowTitleBar | kWindowCentreScreen | kWindowHidden);  // no close box
   EXPECT_EQ(w.owner, 0);
-  EXPECT_EQ(w.hidden, 0);
+  EXPECT_FALSE(w.hidden);
 }
 
 TEST_F(WizardWindowTest, EveryControlAtItsPlaceWithParentFontColourAndVisibility) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   EXPECT_EQ(ui.controls.size(), sizeof kLayout / sizeof kLayout[0]);
   for (const Row& r : kLayout) {
     SCOPED_TRACE(r.number);
@@ -120,12 +120,12 @@ TEST_F(WizardWindowTest, EveryControlAtItsPlaceWithParentFontColourAndVisibility
     if (r.white) {
       EXPECT_EQ(c->colour, kColourWhite);
     }
-    EXPECT_EQ(c->hidden, r.hidden ? 1 : 0);
+    EXPECT_EQ(c->hidden, r.hidden);
   }
 }
 
 TEST_F(WizardWindowTest, ControlsOfKindsWithOptions) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   EXPECT_EQ(ui.Find(kLicencePanel)->flags, kPanelSunken);
   EXPECT_EQ(ui.Find(kSettingsPanel)->flags, kPanelSunken);
   EXPECT_EQ(ui.Find(kInfoPanel)->flags, kPanelSunken);
@@ -143,7 +143,7 @@ TEST_F(WizardWindowTest, ControlsOfKindsWithOptions) {
 }
 
 TEST_F(WizardWindowTest, InitialTextsComeFromTheTextTable) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   struct Case {
     int control;
     std::string text;
@@ -151,22 +151,22 @@ TEST_F(WizardWindowTest, InitialTextsComeFromTheTextTable) {
       {kWelcomeTitle, "Welcome to Demo"},
       {kWelcomeText, "one\n\ntwo\n\nthree"},
       {kCopyrightText, "(c) Ann"},
-      {kHeaderTitle, texts.page02.titel},
-      {kHeaderSubtitle, texts.page02.msg},
-      {kAcceptYesOption, texts.page02.acceptYes},
-      {kAcceptNoOption, texts.page02.acceptNo},
-      {kProgDirLabel, texts.page03.progDir},
+      {kHeaderTitle, texts.page02.licenceTitle},
+      {kHeaderSubtitle, texts.page02.licenceMessage},
+      {kAcceptYesOption, texts.page02.acceptLicence},
+      {kAcceptNoOption, texts.page02.declineLicence},
+      {kProgDirLabel, texts.page03.programFolderLabel},
       {kProgDirField, ""},
       {kProgDirChangeButton, texts.buttons.change},
-      {kMenuDirLabel, texts.page03.menuDir},
+      {kMenuDirLabel, texts.page03.startMenuFolderLabel},
       {kMenuDirField, ""},
       {kMenuDirChangeButton, texts.buttons.change},
-      {kNoStartMenuCheck, texts.page03.noStartMenu},
-      {kDesktopIconCheck, texts.page03.desktopIcon},
+      {kNoStartMenuCheck, texts.page03.noStartMenuOption},
+      {kDesktopIconCheck, texts.page03.desktopIconOption},
       {kInstallTitle, "Install Demo"},
-      {kInstallText, texts.page05.msg},
+      {kInstallText, texts.page05.installMessage},
       {kStatusText, "Installing Demo"},
-      {kRunProgCheck, texts.page05.runProg},
+      {kRunProgCheck, texts.page05.runProgramOption},
       {kHomepageLink, ""},
       {kBackButton, "< " + texts.buttons.back},
       {kNextButton, texts.buttons.next + " >"},
@@ -180,7 +180,7 @@ TEST_F(WizardWindowTest, InitialTextsComeFromTheTextTable) {
 }
 
 TEST_F(WizardWindowTest, TheLicenceOptionsFormOneGroup) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   ui.SetControlState(kAcceptYesOption, 1);
   ui.SetControlState(kAcceptNoOption, 1);
   EXPECT_EQ(ui.GetControlState(kAcceptYesOption), 0);
@@ -189,7 +189,7 @@ TEST_F(WizardWindowTest, TheLicenceOptionsFormOneGroup) {
 }
 
 TEST_F(WizardWindowTest, RegistersRunProgCheckBlackOnWhite) {
-  ASSERT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 1);
+  ASSERT_TRUE(BuildWizardWindow(ui, texts, "Demo", colours));
   ASSERT_EQ(colours.entries.size(), 1u);
   EXPECT_EQ(colours.entries[0].control, kRunProgCheck);
   EXPECT_EQ(colours.entries[0].text, kColourBlack);
@@ -198,7 +198,7 @@ TEST_F(WizardWindowTest, RegistersRunProgCheckBlackOnWhite) {
 
 TEST_F(WizardWindowTest, NoWindowGivesNoneAndRegistersNothing) {
   ui.failOpenWindow = true;
-  EXPECT_EQ(BuildWizardWindow(ui, texts, "Demo", colours), 0);
+  EXPECT_FALSE(BuildWizardWindow(ui, texts, "Demo", colours));
   EXPECT_TRUE(ui.windows.empty());
   EXPECT_TRUE(colours.entries.empty());
 }

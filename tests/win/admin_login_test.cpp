@@ -50,7 +50,7 @@ bool HasStyle(HWND window, int control, LONG style) {
 TEST(AdministratorCheck, WinesUserOpensTheServiceManager) {
   // The default Wine user can open the service control manager with the
   // administrator probe's rights.
-  EXPECT_EQ(IsAdministrator(), 1);
+  EXPECT_TRUE(IsAdministrator());
 }
 
 TEST(ImpersonateUser, UnknownCredentialsGiveNoTokenAndWipeThePassword) {
@@ -115,7 +115,7 @@ TEST_F(LoginWindowTest, FailedLoginShowsTheMessageEmptiesTheFieldsAndClosingGive
     test::WaitForWindowGone(second.hwnd);
     test::RequestClose(login);
   });
-  EXPECT_EQ(AdministratorLogin(ui_, texts_, session_), 0);
+  AdministratorLogin(ui_, texts_, session_);
   script.Join();
   EXPECT_EQ(title, " Login as administrator");
   EXPECT_EQ(labels[0], "Username:");
@@ -163,7 +163,7 @@ TEST_F(LoginWindowTest, SuccessfulLoginSetsTheMarkAndKeepsTheToken) {
     Press(login, kLoginButton);
     if (!test::WaitForWindowGone(login)) test::RequestClose(login);
   });
-  EXPECT_EQ(AdministratorLogin(ui_, texts_, session_), 0);
+  AdministratorLogin(ui_, texts_, session_);
   script.Join();
   EXPECT_EQ(mark_, 1);
   EXPECT_TRUE(session_.HasToken());

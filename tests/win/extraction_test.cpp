@@ -137,11 +137,8 @@ class CountingReporter : public DamageReporter {
 
 class CountingLogin : public LoginFallback {
  public:
-  int IsAdministrator() override { return 0; }
-  int AdministratorLogin() override {
-    ++logins;
-    return 0;
-  }
+  bool IsAdministrator() override { return false; }
+  void AdministratorLogin() override { ++logins; }
   int logins = 0;
 };
 
@@ -169,7 +166,6 @@ class Extraction : public ::testing::Test {
     // The target lies one level down, so that a test can see what lands next to it.
     target_ = root_ + "target\\";
     packagePath_ = root_ + "test.pck";
-    package_.SetHooks(ExtractionHooks{&login_, &reporter_, &pump_});
   }
   void TearDown() override {
     std::error_code ec;
@@ -179,11 +175,14 @@ class Extraction : public ::testing::Test {
   // Writes the package and extracts it; returns ExtractPackage's result.
   int Extract(const std::vector<Item>& items, const std::string& keepList = "", ProgressStep* step = nullptr) {
     WriteBytes(packagePath_, MakePackage(items));
-    EXPECT_EQ(package_.OpenPackage(packagePath_, step), 1) << package_.problem();
-    const int result = package_.ExtractPackage(target_, keepList);
+    EXPECT_EQ(package_.OpenPackage(packagePath_), 1) << package_.problem();
+    const int result = package_.ExtractPackage(target_, keepList, Hooks(step));
     package_.ClosePackage();
     return result;
   }
+
+  // The fixture's login, reporter and pump, with `step` as the progress.
+  ExtractionHooks Hooks(ProgressStep* step = nullptr) { return ExtractionHooks{&login_, &reporter_, &pump_, step}; }
 
   Bytes Contents(const std::string& name) {
     Bytes bytes;
@@ -213,10 +212,10 @@ TEST_F(Extraction, FoldersFilesAndTimes) {
   };
   // The target is given without its backslash and does not exist yet.
   WriteBytes(packagePath_, MakePackage(items));
-  ASSERT_EQ(package_.OpenPackage(packagePath_, nullptr), 1);
+  ASSERT_EQ(package_.OpenPackage(packagePath_), 1);
   EXPECT_EQ(package_.entries().size(), items.size());
   CreateDirectoryA(target_.c_str(), nullptr);
-  EXPECT_EQ(package_.ExtractPackage(target_.substr(0, target_.size() - 1), ""), 1);
+  EXPECT_EQ(package_.ExtractPackage(target_.substr(0, target_.size() - 1), "", Hooks()), 1);
   package_.ClosePackage();
 
   EXPECT_TRUE(IsFolder(target_ + "docs"));
@@ -382,16 +381,16 @@ TEST_F(Extraction, MissingOrForeignPackageIsReportedAndWritesNothing) {
     DeleteFileA(packagePath_.c_str());
     if (!c.file.empty()) WriteBytes(packagePath_, c.file);
     reporter_.reports = 0;
-    EXPECT_EQ(package_.OpenPackage(packagePath_, nullptr), 0);
+    EXPECT_EQ(package_.OpenPackage(packagePath_), 0);
     EXPECT_TRUE(package_.entries().empty());
-    EXPECT_EQ(package_.ExtractPackage(target_, ""), 1);
+    EXPECT_EQ(package_.ExtractPackage(target_, "", Hooks()), 1);
     package_.ClosePackage();
     EXPECT_FALSE(IsFolder(target_));
     EXPECT_EQ(reporter_.reports, 1);
-    EXPECT_EQ(ExtractSetupFiles(package_, packagePath_, target_), SetupFilesResult::kDamaged);
+    EXPECT_EQ(ExtractSetupFiles(package_, packagePath_, target_, Hooks()), SetupFilesResult::kDamaged);
   }
   WriteBytes(packagePath_, MakePackage({{"setup.ini", kEntryFile, Text("[Settings]\r\n")}}));
-  EXPECT_EQ(ExtractSetupFiles(package_, packagePath_, target_), SetupFilesResult::kExtracted);
+  EXPECT_EQ(ExtractSetupFiles(package_, packagePath_, target_, Hooks()), SetupFilesResult::kExtracted);
   EXPECT_EQ(Contents("setup.ini"), Text("[Settings]\r\n"));
 }
 
@@ -494,7 +493,7 @@ TEST_F(Extraction, ProgramFilesFromSetupPackageOrSplitFile) {
   WriteBytes(record.setupFolder + "setup.pck", package);
 
   RecordingDisplay display;
-  EXPECT_EQ(ExtractProgramFiles(package_, record, 1, &display), 0);
+  EXPECT_EQ(ExtractProgramFiles(package_, record, Hooks(), true, &display), 0);
   EXPECT_EQ(display.maximum, 3000u + 12 + 5000);
   EXPECT_EQ(display.positions, (std::vector<uint64_t>{0, 3000, 3012, 8012}));
   Bytes back;
@@ -507,7 +506,7 @@ TEST_F(Extraction, ProgramFilesFromSetupPackageOrSplitFile) {
   DeleteFileA((record.setupFolder + "setup.pck").c_str());
   WriteBytes(root_ + "Install.pkj", package);
   display = RecordingDisplay();
-  EXPECT_EQ(ExtractProgramFiles(package_, record, 0, &display), 0);
+  EXPECT_EQ(ExtractProgramFiles(package_, record, Hooks(), false, &display), 0);
   EXPECT_TRUE(display.positions.empty());
   ASSERT_TRUE(ReadBytes(record.installFolder + "settings.ini", &back));
   EXPECT_EQ(back, Text("the user's settings"));
@@ -516,7 +515,7 @@ TEST_F(Extraction, ProgramFilesFromSetupPackageOrSplitFile) {
 
   // The split file missing: nothing to install, and the user is told.
   DeleteFileA((root_ + "Install.pkj").c_str());
-  ExtractProgramFiles(package_, record, 1, &display);
+  ExtractProgramFiles(package_, record, Hooks(), true, &display);
   EXPECT_EQ(reporter_.reports, 1);
   EXPECT_TRUE(package_.damaged());
 }

@@ -197,19 +197,19 @@ class CreateFolderPathTest : public ::testing::Test {
 };
 
 TEST_F(CreateFolderPathTest, CreatesEveryMissingFolder) {
-  EXPECT_NE(CreateFolderPath(root_ + "\\a\\b\\c"), 0);
+  EXPECT_TRUE(CreateFolderPath(root_ + "\\a\\b\\c"));
   EXPECT_TRUE(IsFolder(root_ + "\\a\\b\\c"));
-  EXPECT_NE(CreateFolderPath(root_ + "\\a\\b\\c\\"), 0);  // already there
-  EXPECT_NE(CreateFolderPath("C:\\"), 0);
+  EXPECT_TRUE(CreateFolderPath(root_ + "\\a\\b\\c\\"));  // already there
+  EXPECT_TRUE(CreateFolderPath("C:\\"));
 }
 
 TEST_F(CreateFolderPathTest, FileInTheWayFails) {
-  ASSERT_NE(CreateFolderPath(root_), 0);
+  ASSERT_TRUE(CreateFolderPath(root_));
   const std::string file = root_ + "\\file";
   HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  EXPECT_EQ(CreateFolderPath(file + "\\x"), 0);
+  EXPECT_FALSE(CreateFolderPath(file + "\\x"));
   EXPECT_FALSE(IsFolder(file + "\\x"));
 }
 

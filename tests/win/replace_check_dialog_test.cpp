@@ -34,13 +34,13 @@ std::string LanguageName(WORD language) {
 struct FakeLogin final : LoginFallback {
   int administrator = 0;
   int logins = 0;
-  int IsAdministrator() override { return administrator; }
-  int AdministratorLogin() override { return ++logins, 0; }
+  bool IsAdministrator() override { return administrator != 0; }
+  void AdministratorLogin() override { ++logins; }
 };
 
 struct FakeCopyUi final : CopyFileUi {
   int asks = 0, errors = 0, failures = 0;
-  int AskReplaceFile(const std::string&, const std::string&) override { return ++asks, 0; }
+  bool AskReplaceFile(const std::string&, const std::string&) override { return ++asks, false; }
   void ShowCopyError() override { ++errors; }
   void NoteCopyFailed() override { ++failures; }
 };
@@ -132,7 +132,7 @@ class ReplaceCheckTest : public ::testing::Test {
 
 TEST_F(ReplaceCheckTest, MissingTargetIsCopiedWithoutAQuestion) {
   FakeCopyUi ui;
-  EXPECT_EQ(ReplaceFileCheck(source_, target_, login_, ui), 1);
+  EXPECT_TRUE(ReplaceFileCheck(source_, target_, login_, ui));
   EXPECT_EQ(ui.asks, 0);
   EXPECT_TRUE(SameContents(target_, source_));
 }
@@ -140,7 +140,7 @@ TEST_F(ReplaceCheckTest, MissingTargetIsCopiedWithoutAQuestion) {
 TEST_F(ReplaceCheckTest, MissingSourceStillCountsAsAttempted) {
   FakeCopyUi ui;
   login_.administrator = 1;
-  EXPECT_EQ(ReplaceFileCheck(scratch_.Path() + "nothing", target_, login_, ui), 1);
+  EXPECT_TRUE(ReplaceFileCheck(scratch_.Path() + "nothing", target_, login_, ui));
   EXPECT_FALSE(test::Exists(target_));
   EXPECT_EQ(ui.errors, 0);  // an administrator sees no error
 }
@@ -167,7 +167,7 @@ TEST_F(ReplaceCheckTest, ExistingTargetAsksAndYesReplacesIt) {
     stayedAfterClose = IsWindow(dialog) && IsWindowVisible(dialog);
     Press(dialog, kReplaceYesButton);
   });
-  EXPECT_EQ(ReplaceFileCheck(source_, target_, login_, dialog_), 1);
+  EXPECT_TRUE(ReplaceFileCheck(source_, target_, login_, dialog_));
   robot.Join();
   EXPECT_EQ(title, " Copy File  'new.exe'");
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{4}-\d\d-\d\d  \d\d:\d\d)"))) << lines[0];
@@ -199,7 +199,7 @@ TEST_F(ReplaceCheckTest, NoLeavesTheTargetUntouched) {
     lines[2] = test::ControlText(dialog, kCurrentDescriptionText);
     Press(dialog, kReplaceNoButton);
   });
-  EXPECT_EQ(ReplaceFileCheck(source_, target_, login_, dialog_), 0);
+  EXPECT_FALSE(ReplaceFileCheck(source_, target_, login_, dialog_));
   robot.Join();
   EXPECT_TRUE(test::ReadAll(target_) == before);
   // Version information without FileDescription: version and language stay
@@ -221,7 +221,7 @@ TEST_F(ReplaceCheckTest, YesOnALockedTargetOffersTheLoginThenShowsTheCopyError) 
     Press(dialog, kReplaceYesButton);
     if (test::WaitForMessageBox(&box)) test::PressDialogButton(box.hwnd, IDOK);
   });
-  EXPECT_EQ(ReplaceFileCheck(source_, target_, login_, dialog_), 1);  // Yes, whatever the copy gave
+  EXPECT_TRUE(ReplaceFileCheck(source_, target_, login_, dialog_));  // Yes, whatever the copy gave
   robot.Join();
   EXPECT_EQ(login_.logins, 1);
   EXPECT_EQ(box.title, "Error - Copy File");
@@ -243,7 +243,7 @@ TEST_F(ReplaceCheckTest, CopyWithLoginByRole) {
     FakeLogin login;
     login.administrator = c.administrator;
     FakeCopyUi ui;
-    EXPECT_EQ(CopyFileWithLogin(source_, target_, login, ui), 0);
+    EXPECT_FALSE(CopyFileWithLogin(source_, target_, login, ui));
     EXPECT_EQ(login.logins, c.logins) << c.administrator;
     EXPECT_EQ(ui.errors, c.errors) << c.administrator;
     EXPECT_EQ(ui.failures, 1) << c.administrator;
@@ -252,7 +252,7 @@ TEST_F(ReplaceCheckTest, CopyWithLoginByRole) {
   EXPECT_EQ(test::ReadAll(target_), "protected");
   FakeLogin login;
   FakeCopyUi ui;
-  EXPECT_EQ(CopyFileWithLogin(source_, target_, login, ui), 1);
+  EXPECT_TRUE(CopyFileWithLogin(source_, target_, login, ui));
   EXPECT_EQ(login.logins, 0);
   EXPECT_EQ(ui.failures, 0);
   EXPECT_TRUE(SameContents(target_, source_));
@@ -277,7 +277,7 @@ TEST_F(ReplaceCheckTest, TheDialogsFailedCopyReachesTheTallyWithoutAMessage) {
     boxShown = test::WaitForMessageBox(&box, std::string(), 3000);
     if (boxShown) test::PressDialogButton(box.hwnd, IDOK);
   });
-  EXPECT_EQ(ReplaceFileCheck(source_, target_, login_, tally), 1);
+  EXPECT_TRUE(ReplaceFileCheck(source_, target_, login_, tally));
   robot.Join();
   EXPECT_EQ(login_.logins, 1);
   EXPECT_EQ(tally.failed(), 1u);

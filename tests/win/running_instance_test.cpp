@@ -36,9 +36,9 @@ class RunningInstanceTest : public testing::Test {
     record_.setupFolder = scratch_.Path();
     record_.config.titel = "My App";
     record_.config.progExe = "qv never running.exe";
-    texts_.rq4Titel = "Quorvel - Warning";
-    texts_.rq4Msg = "$Titel is running. Close $Titel.";
-    texts_.rq4Msg2 = "Press OK to go on.";
+    texts_.runningWarningTitle = "Quorvel - Warning";
+    texts_.runningWarningMessage = "$Titel is running. Close $Titel.";
+    texts_.runningWarningHint = "Press OK to go on.";
     services_.showMessage = &RealMessageBox;
     services_.removeSetupFolder = [this](const std::string& folder) { removed_.push_back(folder); };
   }
@@ -168,7 +168,7 @@ TEST_F(RunningInstanceTest, FreeMutexIsNotKeptAndTheProcessListIsNotAsked) {
 TEST_F(RunningInstanceTest, ProcessNameFoundInAnyLetterCaseWarns) {
   RunCopy("QVRUNNINGAPP2.EXE");
   record_.config.progExe = "qvrunningapp2.exe";
-  texts_.rq4Msg = "Still open.";  // without "$Titel": shown unchanged
+  texts_.runningWarningMessage = "Still open.";  // without "$Titel": shown unchanged
   MessageBoxAnswerer answer(IDOK);
   EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
   const test::SeenMessageBox& seen = answer.Finish();

@@ -24,14 +24,13 @@ class CountingLogin : public LoginFallback {
  public:
   explicit CountingLogin(int administrator, std::function<void()> onLogin = {})
       : administrator_(administrator), onLogin_(std::move(onLogin)) {}
-  int IsAdministrator() override {
+  bool IsAdministrator() override {
     ++administratorCalls;
-    return administrator_;
+    return administrator_ != 0;
   }
-  int AdministratorLogin() override {
+  void AdministratorLogin() override {
     ++loginCalls;
     if (onLogin_) onLogin_();
-    return 0;
   }
   int administratorCalls = 0;
   int loginCalls = 0;

@@ -22,9 +22,8 @@ class ShellLinkTest : public ::testing::Test {
 TEST_F(ShellLinkTest, StoresEveryProperty) {
   const std::string link = Link("All.lnk");
   const std::string icon = "C:\\windows\\system32\\shell32.dll";
-  ASSERT_EQ(CreateShellLink(target_, link, scratch_.Path(), "-a \"b c\"", SW_SHOWMAXIMIZED, "A comment",
-                            MAKEWORD('Q', HOTKEYF_CONTROL | HOTKEYF_ALT), icon, 3),
-            1);
+  ASSERT_TRUE(CreateShellLink(target_, link, scratch_.Path(), "-a \"b c\"", SW_SHOWMAXIMIZED, "A comment",
+                              MAKEWORD('Q', HOTKEYF_CONTROL | HOTKEYF_ALT), icon, 3));
   const test::LinkInfo info = ReadLink(link);
   ASSERT_TRUE(info.loaded);
   EXPECT_EQ(info.target, target_);
@@ -48,7 +47,7 @@ TEST_F(ShellLinkTest, IconOfTheTargetAndIndexMinusOne) {
     int stored;
   } cases[] = {{"Minus.lnk", -1, 0}, {"Two.lnk", 2, 2}};
   for (const auto& c : cases) {
-    ASSERT_EQ(CreateShellLink(target_, Link(c.name), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, c.index), 1);
+    ASSERT_TRUE(CreateShellLink(target_, Link(c.name), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, c.index));
     const test::LinkInfo info = ReadLink(Link(c.name));
     ASSERT_TRUE(info.loaded) << c.name;
     EXPECT_EQ(info.iconFile, target_) << c.name;
@@ -58,20 +57,20 @@ TEST_F(ShellLinkTest, IconOfTheTargetAndIndexMinusOne) {
 
 TEST_F(ShellLinkTest, MissingFolderGivesNoLinkButResultOne) {
   const std::string link = Link("missing\\deeper\\Nowhere.lnk");
-  EXPECT_EQ(CreateShellLink(target_, link, "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0), 1);
+  EXPECT_TRUE(CreateShellLink(target_, link, "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
   EXPECT_FALSE(test::Exists(link));
 }
 
 TEST_F(ShellLinkTest, OverwritesAnExistingLink) {
   const std::string link = Link("Same.lnk");
-  ASSERT_EQ(CreateShellLink(target_, link, "", "first", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0), 1);
-  ASSERT_EQ(CreateShellLink(target_, link, "", "second", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0), 1);
+  ASSERT_TRUE(CreateShellLink(target_, link, "", "first", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
+  ASSERT_TRUE(CreateShellLink(target_, link, "", "second", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
   EXPECT_EQ(ReadLink(link).arguments, "second");
 }
 
 TEST_F(ShellLinkTest, NameOutsideAsciiIsSavedInTheAnsiCodePage) {
   const std::string name = "Caf\xE9 \xC4nderung.lnk";
-  ASSERT_EQ(CreateShellLink(target_, Link(name), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0), 1);
+  ASSERT_TRUE(CreateShellLink(target_, Link(name), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
   wchar_t expected[MAX_PATH] = {};
   MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, expected, MAX_PATH);
   wchar_t folder[MAX_PATH] = {};
@@ -82,9 +81,8 @@ TEST_F(ShellLinkTest, NameOutsideAsciiIsSavedInTheAnsiCodePage) {
 
 TEST_F(ShellLinkTest, InternetAddressAsTarget) {
   const std::string link = Link("Web.lnk");
-  ASSERT_EQ(CreateShellLink("https://example.org/", link, "", "", SW_SHOWNORMAL, "", 0,
-                            "C:\\WINDOWS\\system32\\url.dll", 0),
-            1);
+  ASSERT_TRUE(
+      CreateShellLink("https://example.org/", link, "", "", SW_SHOWNORMAL, "", 0, "C:\\WINDOWS\\system32\\url.dll", 0));
   const test::LinkInfo info = ReadLink(link);
   ASSERT_TRUE(info.loaded);
   EXPECT_EQ(info.iconFile, "C:\\WINDOWS\\system32\\url.dll");

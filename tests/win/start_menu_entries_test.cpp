@@ -63,8 +63,8 @@ TEST_F(StartMenuEntriesTest, SixLinksInANewFolder) {
   UseSetupIni(
       "[StartMenue]\r\nHelp=doc\\help.chm\r\nURL=http://example.org/myapp\r\n"
       "Exe=tools\\Viewer.App.exe\r\nIUpdater=1\r\nUnistall=1\r\n");
-  texts.install.help = "  Help  ";
-  texts.install.uninstall = " Remove My App ";
+  texts.install.helpLinkName = "  Help  ";
+  texts.install.uninstallLinkName = " Remove My App ";
   CreateStartMenuEntries(record, texts);
 
   const std::string& s = record.startMenuFolder;

@@ -107,24 +107,6 @@ TEST(SetupFolder, LiesDirectlyUnderTheTempFolderAndDiffersPerRun) {
   EXPECT_EQ(BuildSetupFolderPath("", "{X}"), "");
 }
 
-struct FolderCase {
-  const char* path;
-  const char* folder;
-};
-
-TEST(FolderOfPath, KeepsEverythingUpToTheLastSeparator) {
-  const FolderCase cases[] = {
-      {"C:\\Downloads\\Install.exe", "C:\\Downloads\\"},
-      {"C:/Downloads/Install.exe", "C:/Downloads/"},
-      {"\\\\server\\share\\dir\\Install.exe", "\\\\server\\share\\dir\\"},
-      {"C:\\a/b\\Install.exe", "C:\\a/b\\"},
-      {"C:\\Install.exe", "C:\\"},
-      {"Install.exe", ""},
-      {"", ""},
-  };
-  for (const FolderCase& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
-}
-
 TEST(RunPaths, SetSetupExeDirWithATrailingBackslash) {
   ScopedEnvironment keep("SetupExeDir", "");
   RunRecord record;

@@ -127,15 +127,15 @@ TEST_F(UiControls, HideDisableAndFocus) {
   ASSERT_TRUE(ui.AddTextField(19, 10, 55, 300, 20, "", 0));
 
   ui.HideControl(31, 1);
-  EXPECT_EQ(ui.IsControlHidden(31), 1);
-  EXPECT_EQ(ui.IsControlHidden(36), 0);        // its own flag stays
+  EXPECT_TRUE(ui.IsControlHidden(31));
+  EXPECT_FALSE(ui.IsControlHidden(36));  // its own flag stays
   EXPECT_TRUE(IsControlVisible(window, 36));
   EXPECT_FALSE(IsControlShown(window, 36));    // but its panel hides it
   ui.HideControl(31, 0);
   EXPECT_TRUE(IsControlShown(window, 36));
 
   ui.DisableControl(6, 1);
-  EXPECT_EQ(ui.IsControlDisabled(6), 1);
+  EXPECT_TRUE(ui.IsControlDisabled(6));
   EXPECT_FALSE(IsControlEnabled(window, 6));
   EXPECT_FALSE(ClickButton(window, 6));  // a user cannot press it
   ui.DisableControl(6, 0);
@@ -298,8 +298,8 @@ TEST_F(UiControls, FontsByNumber) {
   HWND label = ui.ControlHandle(17);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), ui.DefaultFont());
 
-  ASSERT_TRUE(ui.LoadFont(2, "Arial", 8, 1));
-  ASSERT_TRUE(ui.LoadFont(6, "MS Sans Serif", 8, 1));
+  ASSERT_TRUE(ui.LoadFont(2, "Arial", 8, true));
+  ASSERT_TRUE(ui.LoadFont(6, "MS Sans Serif", 8, true));
   ui.SetControlFont(17, 2);
   ui.SetControlFont(8, 6);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), ui.FontHandle(2));
@@ -309,7 +309,7 @@ TEST_F(UiControls, FontsByNumber) {
   EXPECT_EQ(lf.lfWeight, FW_BOLD);
 
   // Loading font 2 again hands the new font to the controls that use it.
-  ASSERT_TRUE(ui.LoadFont(2, "Arial", 9, 0));
+  ASSERT_TRUE(ui.LoadFont(2, "Arial", 9, false));
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), ui.FontHandle(2));
   GetObjectA(ui.FontHandle(2), sizeof lf, &lf);
   EXPECT_EQ(lf.lfHeight, -12);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_box.h"
 #include "ui/window_services_win.h"
 #include "window_driver.h"
 
@@ -22,10 +23,10 @@ TEST(UiRequesters, ShowMessageReturnsTheButtonPressed) {
     int press;
     std::vector<int> buttons;
   } cases[] = {
-      {MB_YESNO | MB_ICONQUESTION, IDNO, {IDYES, IDNO}},
-      {MB_YESNO | MB_ICONQUESTION, IDYES, {IDYES, IDNO}},
-      {MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, IDCANCEL, {IDOK, IDCANCEL}},
-      {MB_OK | MB_ICONERROR, IDOK, {IDOK}},
+      {kMessageYesNo | kMessageQuestionIcon, IDNO, {IDYES, IDNO}},
+      {kMessageYesNo | kMessageQuestionIcon, IDYES, {IDYES, IDNO}},
+      {kMessageOkCancel | kMessageWarningIcon | kMessageSecondButtonDefault, IDCANCEL, {IDOK, IDCANCEL}},
+      {kMessageOk | kMessageErrorIcon, IDOK, {IDOK}},
   };
   for (const Case& c : cases) {
     MessageBoxInfo seen;

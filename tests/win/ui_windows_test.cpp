@@ -94,7 +94,7 @@ TEST_F(UiWindows, ReopeningANumberReplacesTheWindowAndItsControls) {
 TEST_F(UiWindows, ShutdownReleasesEverythingAndTheObjectWorksAgain) {
   ASSERT_TRUE(ui.OpenNumberedWindow(5, 0, 0, 260, 135, " Login", kWindowCloseBox | kWindowCentreScreen, 0));
   ASSERT_TRUE(ui.AddTextField(62, 115, 25, 120, 20, "", 0));
-  ASSERT_TRUE(ui.LoadFont(1, "Arial", 8, 0));
+  ASSERT_TRUE(ui.LoadFont(1, "Arial", 8, false));
   ASSERT_TRUE(ui.SetImageFromIcon(1, UniqueIcon(CopyIcon(LoadIcon(nullptr, IDI_APPLICATION)))));
   HWND hwnd = ui.WindowHandle(5);
   ui.Shutdown();
@@ -130,7 +130,7 @@ TEST(UiDpi, ScalesLayoutAndFontsByTheDpi) {
   EXPECT_EQ(r.top, 83);    // 82.5
   EXPECT_EQ(r.right - r.left, 98);
   EXPECT_EQ(r.bottom - r.top, 30);
-  ASSERT_TRUE(ui.LoadFont(5, "Arial", 12, 1));
+  ASSERT_TRUE(ui.LoadFont(5, "Arial", 12, true));
   LOGFONTA lf{};
   GetObjectA(ui.FontHandle(5), sizeof lf, &lf);
   EXPECT_EQ(lf.lfHeight, -24);

@@ -44,7 +44,7 @@ class RegisterUninstallTest : public ::testing::Test {
 };
 
 TEST_F(RegisterUninstallTest, SevenStringValuesWithTheirTerminatingZero) {
-  ASSERT_EQ(RegisterUninstall("{QV-TEST-GUID}", entry), 1);
+  ASSERT_TRUE(RegisterUninstall("{QV-TEST-GUID}", entry));
   const std::string key = std::string(kUninstallRoot) + "{QV-TEST-GUID}";
   const std::pair<const char*, std::string> expected[] = {
       {"DisplayName", "My App  1.2"},     {"DisplayIcon", "C:\\Apps\\MyApp.exe"},
@@ -60,7 +60,7 @@ TEST_F(RegisterUninstallTest, SevenStringValuesWithTheirTerminatingZero) {
 }
 
 TEST_F(RegisterUninstallTest, WithoutGuidTheEntryNameNamesTheKey) {
-  ASSERT_EQ(RegisterUninstall("", entry), 1);
+  ASSERT_TRUE(RegisterUninstall("", entry));
   EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "QV Test Entry", "DisplayName"),
             "My App  1.2");
 }

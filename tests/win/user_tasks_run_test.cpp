@@ -26,8 +26,8 @@ namespace {
 
 struct AdministratorAlready final : LoginFallback {
   int logins = 0;
-  int IsAdministrator() override { return 1; }
-  int AdministratorLogin() override { return ++logins, 0; }
+  bool IsAdministrator() override { return true; }
+  void AdministratorLogin() override { ++logins; }
 };
 
 // The other registry layout, through the task system's association seam.
@@ -54,8 +54,8 @@ class UserTasksRun : public ::testing::Test {
     setup_ = scratch_.Path() + "setup\\";
     install_ = scratch_.Path() + "Program Files\\App\\";
     menu_ = scratch_.Path() + "Menu\\App\\";
-    ASSERT_NE(CreateFolderPath(setup_), 0);
-    ASSERT_NE(CreateFolderPath(install_), 0);
+    ASSERT_TRUE(CreateFolderPath(setup_));
+    ASSERT_TRUE(CreateFolderPath(install_));
     desktop_ = SpecialFolder(0);
     startup_ = SpecialFolder(7);
     system_ = SpecialFolder(-2);

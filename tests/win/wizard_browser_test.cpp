@@ -92,7 +92,7 @@ TEST_F(WizardBrowserWin, ListsTheFoldersPreselectsAndReturnsThePick) {
   });
   const std::string result = Browse();
   user_.Join();
-  EXPECT_EQ(title, " " + texts.requester.rq3Titel);
+  EXPECT_EQ(title, " " + texts.requester.browserTitle);
   EXPECT_EQ(owner, ui.WindowHandle(kWizardWindow));
   // Chess hangs below Games, though "Games Extra" sorts between them.
   EXPECT_EQ(items, (std::vector<std::string>{"Games", "Chess", "Games Extra", "Office"}));
@@ -125,8 +125,8 @@ TEST_F(WizardBrowserWin, AllUsersThenApplyWithoutASelectionReportsTheError) {
   EXPECT_EQ(items, std::vector<std::string>{"Shared"});
   EXPECT_EQ(selected, -1);
   ASSERT_TRUE(boxCame);
-  EXPECT_EQ(box.title, " " + texts.requester.rq1Titel);
-  EXPECT_EQ(box.text, texts.requester.rq1Msg);
+  EXPECT_EQ(box.title, " " + texts.requester.startMenuErrorTitle);
+  EXPECT_EQ(box.text, texts.requester.startMenuErrorMessage);
   EXPECT_EQ(result, "");
 }
 

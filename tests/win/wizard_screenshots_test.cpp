@@ -209,8 +209,8 @@ TEST_F(WizardScreenshots, TheLanguageChooser) {
 
 class NoLogin : public LoginFallback {
  public:
-  int IsAdministrator() override { return 1; }
-  int AdministratorLogin() override { return 0; }
+  bool IsAdministrator() override { return true; }
+  void AdministratorLogin() override {}
 };
 
 TEST_F(WizardScreenshots, TheCopyFileDialog) {
@@ -224,7 +224,7 @@ TEST_F(WizardScreenshots, TheCopyFileDialog) {
       ClickButton(w, kReplaceNoButton);
     }
   });
-  EXPECT_EQ(dialog.AskReplaceFile(programs + "version_full.exe", target), 0);
+  EXPECT_FALSE(dialog.AskReplaceFile(programs + "version_full.exe", target));
   user.Join();
   EXPECT_EQ(camera.saved(), std::vector<std::string>{"window-4-copy-file"});
 }

@@ -350,13 +350,13 @@ int RunExtract(const fs::path& file, const fs::path& folder, bool programFiles, 
   struct Reporter : DamageReporter {
     void ReportDamagedInstallation() override { std::fprintf(stderr, "qvbuild: %s\n", kDamagedInstallationText); }
   } reporter;
-  Package reader(ExtractionHooks{nullptr, &reporter, nullptr});
-  if (!reader.OpenPackage(packagePath, nullptr)) {
+  Package reader;
+  if (!reader.OpenPackage(packagePath)) {
     std::fprintf(stderr, "qvbuild: %s: %s: %s\n", Shown(package).c_str(), DescribePackageStatus(reader.openStatus()),
                  reader.problem());
     return kExitFailed;
   }
-  reader.ExtractPackage(target, std::string());
+  reader.ExtractPackage(target, std::string(), ExtractionHooks{nullptr, &reporter, nullptr, nullptr});
   reader.ClosePackage();
   const ExtractionCounts& counts = reader.counts();
   if (verbosity != Verbosity::kQuiet) {
