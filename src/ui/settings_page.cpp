@@ -1,5 +1,6 @@
 #include "ui/settings_page.h"
 
+#include "base/path.h"
 #include "platform/folders.h"
 #include "setup/apply_settings.h"
 #include "setup/run_record.h"
@@ -12,7 +13,7 @@ namespace qv {
 void BindSettingsPage(WindowServices& ui, RunRecord& record, const TextTable& texts,
                       const std::string& userProgramsFolder) {
   if (record.config.web.empty()) {
-    ui.HideControl(kHomepageLink, 1);
+    ui.HideControl(kHomepageLink, true);
   } else {
     ui.SetControlText(kHomepageLink, record.config.web);
   }
@@ -27,8 +28,8 @@ void BindSettingsPage(WindowServices& ui, RunRecord& record, const TextTable& te
   ui.SetControlText(kMenuDirField, AddBackslash(record.startMenuName));
 
   ui.SetControlState(kDesktopIconCheck, record.desktopIconDefault != 0 ? 1 : 0);
-  if (!IsExeProgram(record.config.progExe)) ui.HideControl(kDesktopIconCheck, 1);
-  ui.SetControlText(kStatusText, texts.install.msg0 + " " + record.config.prgSize);
+  if (!IsExeProgram(record.config.progExe)) ui.HideControl(kDesktopIconCheck, true);
+  ui.SetControlText(kStatusText, texts.install.diskSpaceLabel + " " + record.config.prgSize);
 }
 
 }  // namespace qv
