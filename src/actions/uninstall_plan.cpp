@@ -174,8 +174,9 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
 
   // The after-program is among the package's files when it is one of them:
   // it is deleted after it ran, not with the others before.
-  const std::string afterProgram =
-      data.afterUninst.empty() ? std::string() : UninstallProgramPath(NormalizedFullPath(data.afterUninst), installFolder);
+  const std::string afterProgram = data.afterUninst.empty()
+                                       ? std::string()
+                                       : UninstallProgramPath(NormalizedFullPath(data.afterUninst), installFolder);
   for (const std::string& name : data.files) {
     const std::string path = InstalledPath(name, installFolder);
     if (path.empty() || name.back() == '\\' || name.back() == '/') {

@@ -27,15 +27,15 @@
 namespace qv {
 
 enum class UninstallStepKind {
-  RunProgram,            // path, parameters; wait for it to end
-  DeleteFile,            // path; a missing file is no failure
-  RemoveEmptyFolder,     // path; only when empty, a missing folder is no failure
-  RemoveFolderContents,  // path: every file and folder inside it (links not followed)
-  DeleteRegistryValue,   // root, keyPath, valueName; then the key when it is left empty
-  DeleteRegistryKey,     // root, keyPath, with its subkeys
+  RunProgram,                // path, parameters; wait for it to end
+  DeleteFile,                // path; a missing file is no failure
+  RemoveEmptyFolder,         // path; only when empty, a missing folder is no failure
+  RemoveFolderContents,      // path: every file and folder inside it (links not followed)
+  DeleteRegistryValue,       // root, keyPath, valueName; then the key when it is left empty
+  DeleteRegistryKey,         // root, keyPath, with its subkeys
   DeleteRegistryKeyIfEmpty,  // root, keyPath: only when it holds neither values nor subkeys
-  UnregisterComponent,   // path, via systemFolder + "regsvr32.exe" /u /s "path"
-  RemoveAssociation,     // extension, programName: only while it points to this program
+  UnregisterComponent,       // path, via systemFolder + "regsvr32.exe" /u /s "path"
+  RemoveAssociation,         // extension, programName: only while it points to this program
 };
 
 struct UninstallStep {

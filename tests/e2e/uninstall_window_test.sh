@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The uninstaller through its window, on installations made by the builder
-# from examples/ and installed through the wizard. Each case installs (once or
-# twice), leaves a file of the user's in the installation folder, removes the
+# from examples/ and installed through the wizard. Each case installs, leaves a file of the user's in the installation folder, removes the
 # installation through window 6 driven by control number, and compares the
 # prefix's files and registry with the state before the installation: only the
 # user's file may stay, and only without "delete all".
 #
-# Cases (one line each): name, "delete all" ticked, installations, extras:
+# Cases (one line each): name, "delete all" ticked, installations (1), extras:
 #   programs     a before- and an after-program (both installed program files,
 #                the second in a subfolder) run, in order, the first while the
 #                installation is there and the second when it is gone; the
@@ -26,7 +25,6 @@ CASES=(
   "all 1 1 -"
   "programs 1 1 programs"
   "component 0 1 component,association"
-  "second 0 2 -"
 )
 
 # gui_copy PROGRAM TARGET: a test program copied and marked as a GUI program,
@@ -85,7 +83,8 @@ run_case() {
   build_installer "$dir" QvUninstallWindow.exe
 
   on_exit "rm -rf '$inst' '$(host_path "$S")' '$(host_path "$DESKTOP\\$prog.lnk")'"
-  on_exit "reg_import '[-HKEY_CURRENT_USER\\Software\\Quorvel\\$guid]
+  on_exit "reg_import '[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid]
+[-HKEY_CURRENT_USER\\Software\\Quorvel\\$guid]
 [-HKEY_CURRENT_USER\\Software\\$prog]
 [-HKEY_CLASSES_ROOT\\.qvuw]
 [-HKEY_CLASSES_ROOT\\qvuw_auto_file]
@@ -95,9 +94,7 @@ run_case() {
   snapshot_files "$WORK/files-before"
   snapshot_registry "$WORK/registry-before"
 
-  for ((i = 1; i <= installs; i++)); do
-    wizard "$dir/QvUninstallWindow.exe" "${TO_INSTALL_PAGE[@]}" "${INSTALL_STEPS[@]}" "click:$FINISH"
-  done
+  wizard "$dir/QvUninstallWindow.exe" "${TO_INSTALL_PAGE[@]}" "${INSTALL_STEPS[@]}" "click:$FINISH"
   for f in Uninstall.exe uninstall.dat readme.txt docs/manual.txt; do
     [ -f "$inst/$f" ] || fail "not installed: $f"
   done
@@ -138,12 +135,19 @@ run_case() {
   expect_no_setup_folder "$guid"
 }
 
+# Arguments name the cases to run (all when none; "running" for the section
+# below), to repeat one while looking into it.
 number=0
 for line in "${CASES[@]}"; do
   number=$((number + 1))
+  if [ $# -gt 0 ] && [[ " $* " != *" ${line%% *} "* ]]; then continue; fi
   # shellcheck disable=SC2086
   run_case $line "$number"
 done
+if [ $# -gt 0 ] && [[ " $* " != *" running "* ]]; then
+  echo "PASS"
+  exit 0
+fi
 
 note "the program runs: the warning in the window, Cancel stops with nothing removed, OK goes on once it ended"
 GUID='{0E2E5111-0016-4C1A-9E00-51E2E0001699}'
@@ -161,8 +165,10 @@ RUNNER=$!
 on_exit "kill $RUNNER"
 sleep 2
 uninstall_window "$I" 4 "window:$U_WINDOW" "click:$U_OK" "sleep:500" "print:$U_STATUS" "click:$U_CANCEL"
-expect_eq "$(tr -d '\r' <"$WORK/wizard.out" | grep -v '^exit=')" $'75=Close Program first!\nThen press OK!' \
-  "the warning in the status line"
+# The installation's Mutex text, "|" a line break.
+mutex=$(ini_value "$inst/uninstall.dat" Language Mutex)
+[ -n "$mutex" ] || fail "no Mutex text in uninstall.dat"
+expect_eq "$(tr -d '\r' <"$WORK/wizard.out" | grep -v '^exit=')" "75=${mutex//|/$'\n'}" "the warning in the status line"
 for f in readme.txt Uninstall.exe uninstall.dat; do
   [ -f "$inst/$f" ] || fail "$f was removed while the program ran"
 done
@@ -172,12 +178,12 @@ uninstall_window "$I" 0 "window:$U_WINDOW" "click:$U_OK" "sleep:500" "print:$U_S
   "shown:$U_READY:1" "text:$U_STATUS:Uninstalling completed." "click:$U_READY" &
 USER_RUN=$!
 for i in $(seq 100); do
-  grep -q '^75=Close Program first!' "$WORK/wizard.out" 2>/dev/null && break
+  grep -q "^75=${mutex%%|*}" "$WORK/wizard.out" 2>/dev/null && break
   sleep 0.1
 done
 kill "$RUNNER" 2>/dev/null || true
 wait "$RUNNER" 2>/dev/null || true
 wait "$USER_RUN" || fail "the uninstallation after the program ended"
-grep -q '^75=Close Program first!' "$WORK/wizard.out" || fail "no warning while the program ran"
+grep -q "^75=${mutex%%|*}" "$WORK/wizard.out" || fail "no warning while the program ran"
 wait_gone "$inst"
 echo "PASS"

@@ -363,10 +363,10 @@ TEST(UninstallPlan, AnAfterProgramAmongThePackagesFilesIsDeletedOnlyAfterItRan) 
         "delete C:\\Program Files\\My App\\uninstall.dat",
     };
     if (deleteAll) expected.push_back("empty C:\\Program Files\\My App\\");
-    for (const char* line : {"rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\",
-                             "run C:\\Program Files\\My App\\tools\\after.exe ",
-                             "delete C:\\Program Files\\My App\\tools\\after.exe",
-                             "rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\"}) {
+    for (const char* line :
+         {"rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\",
+          "run C:\\Program Files\\My App\\tools\\after.exe ", "delete C:\\Program Files\\My App\\tools\\after.exe",
+          "rmdir C:\\Program Files\\My App\\tools\\", "rmdir C:\\Program Files\\My App\\"}) {
       expected.push_back(line);
     }
     EXPECT_EQ(Describe(plan), expected);
