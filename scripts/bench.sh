@@ -88,7 +88,7 @@ out=$work/table.md
     echo "Left out for every tool, as names that differ from another file's only in letter case: $(echo "$left_out" | sed 's/^/`/; s/$/`/' | paste -sd, | sed 's/,/, /g')."
   fi
   echo
-  echo "Ours: \`qvbuild pack\` with its defaults (LZMA level 9, solid groups of at most 64 MiB, the branch filter on program files), two threads; \"JC\" is \`--method jc\` (level 6), the older blocks. Ratios are of \`xz -9e\` of the tar unless said otherwise."
+  echo "Ours: \`qvbuild pack\` with its defaults (LZMA level 9, solid groups of at most 512 MiB, the branch filter on program files), two threads; \"JC\" is \`--method jc\` (level 6), the older blocks. Ratios are of \`xz -9e\` of the tar unless said otherwise."
   echo
 } >"$out"
 
@@ -193,20 +193,26 @@ if [ "$sets" = "text pe" ] && { [ "$(met "${size_ratios[pe]}" le 0.95)" != met ]
     echo
     echo "Ours against xz -9e of the tar: PE files ${size_ratios[pe]} (target 0.95), text ${size_ratios[text]} (target 1.02); xz's own x86 filter makes ${x86_ratios[pe]} of xz -9e on the PE files. Both coders are LZMA with the same 64 MiB dictionary and the deepest match search, so what differs is what each stream sees:"
     echo
-    echo "- **Groups of 64 MiB.** The package packs ${groups_of[pe]} PE groups and ${groups_of[text]} text groups on two threads, each starting from an empty dictionary and fresh probabilities; xz -9e sees each tar as (nearly) one stream. One group per corpus (\`--solid-limit 2047\`) keeps all the history, at the price of one thread."
+    echo "- **Groups.** The package packs ${groups_of[pe]} PE group(s) and ${groups_of[text]} text group(s); each group starts from an empty dictionary and fresh probabilities, which costs 4.7% on a sample of the PE files cut into groups of 10 MiB (docs/pe-size-experiments.md). The default group limit (512 MiB) keeps each filter's files of these sets in one stream, as xz -9e's tar is one stream; the dictionary, not the group, bounds the installer's memory."
     echo "- **The branch filter.** On these 64-bit programs it gains about 1% (x64 variant; x86 alone about 0.25%: \`unit_tests --gtest_filter=BranchFilter.Real*\` prints the sizes per library). Call targets and RIP-relative displacements made absolute repeat more often, but LZMA still codes each as four literal bytes in the middle of the code."
+    echo
+    echo "- **The coder's settings.** lc/lp/pb for code (2/2/2, 0/2/2) made the sample 0.4-0.5% larger than the default 3/0/2; fast bytes (273) and match cycles (1024) are at the deep end already (docs/pe-size-experiments.md)."
     echo
     echo "What would reach 0.95 of xz -9e on the PE files: a filter that takes the converted call targets and displacements out of the code into streams of their own, coded with their own probabilities, and a model for x64 instruction boundaries; both change the block format, so the installer's decoder would change with them."
     echo
   } >>"$out"
 fi
-installer_size=$(size "$installer")
 {
   echo "## Installer"
   echo
   echo "| measure | ours | target | met |"
   echo "|---|---|---|---|"
-  echo "| 32-bit Install.exe without a package | $installer_size bytes ($(pct "$installer_size" 215040) of the target) | at most 215040 bytes (210 KB) | $(met "$installer_size" le 215040) |"
+  if [ -f "$installer" ]; then
+    installer_size=$(size "$installer")
+    echo "| 32-bit Install.exe without a package | $installer_size bytes ($(pct "$installer_size" 215040) of the target) | at most 215040 bytes (210 KB) | $(met "$installer_size" le 215040) |"
+  else
+    echo "| 32-bit Install.exe without a package | not measured: $installer was not built | at most 215040 bytes (210 KB) | |"
+  fi
   echo
   echo "Load average when the run ended: $(cut -d' ' -f1 /proc/loadavg). On a busy machine wall times vary from run to run; the CPU times vary less."
 } >>"$out"

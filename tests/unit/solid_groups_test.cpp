@@ -158,7 +158,9 @@ TEST(SolidGroups, EveryFileOnceAndNoGroupOverTheLimit) {
       seen.push_back(name);
       total += std::find_if(specs.begin(), specs.end(), [&](const FileSpec& s) { return s.name == name; })->size;
     }
-    if (unit.size() > 1) EXPECT_LE(total, limit) << unit.front();
+    if (unit.size() > 1) {
+      EXPECT_LE(total, limit) << unit.front();
+    }
   }
   std::sort(seen.begin(), seen.end());
   std::vector<std::string> all;

@@ -38,7 +38,7 @@ const char kUsage[] =
     "  Packing: --method lzma (the default) packs LZMA blocks, with a branch filter\n"
     "      for program code; --method jc the older blocks that every installer\n"
     "      reads. --solid on (the default with lzma) packs similar files together\n"
-    "      in groups of at most --solid-limit MiB (default 64) that share one\n"
+    "      in groups of at most --solid-limit MiB (default 512) that share one\n"
     "      stream. --level: 1 fastest, 9 smallest (the default for lzma; 6 for jc).\n"
     "  qvbuild list FILE          entries of an installer or package (and of its setup.pck)\n"
     "  qvbuild extract FILE DIR   writes the entries into DIR\n"
