@@ -20,7 +20,7 @@ struct PackSettings {
   unsigned threads = 2;  // packing threads
   bool progress = false;
   PackMethod method = PackMethod::kLzma;
-  bool solid = true;                         // LZMA only: files share streams
+  bool solid = true;  // LZMA only: files share streams
   // Bytes of files in one group at most. A group is decoded as a stream with
   // no more memory than its dictionary (64 MiB at most), whatever its size,
   // and every restart of the stream loses the history that the files before
