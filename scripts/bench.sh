@@ -3,12 +3,16 @@
 # one run, on each corpus (text, pe): the packed size of the builder's default
 # package (LZMA, solid groups, branch filter) and of the older JC blocks
 # against gzip -9, xz -9e, xz --x86 --lzma2=preset=9e of the tar and xz -9 file
-# by file; packing time on two threads against xz -9e -T2; decoding
-# throughput (qvbuild verify decodes and checks every block, writing nothing)
-# against xz -d; a whole extraction into an empty folder against tar -xJf,
-# with its peak memory against the documented bound; a round trip of every
-# file through the builder and qvbuild extract, byte for byte; and the size
-# of the 32-bit installer program. Each figure is printed with its target.
+# by file; packing time on two threads against xz -9e -T2; LZMA decoding
+# throughput (qvbench --decode-package: every block of the package decoded
+# from memory as the installer decodes it, filter undone and checksums
+# checked, writing nothing) against xz -d of xz -9e's tar; a whole extraction
+# into an empty folder against tar -xJf, with its peak memory against the
+# documented bound; a round trip of every file through the builder and
+# qvbuild extract, byte for byte (scripts/roundtrip.sh); and the size of the
+# 32-bit installer program. Each figure is printed with its target; every
+# time is given as wall time and as CPU time (user + system), and speeds are
+# compared by CPU time, which a busy machine disturbs less.
 # Usage: scripts/bench.sh [CORPUS_DIR]   (default build/corpus)
 #   QV_BENCH_SETS="text" measures only the sets named (default "text pe").
 # Writes the table to stdout and to docs/benchmark.md.
@@ -30,6 +34,7 @@ else
   done
 fi
 qvbuild=${prefix}native-release/bin/qvbuild
+qvbench=${prefix}native-release/bin/qvbench
 installer=${prefix}win32/bin/Install.exe
 # The corpus is made anew when its file lists have changed since it was made.
 lists_sum=$(cat scripts/corpus/*.list | sha256sum | cut -c1-16)
@@ -62,6 +67,13 @@ mbps() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.1f", n / 1e6 / s }'; }
 met() { awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN { ok = op == "le" ? v + 0 <= l + 0 : v + 0 >= l + 0; print ok ? "met" : "not met" }'; }
 # wall seconds of a command (its output discarded)
 timed() { local t0 t1; t0=$(now); "$@" >/dev/null; t1=$(now); secs "$t0" "$t1"; }
+# "WALL CPU" seconds of a command (its output discarded); CPU is user + system
+# of all its processes.
+timed_cpu() {
+  local t0 t1
+  t0=$(now); /usr/bin/time -f "%U %S" -o "$work/cpu" "$@" >/dev/null; t1=$(now)
+  echo "$(secs "$t0" "$t1") $(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu")"
+}
 lower() { awk -v a="$1" -v t="$2" 'BEGIN { print (a == "" || t + 0 < a + 0) ? t : a }'; }
 
 out=$work/table.md
@@ -76,7 +88,7 @@ out=$work/table.md
     echo "Left out for every tool, as names that differ from another file's only in letter case: $(echo "$left_out" | sed 's/^/`/; s/$/`/' | paste -sd, | sed 's/,/, /g')."
   fi
   echo
-  echo "Ours: \`qvbuild pack\` with its defaults (LZMA level 9, solid groups of at most 64 MiB, the branch filter on program files), two threads; \"JC\" is \`--method jc\` (level 6), the older blocks. Ratios are of \`xz -9e\` of the tar unless said otherwise."
+  echo "Ours: \`qvbuild pack\` with its defaults (LZMA level 9, solid groups of at most 512 MiB, the branch filter on program files), two threads; \"JC\" is \`--method jc\` (level 6), the older blocks. Ratios are of \`xz -9e\` of the tar unless said otherwise."
   echo
 } >"$out"
 
@@ -94,24 +106,29 @@ for set in $sets; do
   # (192 MiB at -9e): the text is one block, the PE files one and a small
   # rest, so the size is within a few bytes of one thread's, and one run
   # gives both the size and the time.
-  t0=$(now); xz -9e -T2 -c "$work/$set.tar" >"$work/$set.tar.xz"; t1=$(now); xz_t2=$(secs "$t0" "$t1")
+  read -r xz_t2 xz_t2_cpu < <(timed_cpu sh -c 'xz -9e -T2 -c "$1" >"$1.xz"' sh "$work/$set.tar")
   xz --x86 --lzma2=preset=9e -T2 -c "$work/$set.tar" >"$work/$set.x86.tar.xz"
   # xz -9 on each file on its own, as a package of separate blocks would be.
   per_file=$(cd "$src" && find . -type f -print0 | xargs -0 -n 64 -P 2 sh -c 'for f; do xz -9 -T1 -c "$f" | wc -c; done' sh |
     awk '{ t += $1 } END { print t }')
-  our_time=$(timed "$qvbuild" pack "$src" --out "$work/$set.pck" --threads 2)
-  jc_time=$(timed "$qvbuild" pack "$src" --out "$work/$set.jc.pck" --method jc --threads 2)
+  read -r our_time our_cpu < <(timed_cpu "$qvbuild" pack "$src" --out "$work/$set.pck" --threads 2)
+  read -r jc_time jc_cpu < <(timed_cpu "$qvbuild" pack "$src" --out "$work/$set.jc.pck" --method jc --threads 2)
 
   gz=$(size "$work/$set.tar.gz"); xz9e=$(size "$work/$set.tar.xz"); xzx86=$(size "$work/$set.x86.tar.xz")
   ours=$(size "$work/$set.pck"); jc=$(size "$work/$set.jc.pck")
   groups=$("$qvbuild" list "$work/$set.pck" | awk -F'\t' '$1 == "group"' | wc -l)
 
-  # Decoding: every block decoded and checked in memory, nothing written;
-  # xz -d of the tar to nowhere. Best of three, taken in turn.
-  declare -A dec=()
+  # LZMA decoding by itself: qvbench decodes every block of the package from
+  # memory as the installer does (its fastest of at least three passes, CPU
+  # time of one thread); xz -d of the tar to nowhere, one thread, its lowest
+  # CPU time of three runs. Both in MB of unpacked output per CPU second.
+  "$qvbench" --min-seconds 3 --decode-package "$work/$set.pck" >"$work/decode"
+  read -r dec_cpu dec_wall < <(awk '/fastest pass:/ { print $4, $7 }' "$work/decode")
+  dec_bytes=$(awk '/^LZMA decoding/ { for (i = 1; i <= NF; ++i) if ($i == "bytes" && $(i + 1) == "unpacked") print $(i - 1) }' "$work/decode")
+  xz_dec_cpu= xz_dec_wall=
   for round in 1 2 3; do
-    dec[ours]=$(lower "${dec[ours]:-}" "$(timed "$qvbuild" verify "$work/$set.pck")")
-    dec[xz]=$(lower "${dec[xz]:-}" "$(timed xz -d -T1 -c "$work/$set.tar.xz")")
+    read -r w c < <(timed_cpu xz -d -T1 -c "$work/$set.tar.xz")
+    xz_dec_cpu=$(lower "$xz_dec_cpu" "$c"); xz_dec_wall=$(lower "$xz_dec_wall" "$w")
   done
 
   # Whole extraction into an empty folder, warm cache: after a warm-up, three
@@ -132,19 +149,13 @@ for set in $sets; do
       cpu[$kind]=$(lower "${cpu[$kind]:-}" "$(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu")")
     done
   done
-  # Peak memory and the round trip: every file back byte for byte.
+  # Peak memory, then the round trip of both methods: every file back byte for byte.
   empty_x
   /usr/bin/time -f %M -o "$work/rss" "$qvbuild" extract "$work/$set.pck" "$work/x" >/dev/null
   rss=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss")
-  if diff -r "$src" "$work/x" >"$work/diff" 2>&1; then
-    roundtrip="every file byte for byte"
-  else
-    roundtrip="DIFFERS: $(head -3 "$work/diff" | tr '\n' ' ')"
-  fi
-  empty_x
-  "$qvbuild" extract "$work/$set.jc.pck" "$work/x" >/dev/null
-  if diff -r "$src" "$work/x" >"$work/diff" 2>&1; then jc_roundtrip="every file byte for byte"; else jc_roundtrip="DIFFERS"; fi
   rm -rf "$work/x"
+  roundtrip=$(bash scripts/roundtrip.sh "$qvbuild" "$work/$set.pck" "$src" || true)
+  jc_roundtrip=$(bash scripts/roundtrip.sh "$qvbuild" "$work/$set.jc.pck" "$src" || true)
   # The documented bound: the window of the largest group or file (at most
   # the 64 MiB dictionary), a file of up to 8 MiB held for its check, and
   # 16 MB for the program, its buffers and the directory.
@@ -155,7 +166,7 @@ for set in $sets; do
   size_ratios[$set]=$size_ratio; x86_ratios[$set]=$(ratio "$xzx86" "$xz9e"); groups_of[$set]=$groups
   size_target=$([ "$set" = pe ] && echo 0.95 || echo 1.02)
   pack_speed=$(ratio "$xz_t2" "$our_time")
-  dec_speed=$(ratio "${dec[xz]}" "${dec[ours]}")
+  dec_speed=$(awk -v ob="$dec_bytes" -v oc="$dec_cpu" -v xb="$tarsize" -v xc="$xz_dec_cpu" 'BEGIN { printf "%.3f", (ob / oc) / (xb / xc) }')
   x_speed=$(ratio "${wall[txz]}" "${wall[ours]}")
   {
     echo "## $set: $files files, $(mbps "$raw" 1) MB (tar $tarsize bytes)"
@@ -165,9 +176,9 @@ for set in $sets; do
     echo "| packed size | $ours ($(pct "$ours" "$tarsize") of the tar; $groups group(s)) | xz -9e -T2: $xz9e ($(pct "$xz9e" "$tarsize")) | $size_ratio of xz -9e | at most $size_target | $(met "$size_ratio" le "$size_target") |"
     echo "| packed size against the others | | gzip -9: $gz; xz --x86 --lzma2=preset=9e: $xzx86; xz -9 file by file: $per_file | $(ratio "$ours" "$gz") of gzip -9, $(ratio "$ours" "$xzx86") of xz --x86 -9e, $(ratio "$ours" "$per_file") of xz -9 file by file | | |"
     echo "| packed size, JC blocks (--method jc) | $jc | gzip -9: $gz | $(ratio "$jc" "$xz9e") of xz -9e, $(ratio "$jc" "$gz") of gzip -9 | | |"
-    echo "| packing, 2 threads | ${our_time} s ($(mbps "$raw" "$our_time") MB/s) | xz -9e -T2: ${xz_t2} s | ${pack_speed}x xz -9e -T2's speed | | |"
-    echo "| packing, JC blocks, 2 threads | ${jc_time} s | | | | |"
-    echo "| decoding (best of 3) | qvbuild verify: ${dec[ours]} s ($(mbps "$raw" "${dec[ours]}") MB/s of output) | xz -d: ${dec[xz]} s ($(mbps "$tarsize" "${dec[xz]}") MB/s) | ${dec_speed}x xz -d's speed | at least 1.00x | $(met "$dec_speed" ge 1) |"
+    echo "| packing, 2 threads | ${our_time} s wall, ${our_cpu} s CPU ($(mbps "$raw" "$our_time") MB/s) | xz -9e -T2: ${xz_t2} s wall, ${xz_t2_cpu} s CPU | ${pack_speed}x xz -9e -T2's speed by wall time, $(ratio "$xz_t2_cpu" "$our_cpu")x by CPU time | | |"
+    echo "| packing, JC blocks, 2 threads | ${jc_time} s wall, ${jc_cpu} s CPU | | | | |"
+    echo "| LZMA decoding by itself (qvbench --decode-package, fastest pass; xz -d -T1, lowest of 3) | ${dec_cpu} s CPU, ${dec_wall} s wall for $dec_bytes bytes: $(mbps "$dec_bytes" "$dec_cpu") MB/s of output per CPU second | xz -d: ${xz_dec_cpu} s CPU, ${xz_dec_wall} s wall for $tarsize bytes: $(mbps "$tarsize" "$xz_dec_cpu") MB/s | ${dec_speed}x xz -d's speed (MB/s per CPU second) | at least 1.00x | $(met "$dec_speed" ge 1) |"
     echo "| whole extraction (best of 3) | ${wall[ours]} s | tar -xJf: ${wall[txz]} s | ${x_speed}x tar -xJf's speed | at least 1.00x | $(met "$x_speed" ge 1) |"
     echo "| CPU time of the extraction, lowest of 3 (user + system) | ${cpu[ours]} s | tar -xJf: ${cpu[txz]} s (tar and xz together) | | | |"
     echo "| peak memory of the extraction | ${rss} MB | | $(ratio "$rss" "$limit") of the bound | at most $limit MB (window of the largest group or file, at most 64 MiB; a file of up to 8 MiB held; 16 MB) | $(met "$rss" le "$limit") |"
@@ -182,20 +193,26 @@ if [ "$sets" = "text pe" ] && { [ "$(met "${size_ratios[pe]}" le 0.95)" != met ]
     echo
     echo "Ours against xz -9e of the tar: PE files ${size_ratios[pe]} (target 0.95), text ${size_ratios[text]} (target 1.02); xz's own x86 filter makes ${x86_ratios[pe]} of xz -9e on the PE files. Both coders are LZMA with the same 64 MiB dictionary and the deepest match search, so what differs is what each stream sees:"
     echo
-    echo "- **Groups of 64 MiB.** The package packs ${groups_of[pe]} PE groups and ${groups_of[text]} text groups on two threads, each starting from an empty dictionary and fresh probabilities; xz -9e sees each tar as (nearly) one stream. One group per corpus (\`--solid-limit 2047\`) keeps all the history, at the price of one thread."
+    echo "- **Groups.** The package packs ${groups_of[pe]} PE group(s) and ${groups_of[text]} text group(s); each group starts from an empty dictionary and fresh probabilities, which costs 4.7% on a sample of the PE files cut into groups of 10 MiB (docs/pe-size-experiments.md). The default group limit (512 MiB) keeps each filter's files of these sets in one stream, as xz -9e's tar is one stream; the dictionary, not the group, bounds the installer's memory."
     echo "- **The branch filter.** On these 64-bit programs it gains about 1% (x64 variant; x86 alone about 0.25%: \`unit_tests --gtest_filter=BranchFilter.Real*\` prints the sizes per library). Call targets and RIP-relative displacements made absolute repeat more often, but LZMA still codes each as four literal bytes in the middle of the code."
+    echo
+    echo "- **The coder's settings.** lc/lp/pb for code (2/2/2, 0/2/2) made the sample 0.4-0.5% larger than the default 3/0/2; fast bytes (273) and match cycles (1024) are at the deep end already (docs/pe-size-experiments.md)."
     echo
     echo "What would reach 0.95 of xz -9e on the PE files: a filter that takes the converted call targets and displacements out of the code into streams of their own, coded with their own probabilities, and a model for x64 instruction boundaries; both change the block format, so the installer's decoder would change with them."
     echo
   } >>"$out"
 fi
-installer_size=$(size "$installer")
 {
   echo "## Installer"
   echo
   echo "| measure | ours | target | met |"
   echo "|---|---|---|---|"
-  echo "| 32-bit Install.exe without a package | $installer_size bytes ($(pct "$installer_size" 215040) of the target) | at most 215040 bytes (210 KB) | $(met "$installer_size" le 215040) |"
+  if [ -f "$installer" ]; then
+    installer_size=$(size "$installer")
+    echo "| 32-bit Install.exe without a package | $installer_size bytes ($(pct "$installer_size" 215040) of the target) | at most 215040 bytes (210 KB) | $(met "$installer_size" le 215040) |"
+  else
+    echo "| 32-bit Install.exe without a package | not measured: $installer was not built | at most 215040 bytes (210 KB) | |"
+  fi
   echo
   echo "Load average when the run ended: $(cut -d' ' -f1 /proc/loadavg). On a busy machine wall times vary from run to run; the CPU times vary less."
 } >>"$out"

@@ -2,6 +2,7 @@
 // codec, and with zlib level 9 (what gzip -9 does), and prints one table.
 //
 //   qvbench [--levels 6,9] [--threads 2] [--min-seconds 1] [--census] FOLDER...
+//   qvbench [--min-seconds 1] --decode-package PACKAGE
 //
 // --census adds, for the highest level, where the blocks' bits go (by kind of
 // code), what the literals would take under a Huffman code made for each
@@ -15,6 +16,10 @@
 // all threads, "MB/s/thr" is per thread from CPU time, which is steadier on a
 // busy machine. Decoding runs on one thread and counts MB of output per CPU
 // second: the best of several rounds that take the codecs in turn.
+//
+// --decode-package times the LZMA decoding of a package that qvbuild made
+// (lzma_decode_bench.h): CPU seconds of the fastest pass over all its blocks
+// and MB of unpacked output per CPU second, to set beside xz -d.
 #include <time.h>
 
 #include <algorithm>
@@ -31,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "lzma_decode_bench.h"
 #include "package/block_format.h"
 #include "package/block_packer.h"
 #include "stream_census.h"
@@ -319,6 +325,28 @@ bool PrintCensus(const Corpus& corpus, int level) {
   return ok;
 }
 
+// Prints the LZMA decoding figures of a package; false when it cannot be
+// read or a block is damaged.
+bool PrintLzmaDecoding(const std::string& path, double minSeconds) {
+  qv::bench::LzmaDecodeFigures f;
+  if (!qv::bench::MeasureLzmaDecoding(path, minSeconds, &f)) {
+    std::fprintf(stderr, "qvbench: %s: %s\n", path.c_str(), f.problem.c_str());
+    return false;
+  }
+  std::printf("LZMA decoding of %s: %zu group(s) and %zu single-file block(s), %llu bytes unpacked", path.c_str(),
+              f.groups, f.files, static_cast<unsigned long long>(f.decodedBytes));
+  std::printf(" (not decoded: %llu bytes stored as they are, %llu in other blocks)\n",
+              static_cast<unsigned long long>(f.plainBytes), static_cast<unsigned long long>(f.otherBytes));
+  const double mbs = f.cpuSeconds > 0 ? double(f.decodedBytes) / 1e6 / f.cpuSeconds : 0;
+  std::printf("  fastest pass: cpu %.3f s, wall %.3f s, %.1f MB/s of output per CPU second%s\n", f.cpuSeconds,
+              f.wallSeconds, mbs, f.sound ? "" : " (DAMAGED: some blocks did not decode to their checksums)");
+  return f.sound;
+}
+
+constexpr char kUsage[] =
+    "usage: qvbench [--levels 6,9] [--threads 2] [--min-seconds 1] [--census] [--decode-package PACKAGE] "
+    "[FOLDER...]\n";
+
 std::vector<int> ParseLevels(const char* text) {
   std::vector<int> levels;
   for (const char* p = text; *p != '\0';) {
@@ -338,6 +366,7 @@ int main(int argc, char** argv) {
   unsigned threads = 2;
   double minSeconds = 1.0;
   bool census = false;
+  std::string decodePackage;
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -349,15 +378,18 @@ int main(int argc, char** argv) {
       minSeconds = std::atof(argv[++i]);
     } else if (arg == "--census") {
       census = true;
+    } else if (arg == "--decode-package" && i + 1 < argc) {
+      decodePackage = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: qvbench [--levels 6,9] [--threads 2] [--min-seconds 1] [--census] FOLDER...\n");
+      std::fputs(kUsage, stderr);
       return 2;
     } else {
       folders.push_back(arg);
     }
   }
+  if (!decodePackage.empty() && folders.empty()) return PrintLzmaDecoding(decodePackage, minSeconds) ? 0 : 1;
   if (folders.empty() || levels.empty()) {
-    std::fprintf(stderr, "usage: qvbench [--levels 6,9] [--threads 2] [--min-seconds 1] [--census] FOLDER...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   bool allOk = true;
@@ -392,6 +424,7 @@ int main(int argc, char** argv) {
     if (census) allOk = PrintCensus(corpus, *std::max_element(levels.begin(), levels.end())) && allOk;
     for (const auto& r : results) allOk = allOk && r.decodeOk;
   }
+  if (!decodePackage.empty()) allOk = PrintLzmaDecoding(decodePackage, minSeconds) && allOk;
   if (!allOk) {
     std::printf("\nqvbench: some files did not unpack to their contents (marked !)\n");
     return 1;

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "installer_program.h"
+#include "jc_size_rule.h"
 #include "ordered_packer.h"
 #include "output_guard.h"
 #include "package/block_format.h"
@@ -136,11 +137,9 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
                  EffectiveLevel(pack), pack.method == PackMethod::kLzma && pack.solid ? ", solid" : "", pack.threads);
   }
   auto addFile = [&](const SourceItem& item, StoredContents& stored) {
-    if (stored.packed && pack.method == PackMethod::kJc && stored.unpackedSize > kJcHeldMax) {
-      *error = Shown(item.hostPath) + ": too large for a \"JC\" block: the installer holds such a block and its " +
-               std::to_string(stored.unpackedSize >> 20) +
-               " MiB of contents whole in memory, and the 32-bit installer " + "is sure of at most " +
-               std::to_string(kJcHeldMax >> 20) + " MiB; pack it with --method lzma";
+    const std::string refusal = JcSizeRefusal(Shown(item.hostPath), pack.method, stored.packed, stored.unpackedSize);
+    if (!refusal.empty()) {
+      *error = refusal;
       return false;
     }
     if (!writer.AddFile(item.name, stored, item.times.creation, item.times.lastWrite)) {

@@ -24,8 +24,12 @@ struct PackSettings {
   bool progress = false;
   Verbosity verbosity = Verbosity::kNormal;
   PackMethod method = PackMethod::kLzma;
-  bool solid = true;                         // LZMA only: files share streams
-  uint64_t solidLimit = uint64_t(64) << 20;  // bytes of files in one group at most
+  bool solid = true;  // LZMA only: files share streams
+  // Bytes of files in one group at most. A group is decoded as a stream with
+  // no more memory than its dictionary (64 MiB at most), whatever its size,
+  // and every restart of the stream loses the history that the files before
+  // it would give: one group holds the files of a filter of most programs.
+  uint64_t solidLimit = uint64_t(512) << 20;
 };
 
 // The level that `pack` asks for, or the method's default.

@@ -89,7 +89,7 @@ void AddPackRows(PackSettings& pack, std::optional<bool>& progress, std::vector<
                      return std::string();
                    }});
   rows->push_back(
-      {"--solid-limit", "MIB", "files of at most MIB MiB share one stream (default 64)", [&pack](const std::string& v) {
+      {"--solid-limit", "MIB", "files of at most MIB MiB share one stream (default 512)", [&pack](const std::string& v) {
          long n = 0;
          if (!ParseWholeNumber(v, 1, 2047, &n)) return std::string("--solid-limit takes 1 to 2047 (MiB)");
          pack.solidLimit = uint64_t(n) << 20;
