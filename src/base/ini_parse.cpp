@@ -102,6 +102,17 @@ std::string ComposeIniText(const std::vector<IniLine>& lines, bool utf8) {
   return out;
 }
 
+std::string IniValueText(const char* value, bool utf8) {
+  const std::string_view text = TrimLeadingBlanks(value);
+  const std::string single = utf8 ? SingleByteFromUtf8(text) : std::string(text);
+  return std::string(TrimTrailingBlanks(single));
+}
+
+bool StartsWithIniByteOrderMark(const void* bytes, size_t size) {
+  static const unsigned char kMark[kIniByteOrderMarkSize] = {0xEF, 0xBB, 0xBF};
+  return size >= kIniByteOrderMarkSize && std::memcmp(bytes, kMark, kIniByteOrderMarkSize) == 0;
+}
+
 bool IniNamesEqual(const char* a, const char* b) {
   for (;; ++a, ++b) {
     if (AsciiLower(*a) != AsciiLower(*b)) return false;

@@ -49,6 +49,11 @@ void ParseIniText(char* text, std::vector<IniLine>& lines);
 // CR LF.
 std::string ComposeIniText(const std::vector<IniLine>& lines, bool utf8);
 
+// A file that begins with the UTF-8 byte-order mark (EF BB BF) is UTF-8 and
+// the mark is not part of its text; any other file is single-byte.
+constexpr size_t kIniByteOrderMarkSize = 3;
+bool StartsWithIniByteOrderMark(const void* bytes, size_t size);
+
 // Names compare like _stricmp: equal when they differ at most in the case of
 // the ASCII letters A to Z.
 bool IniNamesEqual(const char* a, const char* b);
@@ -60,6 +65,10 @@ std::string Utf8FromSingleByte(std::string_view text);
 // A sequence cut off by the end of the text, or a character U+0000, ends the
 // text before it.
 std::string SingleByteFromUtf8(std::string_view text);
+
+// A key line's value as a reading gives it: leading blanks dropped, a UTF-8
+// file's value converted to single-byte text, trailing blanks dropped.
+std::string IniValueText(const char* value, bool utf8);
 
 // `text` less its leading / trailing spaces and tabs.
 std::string_view TrimLeadingBlanks(std::string_view text);

@@ -170,6 +170,10 @@ void RunInstaller(HINSTANCE instance) {
   Installer installer;  // the run-time record starts cleared
   StartRuntime(installer, instance);
   ReadCommandLine(installer.record, GetCommandLineA());
+  if (installer.record.showUsage) {
+    MessageBoxA(nullptr, kUsageText, kUsageTitle, MB_OK | MB_ICONINFORMATION);
+    OrderlyExit(installer, ExitCode::kCompleted);
+  }
   NoteSetupFolderAndInstaller(installer);
   installer.headerImage = LoadHeaderImage(instance);
   CreateTextTable(installer);

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -55,11 +56,6 @@ std::string ResolveFolder(int32_t code, const SystemFolders& system) {
   }
 }
 
-struct FolderMacro {
-  const char* name;
-  int32_t code;
-};
-
 // Replaced in this order; a replacement may itself hold a later macro.
 const FolderMacro kFolderMacros[] = {
     {"%ProgramFiles%", -6}, {"%Windows%", -3}, {"%System%", -2},      {"%CommonFiles%", 43},
@@ -81,6 +77,11 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 }  // namespace
+
+const FolderMacro* FolderMacros(size_t* count) {
+  *count = std::size(kFolderMacros);
+  return kFolderMacros;
+}
 
 std::string AddBackslash(const std::string& path) {
   if (!path.empty() && path.back() == '\\') return path;

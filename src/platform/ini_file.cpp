@@ -12,7 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
 constexpr ptrdiff_t kNoGroup = -1;
 
 // Texts are zero-terminated in the file: a caller's text ends at its first
@@ -81,15 +80,15 @@ void PreferenceFile::State::Load() {
     return;
   }
   uint64_t size = static_cast<uint64_t>(fileSize);
-  if (size >= 3) {
-    unsigned char head[3];
-    if (!file.Read(head, 3)) {
+  if (size >= kIniByteOrderMarkSize) {
+    unsigned char head[kIniByteOrderMarkSize];
+    if (!file.Read(head, sizeof head)) {
       writeBack = false;
       return;
     }
-    if (std::memcmp(head, kByteOrderMark, 3) == 0) {
+    if (StartsWithIniByteOrderMark(head, sizeof head)) {
       utf8 = true;
-      size -= 3;
+      size -= kIniByteOrderMarkSize;
     } else if (!file.Seek(0)) {
       writeBack = false;
       return;
@@ -188,9 +187,7 @@ std::string PreferenceFile::ReadIniString(const std::string& key, const std::str
   const State& s = *state_;
   const char* value = s.FindValue(key);
   if (value == nullptr) return fallback;
-  std::string_view text = TrimLeadingBlanks(value);
-  std::string single = s.utf8 ? SingleByteFromUtf8(text) : std::string(text);
-  return std::string(TrimTrailingBlanks(single));
+  return IniValueText(value, s.utf8);
 }
 
 int32_t PreferenceFile::ReadIniInteger(const std::string& key, int32_t fallback) const {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "check_command.h"
 #include "commands.h"
 #include "ordered_packer.h"
 #include "package/block_format.h"
@@ -16,7 +17,6 @@
 #include "package/signed_file.h"
 #include "pending_file.h"
 #include "progress.h"
-#include "setup_settings.h"
 #include "sign_step.h"
 #include "solid_groups.h"
 #include "source_tree.h"
@@ -146,7 +146,9 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
   std::vector<PackJob> jobs;
   for (const SolidUnit& unit : units) {
     PackJob job;
-    for (size_t i : unit) job.members.push_back(PackJob{files[i]->hostPath, files[i]->size, true, {}});
+    for (size_t i : unit) {
+      job.members.push_back(PackJob{files[i]->hostPath, files[i]->size, true, files[i]->contents, {}});
+    }
     if (unit.size() == 1) {
       job = std::move(job.members.front());
     } else {
@@ -286,13 +288,16 @@ int RunBuild(const BuildRequest& request) {
   const fs::path setupIni = request.setupDir / "setup.ini";
   std::error_code ec;
   if (!fs::is_regular_file(setupIni, ec)) return Refuse(Shown(setupIni) + ": missing; a setup folder needs its setup.ini");
-  std::vector<uint8_t> iniBytes;
-  if (!ReadWholeFile(setupIni, fs::file_size(setupIni, ec), &iniBytes, &error)) return Refuse(error);
-  const uint8_t split = ReadSplitSetting(Shown(setupIni));
 
   std::vector<SourceItem> setupItems, programItems;
   if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);
   if (!ScanFolder(request.programDir, false, &programItems, &error)) return Refuse(error);
+  std::unique_ptr<IniDocument> setupConfig;
+  if (!PrepareSetupIni(request.setupDir, request.setValues, request.strict, &setupItems, programItems, &setupConfig,
+                       &error)) {
+    return Refuse(error);
+  }
+  const uint8_t split = SplitSetting(*setupConfig);
   if (HasName(setupItems, "setup.pck")) {
     return Refuse(Shown(request.setupDir / "setup.pck") + ": the builder makes setup.pck; remove this one");
   }

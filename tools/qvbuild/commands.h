@@ -36,6 +36,10 @@ struct BuildRequest {
   PackSettings pack;
   // Run on the finished installer to sign it ({in}, {out}); empty: unsigned.
   std::string signCommand;
+  // Values for the packed copy of setup.ini ("Group.Key=Value"), and whether
+  // the setup folder's warnings refuse the build as its errors do.
+  std::vector<std::string> setValues;
+  bool strict = false;
   // For tests only: damage to write on purpose, and entries with unchecked names.
   std::vector<std::string> damage;
   std::vector<std::pair<std::string, std::filesystem::path>> testEntries;
@@ -47,6 +51,9 @@ int RunPack(const std::filesystem::path& folder, const std::filesystem::path& ou
 int RunList(const std::filesystem::path& file);
 int RunExtract(const std::filesystem::path& file, const std::filesystem::path& folder);
 int RunVerify(const std::filesystem::path& file);
+// Makes the generated tables of the setup authors' reference anew (or, with
+// `check`, fails when they differ from the code's tables).
+int RunReference(const std::filesystem::path& document, bool check);
 
 // Verifies every checksum, offset and name of the package file (and of the
 // program package inside it or beside it). Problems go to `problems`.

@@ -169,7 +169,7 @@ bool VerifyPackageFile(const fs::path& file, bool quiet, std::vector<std::string
   }
   // The program files travel beside an installer whose setup.ini says Split.
   const PackageEntry* ini = FindEntry(directory, "setup.ini");
-  if (ini != nullptr && SplitSettingOfText(setupIni) != 0) {
+  if (ini != nullptr && SplitSetting(IniDocument(std::move(setupIni))) != 0) {
     const std::string name = Shown(file.filename());
     if (name.find(".exe") == std::string::npos) {
       problems->push_back(Shown(file) + ": Settings.Split is set, but the name holds no \".exe\" to find the .pkj by");

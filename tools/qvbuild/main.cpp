@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "check_command.h"
 #include "commands.h"
 #include "host_files.h"
 #include "sign_step.h"
@@ -24,6 +25,7 @@ const char kUsage[] =
     "                [--level 1-9] [--threads N] [--progress | --no-progress]\n"
     "                [--uninstaller FILE | --no-uninstaller]\n"
     "                [--sign-command \"CMD ... {in} ... {out}\"]\n"
+    "                [--set Group.Key=Value ...] [--strict]\n"
     "      Packs the program folder (with a first uninstall.dat) as setup.pck among\n"
     "      the files of the setup folder, or as FILE.pkj beside the output when\n"
     "      Settings.Split is set in setup.ini, and appends the setup package to a\n"
@@ -32,6 +34,12 @@ const char kUsage[] =
     "      {out}: where the signed one goes; no {out}: signs {in} in place; both\n"
     "      are replaced by quoted paths) and checks that the result is signed\n"
     "      and still verifies.\n"
+    "      The setup folder is checked first (as by check); --set gives a setup.ini\n"
+    "      value for the packed copy only (repeatable, e.g. --set Info.Version=2.1).\n"
+    "  qvbuild check --setup DIR [--program DIR] [--strict]\n"
+    "      Checks setup.ini and the language files as the installer reads them:\n"
+    "      errors (FILE:LINE: error: ...) refuse a build, warnings are printed;\n"
+    "      --strict counts warnings as errors.\n"
     "  qvbuild pack DIR --out FILE [--method lzma|jc] [--solid on|off] [--solid-limit MIB]\n"
     "                [--level 1-9] [--threads N] [--progress]\n"
     "      A stand-alone package of one folder.\n"
@@ -130,6 +138,10 @@ int Build(const std::vector<std::string>& args) {
       request.noUninstaller = true;
       continue;
     }
+    if (a == "--strict") {
+      request.strict = true;
+      continue;
+    }
     if (a == "--uninstaller" && i + 1 < args.size()) {
       request.uninstaller = fs::u8path(args[++i]);
       continue;
@@ -142,6 +154,7 @@ int Build(const std::vector<std::string>& args) {
     else if (a == "--out") request.out = fs::u8path(v);
     else if (a == "--damage") request.damage.push_back(v);
     else if (a == "--sign-command") request.signCommand = v;
+    else if (a == "--set") request.setValues.push_back(v);
     else if (a == "--test-entry" && v.find('=') != std::string::npos) {
       request.testEntries.emplace_back(v.substr(0, v.find('=')), fs::u8path(v.substr(v.find('=') + 1)));
     } else {
@@ -173,12 +186,30 @@ int Pack(const std::vector<std::string>& args) {
   return RunPack(folder, out, pack);
 }
 
+int Check(const std::vector<std::string>& args) {
+  fs::path setup, program;
+  bool strict = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--strict") strict = true;
+    else if (args[i] == "--setup" && i + 1 < args.size()) setup = fs::u8path(args[++i]);
+    else if (args[i] == "--program" && i + 1 < args.size()) program = fs::u8path(args[++i]);
+    else return Usage("unknown or incomplete option " + args[i]);
+  }
+  if (setup.empty()) return Usage("check needs --setup");
+  return RunCheck(setup, program, strict);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) return Usage("");
   const std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "build") return Build(args);
   if (command == "pack") return Pack(args);
+  if (command == "check") return Check(args);
+  // Not in the usage: it keeps docs/setup-reference.md in step with the code.
+  if (command == "reference" && !args.empty() && args.size() <= 2 && (args.size() == 1 || args[1] == "--check")) {
+    return RunReference(fs::u8path(args[0]), args.size() == 2);
+  }
   if (command == "list" && args.size() == 1) return RunList(fs::u8path(args[0]));
   if (command == "extract" && args.size() == 2) return RunExtract(fs::u8path(args[0]), fs::u8path(args[1]));
   if (command == "verify" && args.size() == 1) return RunVerify(fs::u8path(args[0]));

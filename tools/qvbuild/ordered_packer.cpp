@@ -17,9 +17,15 @@ struct Result {
   std::string error;
 };
 
+bool JobBytes(const PackJob& job, std::vector<uint8_t>* bytes, std::string* error) {
+  if (job.contents == nullptr) return ReadWholeFile(job.path, job.size, bytes, error);
+  *bytes = *job.contents;
+  return true;
+}
+
 bool PackFile(const PackJob& job, const PackOptions& options, StoredContents* stored, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(job.path, job.size, &bytes, error)) return false;
+  if (!JobBytes(job, &bytes, error)) return false;
   PackOptions fileOptions = options;
   if (options.method == PackMethod::kLzma) {
     fileOptions.filter = ChooseBranchFilter(Shown(job.path.filename()).c_str(), bytes.data(), bytes.size());
@@ -39,7 +45,7 @@ bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed
   bytes.reserve(static_cast<size_t>(job.size));
   for (const PackJob& member : job.members) {
     std::vector<uint8_t> one;
-    if (!ReadWholeFile(member.path, member.size, &one, error)) return false;
+    if (!JobBytes(member, &one, error)) return false;
     bytes.insert(bytes.end(), one.begin(), one.end());
     sizes.push_back(static_cast<uint32_t>(one.size()));
   }
