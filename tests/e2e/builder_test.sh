@@ -32,7 +32,7 @@ fresh() {  # fresh copies of the examples in $work/case
   cp -r "$QV_SOURCE_DIR/examples/program" "$work/case/program"
 }
 build_case() {  # extra builder arguments
-  qvbuild build --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")" \
+  qvbuild build --setup "$(win "${setup_dir:-$work/case/setup}")" --program "$(win "$work/case/program")" \
     --stub "$(win "${stub:-$build/bin/Install.exe}")" --out "$(win "$work/case/out/${out:-Install.exe}")" \
     --no-progress "$@"
 }
@@ -112,6 +112,45 @@ qvbuild list "$(win "$work/case/out/Install.exe")" | grep -q 'setup\.pck' && fai
 qvbuild verify "$(win "$work/case/out/Install.exe")" | grep -q 'Install.pkj' || fail "verify did not check Install.pkj"
 passed=$((passed + 1))
 
+# The setup folder is checked before anything is packed: a mistake that would
+# make an installer do the wrong thing silently is refused with its file, line
+# and fix; a warning is printed, and --strict refuses it too.
+ini=$work/case/setup/setup.ini
+fresh; printf '\xff\xfe[\0S\0' >"$ini"
+expect_refusal "UTF-16 setup.ini" "setup.ini: error: UTF-16 text (byte-order mark FF FE)"
+fresh; sed -i 's/^DefaultDir = .*/DefaultDir = %ProgramFiles%/' "$ini"
+expect_refusal "no program folder name" \
+  'setup.ini:7: error: Settings.DefaultDir "%ProgramFiles%" names no program folder: the installer would unpack'
+if [ "$1" = all ]; then
+  fresh; rm "$work/case/setup/deutsch.lng"
+  expect_refusal "missing language file" 'setup.ini:4: error: Settings.Language names "deutsch.lng", which the setup folder lacks'
+  fresh; sed -i 's/^Titel = .*/Titel = Manuel fran\xc3\xa7ais/' "$ini"
+  expect_refusal "UTF-8 without its mark" "setup.ini:10: error: UTF-8 text without byte-order mark"
+fi
+fresh; sed -i 's/^\[StartMenue\]/[StartMenu]/' "$ini"
+output=$(qvbuild check --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")") ||
+  fail "check refused a folder with warnings only: $output"
+grep -qF "warning: StartMenu.ProgLink: unknown key; did you mean StartMenue.ProgLink?" <<<"$output" ||
+  fail "check: no suggestion for the misspelt group's key: $output"
+build_case >/dev/null || fail "a folder with warnings only did not build"
+rm -f "$work/case/out/"*
+status=0
+output=$(build_case --strict) || status=$?
+[ "$status" -eq 1 ] && grep -qF "error: StartMenu.ProgLink: unknown key" <<<"$output" ||
+  fail "--strict: exit code $status, $output"
+[ -z "$(ls -A "$work/case/out")" ] || fail "--strict: left $(ls "$work/case/out") behind"
+passed=$((passed + 1))
+
+# --set changes the packed copy of setup.ini only; the installer reads the
+# value from it.
+fresh
+build_case --set Info.Version=9.8.7 --set Settings.Split=1 >/dev/null || fail "--set: the build failed"
+grep -q '^Version = 1.0' "$ini" || fail "--set changed the setup folder"
+[ -f "$work/case/out/Install.pkj" ] || fail "--set Settings.Split=1: no Install.pkj (the build read another setup.ini)"
+qvbuild extract "$(win "$work/case/out/Install.exe")" "$(win "$work/case/x")" >/dev/null || fail "--set: extract"
+grep -q $'^Version = 9.8.7\r$' "$work/case/x/setup.ini" || fail "--set: the packed setup.ini: $(cat "$work/case/x/setup.ini")"
+passed=$((passed + 1))
+
 # Test-only damage: each installer is written, and verify refuses it.
 damages="checksum setup-checksum data-start truncate=100 group-size"
 [ "$1" = all ] || damages=checksum
@@ -169,6 +208,13 @@ if [ -x "$native" ]; then
     --stub "$build/bin/Install.exe" --out "$work/case/out/Install.exe" 2>&1) && fail "a dangling link was taken"
   [ -z "$(ls -A "$work/case/out")" ] || fail "links: left a file behind"
   passed=$((passed + 2))
+  # setup.ini is read once, from a folder whose path is not ASCII: its Split
+  # is what the build acts on.
+  fresh; mv "$work/case/setup" "$work/case/sétup ü"
+  sed -i 's/Split = 0/Split = 1/' "$work/case/sétup ü/setup.ini"
+  setup_dir="$work/case/sétup ü" build_case >/dev/null || fail "a setup folder with a non-ASCII path did not build"
+  [ -f "$work/case/out/Install.pkj" ] || fail "non-ASCII setup folder: Split was not read"
+  passed=$((passed + 1))
 else
   echo "note: no native builder at $native; the link cases did not run"
 fi

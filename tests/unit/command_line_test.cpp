@@ -114,8 +114,8 @@ TEST(CommandLine, QuestionMarkAsksForTheUsage) {
     uint8_t showUsage;
     uint8_t silent;
   } cases[] = {
-      {"Install.exe /?", 1, 0},   {"Install.exe /?x", 1, 0},     {"Install.exe /Q /?", 1, 1},
-      {"Install.exe ?", 0, 0},    {"Install.exe -?", 0, 0},      {"/? /Q", 0, 1},
+      {"Install.exe /?", 1, 0},      {"Install.exe /?x", 1, 0},    {"Install.exe /Q /?", 1, 1},
+      {"Install.exe ?", 0, 0},       {"Install.exe -?", 0, 0},     {"/? /Q", 0, 1},
       {"Install.exe \"\" /?", 0, 0}, {"Install.exe \"/?\"", 1, 0}, {"Install.exe", 0, 0},
   };
   for (const auto& c : cases) {

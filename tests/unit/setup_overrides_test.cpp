@@ -69,8 +69,9 @@ TEST(SetupOverrides, SeveralInOrder) {
 }
 
 TEST(SetupOverrides, RefusedTexts) {
-  const char* refused[] = {"Info", "Info=2", ".Version=2", "Info.=2", "InfoVersion=2.1", "Info.Ver=sion\nx",
-                           "[Info].Version=2", "Info.Ver;sion=2"};
+  const char* refused[] = {
+      "Info",           "Info=2", ".Version=2", "Info.=2", "InfoVersion=2.1", "Info.Ver=sion\nx", "[Info].Version=2",
+      "Info.Ver;sion=2"};
   for (const char* text : refused) {
     SetupOverride set;
     std::string error;

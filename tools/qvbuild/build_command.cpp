@@ -287,7 +287,8 @@ int RunBuild(const BuildRequest& request) {
 
   const fs::path setupIni = request.setupDir / "setup.ini";
   std::error_code ec;
-  if (!fs::is_regular_file(setupIni, ec)) return Refuse(Shown(setupIni) + ": missing; a setup folder needs its setup.ini");
+  if (!fs::is_regular_file(setupIni, ec))
+    return Refuse(Shown(setupIni) + ": missing; a setup folder needs its setup.ini");
 
   std::vector<SourceItem> setupItems, programItems;
   if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);

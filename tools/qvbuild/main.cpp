@@ -142,6 +142,10 @@ int Build(const std::vector<std::string>& args) {
       request.strict = true;
       continue;
     }
+    if (a == "--set" && i + 1 < args.size()) {
+      request.setValues.push_back(args[++i]);
+      continue;
+    }
     if (a == "--uninstaller" && i + 1 < args.size()) {
       request.uninstaller = fs::u8path(args[++i]);
       continue;
@@ -154,7 +158,6 @@ int Build(const std::vector<std::string>& args) {
     else if (a == "--out") request.out = fs::u8path(v);
     else if (a == "--damage") request.damage.push_back(v);
     else if (a == "--sign-command") request.signCommand = v;
-    else if (a == "--set") request.setValues.push_back(v);
     else if (a == "--test-entry" && v.find('=') != std::string::npos) {
       request.testEntries.emplace_back(v.substr(0, v.find('=')), fs::u8path(v.substr(v.find('=') + 1)));
     } else {
@@ -190,10 +193,14 @@ int Check(const std::vector<std::string>& args) {
   fs::path setup, program;
   bool strict = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--strict") strict = true;
-    else if (args[i] == "--setup" && i + 1 < args.size()) setup = fs::u8path(args[++i]);
-    else if (args[i] == "--program" && i + 1 < args.size()) program = fs::u8path(args[++i]);
-    else return Usage("unknown or incomplete option " + args[i]);
+    if (args[i] == "--strict")
+      strict = true;
+    else if (args[i] == "--setup" && i + 1 < args.size())
+      setup = fs::u8path(args[++i]);
+    else if (args[i] == "--program" && i + 1 < args.size())
+      program = fs::u8path(args[++i]);
+    else
+      return Usage("unknown or incomplete option " + args[i]);
   }
   if (setup.empty()) return Usage("check needs --setup");
   return RunCheck(setup, program, strict);

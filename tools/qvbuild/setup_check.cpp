@@ -196,7 +196,8 @@ void CheckNames(const IniDocument& doc, const std::vector<KnownName>& known,
       for (size_t earlier : groupLines) {
         if (IniNamesEqual(doc.lines()[earlier].name, line.name)) {
           report.Add(number, kWarning,
-                     "[" + ShownName(doc, line.name) + "] again: the installer reads only the keys of the first one (line " +
+                     "[" + ShownName(doc, line.name) +
+                         "] again: the installer reads only the keys of the first one (line " +
                          std::to_string(doc.LineNumber(earlier)) + "); merge the two");
           break;
         }
@@ -204,8 +205,9 @@ void CheckNames(const IniDocument& doc, const std::vector<KnownName>& known,
       groupLines.push_back(i);
       if (GroupKnown(known, line.name)) continue;
       const std::string* near = NearestGroup(known, line.name);
-      report.Add(number, kWarning,
-                 "[" + ShownName(doc, line.name) + "]: unknown group" + (near ? "; did you mean [" + *near + "]?" : ""));
+      report.Add(
+          number, kWarning,
+          "[" + ShownName(doc, line.name) + "]: unknown group" + (near ? "; did you mean [" + *near + "]?" : ""));
       continue;
     }
     if (line.kind != IniLineKind::Key) continue;
@@ -215,8 +217,7 @@ void CheckNames(const IniDocument& doc, const std::vector<KnownName>& known,
       const KnownName* near = NearestKey(known, "", line.name);
       report.Add(number, kWarning,
                  shownKey + ": outside any group, the installer never reads it" +
-                     (near ? "; did you mean " + near->group + "." + near->key + " under [" + near->group + "]?"
-                           : ""));
+                     (near ? "; did you mean " + near->group + "." + near->key + " under [" + near->group + "]?" : ""));
       continue;
     }
     const std::string name = ShownName(doc, group) + "." + shownKey;
@@ -247,8 +248,9 @@ class SetupIniChecks {
   void Run() {
     if (UnreadableText(doc_, report_)) {
       // Its values never reach the installer: say what that means.
-      report_.Add(0, kError, "Settings.DefaultDir cannot be read, and the installer would unpack into the root of "
-                             "Program Files");
+      report_.Add(0, kError,
+                  "Settings.DefaultDir cannot be read, and the installer would unpack into the root of "
+                  "Program Files");
       return;
     }
     Utf8WithoutMark(doc_, report_);
@@ -265,6 +267,7 @@ class SetupIniChecks {
     CheckNames(doc_, known, IsUserTaskLineKey, report_);
     for (size_t i = 0; i < count; ++i) CheckType(keys[i]);
     ProgramFolder();
+    ProgramTitle();
     DoubledBackslashes();
     NamedSetupFiles();
     NamedProgramFiles();
@@ -296,9 +299,9 @@ class SetupIniChecks {
     }
     const int32_t value = ParseDecimalPrefix(raw);
     if (end != raw.size()) {
-      report_.Add(line, kWarning,
-                  name + ": \"" + ShownSingleByte(raw) + "\" is read as " + std::to_string(value) +
-                      "; write the number alone");
+      report_.Add(
+          line, kWarning,
+          name + ": \"" + ShownSingleByte(raw) + "\" is read as " + std::to_string(value) + "; write the number alone");
     }
     if (key.type == SetupValueType::kFlag && value != 0 && LowByte(value) == 0) {
       report_.Add(line, kWarning,
@@ -324,8 +327,20 @@ class SetupIniChecks {
                                  ? "Settings.DefaultDir is empty"
                                  : "Settings.DefaultDir \"" + ShownSingleByte(dir) + "\" names no program folder";
     report_.Add(at < 0 ? 0 : doc_.LineNumber(static_cast<size_t>(at)), kError,
-                what + ": the installer would unpack the program files into the root of Program Files; write "
-                       "DefaultDir = %ProgramFiles%Product under [Settings]");
+                what +
+                    ": the installer would unpack the program files into the root of Program Files; write "
+                    "DefaultDir = %ProgramFiles%Product under [Settings]");
+  }
+
+  // Without a title the installer names the program "--- unkown ---" in its
+  // window, its texts and the program's link names.
+  void ProgramTitle() {
+    const ptrdiff_t at = doc_.FindKey("Info", "Titel");
+    if (!doc_.Text("Info", "Titel").empty()) return;
+    report_.Add(at < 0 ? 0 : doc_.LineNumber(static_cast<size_t>(at)), kWarning,
+                std::string("Info.Titel is ") + (at < 0 ? "missing" : "empty") +
+                    ": the installer calls the program \"--- unkown ---\" in its window and link names; write "
+                    "Titel = Product under [Info]");
   }
 
   // Folder macros and the installation folder placeholders already end with
@@ -349,7 +364,8 @@ class SetupIniChecks {
           report_.Add(doc_.LineNumber(i), kWarning,
                       ShownName(doc_, groups[i]) + "." + ShownName(doc_, line.name) + ": " + macro +
                           " already ends with a backslash, so \"" + macro + value[after] +
-                          "\" gives a doubled one in every path; write " + macro + ShownSingleByte(value.substr(after + 1)));
+                          "\" gives a doubled one in every path; write " + macro +
+                          ShownSingleByte(value.substr(after + 1)));
           break;
         }
       }
@@ -491,8 +507,7 @@ void SetupIniChecks::UserTaskLine(int index, const std::string& text, int line) 
     if (!known->fields[i].required || !field(i + 2).empty()) continue;
     report_.Add(line, kError,
                 name + ": kind " + std::to_string(kind) + " (" + known->action + ") needs field " +
-                    std::to_string(i + 2) + " (" +
-                    known->fields[i].name + "), which is empty");
+                    std::to_string(i + 2) + " (" + known->fields[i].name + "), which is empty");
   }
   // Targets counted from the installation folder (no macro) must be among
   // the program files; a copy's source must be in the setup folder.
@@ -555,9 +570,8 @@ std::string FormatCheckProblem(const CheckProblem& problem, bool strict) {
 }
 
 bool ProblemsRefuse(const std::vector<CheckProblem>& problems, bool strict) {
-  return std::any_of(problems.begin(), problems.end(), [&](const CheckProblem& problem) {
-    return strict || problem.severity == CheckSeverity::kError;
-  });
+  return std::any_of(problems.begin(), problems.end(),
+                     [&](const CheckProblem& problem) { return strict || problem.severity == CheckSeverity::kError; });
 }
 
 }  // namespace qv::build

@@ -19,9 +19,8 @@ size_t LineEnd(const std::vector<uint8_t>& bytes, size_t at) {
 
 bool ApplyOne(const IniDocument& doc, const SetupOverride& set, std::vector<uint8_t>* out, std::string* error) {
   std::string group = set.group, key = set.key, value = set.value;
-  if (!doc.utf8() &&
-      (!Utf8ToWindows1252(set.group, &group) || !Utf8ToWindows1252(set.key, &key) ||
-       !Utf8ToWindows1252(set.value, &value))) {
+  if (!doc.utf8() && (!Utf8ToWindows1252(set.group, &group) || !Utf8ToWindows1252(set.key, &key) ||
+                      !Utf8ToWindows1252(set.value, &value))) {
     *error = "--set " + set.group + "." + set.key + ": setup.ini is a Windows-1252 file, which cannot hold \"" +
              set.value + "\"; save setup.ini as UTF-8 with byte-order mark";
     return false;
@@ -74,7 +73,8 @@ bool ParseSetupOverride(const std::string& text, SetupOverride* result, std::str
   result->key = text.substr(point + 1, equals - point - 1);
   result->value = text.substr(equals + 1);
   for (const std::string* part : {&result->group, &result->key, &result->value}) {
-    if (part->find_first_of("\r\n") != std::string::npos || (part != &result->value && part->find_first_of("[]=;") != std::string::npos)) {
+    if (part->find_first_of("\r\n") != std::string::npos ||
+        (part != &result->value && part->find_first_of("[]=;") != std::string::npos)) {
       *error = "--set " + text + ": a line break, or [ ] = ; in the group or key, cannot stand in setup.ini";
       return false;
     }

@@ -18,9 +18,12 @@ const char kClose[] = " -->";
 std::string Cell(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '|') out += "\\|";
-    else if (c == '\n') out += ' ';
-    else out += c;
+    if (c == '|')
+      out += "\\|";
+    else if (c == '\n')
+      out += ' ';
+    else
+      out += c;
   }
   return out;
 }
@@ -34,10 +37,10 @@ std::string SetupKeys() {
     const KnownSetupKey& key = keys[i];
     const std::string fallback = key.defaultValue;
     // A default that names another value is written as it stands.
-    const std::string shownDefault = fallback.empty() ? "(empty)"
-                                     : fallback.find('`') != std::string::npos || fallback.find(' ') != std::string::npos
-                                         ? Cell(fallback)
-                                         : Code(fallback);
+    const std::string shownDefault =
+        fallback.empty()                                                                     ? "(empty)"
+        : fallback.find('`') != std::string::npos || fallback.find(' ') != std::string::npos ? Cell(fallback)
+                                                                                             : Code(fallback);
     out += "| " + std::string(key.group) + " | " + key.key + " | " + SetupValueTypeName(key.type) + " | " +
            shownDefault + " | " + Cell(key.effect) + " |\n";
   }
@@ -95,12 +98,18 @@ std::string LanguageKeys() {
 }  // namespace
 
 bool GeneratedReferenceBlock(const std::string& name, std::string* markdown) {
-  if (name == "setup-keys") *markdown = SetupKeys();
-  else if (name == "task-kinds") *markdown = TaskKinds();
-  else if (name == "folder-macros") return MacroTable(markdown);
-  else if (name == "folder-codes") *markdown = FolderCodes();
-  else if (name == "language-keys") *markdown = LanguageKeys();
-  else return false;
+  if (name == "setup-keys")
+    *markdown = SetupKeys();
+  else if (name == "task-kinds")
+    *markdown = TaskKinds();
+  else if (name == "folder-macros")
+    return MacroTable(markdown);
+  else if (name == "folder-codes")
+    *markdown = FolderCodes();
+  else if (name == "language-keys")
+    *markdown = LanguageKeys();
+  else
+    return false;
   return true;
 }
 
