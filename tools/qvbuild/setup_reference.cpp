@@ -39,7 +39,7 @@ std::string SetupKeys() {
     // A default that names another value is written as it stands.
     const std::string shownDefault =
         fallback.empty()                                                                     ? "(empty)"
-        : fallback.find('`') != std::string::npos || fallback.find(' ') != std::string::npos ? Cell(fallback)
+        : fallback.find('`') != std::string::npos || fallback.rfind("the ", 0) == 0 ? Cell(fallback)
                                                                                              : Code(fallback);
     out += "| " + std::string(key.group) + " | " + key.key + " | " + SetupValueTypeName(key.type) + " | " +
            shownDefault + " | " + Cell(key.effect) + " |\n";
