@@ -1,6 +1,6 @@
 #include "actions/file_associations.h"
 
-#include "actions/user_task_line.h"
+#include "setup/user_task_line.h"
 
 namespace qv {
 namespace {

@@ -14,7 +14,6 @@
 
 namespace qv {
 
-class PreferenceFile;
 struct RunRecord;
 struct TextTable;
 
@@ -66,10 +65,9 @@ std::string UpdaterLanguageSource(const std::string& setupFolder, const std::str
 // Windows builds only (start_menu_entries_win.cpp). Nothing here shows a
 // message; a link or copy that fails is simply missing.
 //
-// Reads StartMenue (Help, URL, Exe, IUpdater, Unistall) of setup.ini into
-// record.config (so that WriteUninstallData sees Exe), creates the start-menu
-// folder when it does not exist, then the links of StartMenuLinks.
-void CreateStartMenuEntries(PreferenceFile& ini, RunRecord& record, const TextTable& texts);
+// Creates the start-menu folder when it does not exist, then the links of
+// StartMenuLinks.
+void CreateStartMenuEntries(const RunRecord& record, const TextTable& texts);
 // Creates the desktop link and returns its link file path.
 std::string CreateDesktopLink(const RunRecord& record);
 // Copies the updater's language file to installation folder + "qvIUpd\qvIUpdater.lng"

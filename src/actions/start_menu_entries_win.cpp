@@ -5,7 +5,6 @@
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "setup/run_record.h"
-#include "setup/setup_config.h"
 
 namespace qv {
 namespace {
@@ -21,8 +20,7 @@ void MakeLink(const ShellLinkRequest& link) {
 
 }  // namespace
 
-void CreateStartMenuEntries(PreferenceFile& ini, RunRecord& record, const TextTable& texts) {
-  ReadStartMenuConfig(ini, record);
+void CreateStartMenuEntries(const RunRecord& record, const TextTable& texts) {
   if (!FolderExists(record.startMenuFolder)) (void)CreateFolderPath(record.startMenuFolder);
   for (const ShellLinkRequest& link : StartMenuLinks(record, texts)) MakeLink(link);
 }

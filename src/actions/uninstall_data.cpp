@@ -14,7 +14,6 @@ const char kUninstallKeyRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\
 void ApplyProgramLinkDefault(RunRecord& record) {
   if (!record.programLinkName.empty()) return;
   record.programLinkName = NameBeforeFirstDot(record.config.progExe);
-  record.config.progLink = record.programLinkName;
 }
 
 std::vector<IniGroupValues> UninstallDataGroups(const RunRecord& record, const TextTable& texts) {

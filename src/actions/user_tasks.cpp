@@ -3,15 +3,14 @@
 #include <array>
 
 #include "actions/shell_link.h"
-#include "actions/user_task_line.h"
 #include "base/message_box.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
+#include "setup/user_task_line.h"
 
 namespace qv {
 namespace {
 
-constexpr const char* kUserTaskGroup = "UserTask";
 // Internet links without an icon of their own show the URL handler's icon,
 // at its fixed path whatever the Windows folder is.
 constexpr const char* kUrlHandlerIcon = "C:\\WINDOWS\\system32\\url.dll";
@@ -21,7 +20,6 @@ constexpr int32_t kSystemFolder = -2;
 constexpr uint32_t kYesNoQuestion = kMessageYesNo | kMessageQuestionIcon;
 
 struct TaskRun {
-  PreferenceFile& ini;
   const UserTaskSettings& settings;
   UserTaskSystem& system;
   std::vector<std::string>& records;
@@ -105,19 +103,17 @@ void RegistryValueTask(TaskRun& run) {
   run.Record(6, std::to_string(root) + "|" + run.Field(3) + "|" + run.Field(4));
 }
 
-// Only one preference file is open at a time, so setup.ini is closed while
-// the task's file is written, and reopened for the remaining task keys.
+// The task's file is written with the in-place rules of the preference files,
+// and closed before the next task runs.
 void PreferenceEntryTask(TaskRun& run) {
   const UserTaskSettings& s = run.settings;
   const std::string value = ReplacePreferencePlaceholders(run.system.ExpandFolderMacros(run.Field(5), false),
                                                           s.installFolder, s.startMenuFolder, s.languageId);
-  run.ini.CloseIniFile();
-  run.ini.OpenIniFile(s.installFolder + run.Field(2));
-  run.ini.SelectIniGroup(run.Field(3));  // the empty name addresses the ungrouped section
-  run.ini.WriteIniString(run.Field(4), value);
-  run.ini.CloseIniFile();
-  run.ini.OpenIniFile(s.setupIniPath);
-  run.ini.SelectIniGroup(kUserTaskGroup);
+  PreferenceFile file;
+  file.OpenIniFile(s.installFolder + run.Field(2));
+  file.SelectIniGroup(run.Field(3));  // the empty name addresses the ungrouped section
+  file.WriteIniString(run.Field(4), value);
+  file.CloseIniFile();
 }
 
 void RegisterComponentTask(TaskRun& run) {
@@ -167,30 +163,21 @@ constexpr std::array<TaskFunction, 11> kTaskKinds = {
 
 }  // namespace
 
-int8_t UserTaskKind(const std::string& line) { return LowSignedByte(ReadTaskDecimal(TaskFields(line)[1])); }
-
-void RunUserTaskLine(const std::string& line, PreferenceFile& ini, const UserTaskSettings& settings,
-                     UserTaskSystem& system, std::vector<std::string>& records) {
+void RunUserTaskLine(const std::string& line, const UserTaskSettings& settings, UserTaskSystem& system,
+                     std::vector<std::string>& records) {
   const TaskFields fields(line);
-  const int kind = LowSignedByte(ReadTaskDecimal(fields[1]));
+  const int kind = UserTaskKind(fields);
   if (kind < 0 || static_cast<size_t>(kind) >= kTaskKinds.size() || kTaskKinds[kind] == nullptr) return;
-  TaskRun run{ini, settings, system, records, fields};
+  TaskRun run{settings, system, records, fields};
   kTaskKinds[kind](run);
 }
 
-void RunUserTasks(PreferenceFile& ini, const UserTaskSettings& settings, UserTaskSystem& system,
+void RunUserTasks(const std::vector<std::string>& lines, const UserTaskSettings& settings, UserTaskSystem& system,
                   std::vector<std::string>& records) {
   records.clear();
-  ini.OpenIniFile(settings.setupIniPath);
-  ini.SelectIniGroup(kUserTaskGroup);
-  // Only the low 16 bits of Number count, signed: 32768 and above run nothing.
-  const int16_t number = static_cast<int16_t>(static_cast<uint32_t>(ini.ReadIniInteger("Number", 0)) & 0xFFFFu);
-  for (int i = 1; i <= number; ++i) {
-    const std::string line = ini.ReadIniString("Task" + std::to_string(i));
-    if (line.empty()) continue;
-    RunUserTaskLine(line, ini, settings, system, records);
+  for (const std::string& line : lines) {
+    if (!line.empty()) RunUserTaskLine(line, settings, system, records);
   }
-  ini.CloseIniFile();
 }
 
 }  // namespace qv

@@ -13,8 +13,6 @@
 
 namespace qv {
 
-class PreferenceFile;
-
 // A link as user tasks make it: show command 1, no description, no hotkey.
 struct ShellLinkRequest {
   std::string target;
@@ -53,7 +51,6 @@ class UserTaskSystem {
 };
 
 struct UserTaskSettings {
-  std::string setupIniPath;     // the setup folder's setup.ini
   std::string setupFolder;      // ends with "\"
   std::string installFolder;    // I, ends with "\"
   std::string startMenuFolder;  // S, ends with "\"
@@ -62,21 +59,17 @@ struct UserTaskSettings {
   std::string associateMessage; // Requester.RQ5_Msg, with its "$Extension"
 };
 
-// Empties `records`, then runs every task of the group "UserTask" of
-// setup.ini and appends the uninstall records in the order the tasks made
-// them. `ini` is the run's one preference-file object: setup.ini is open in
-// it for the whole run except while a preference-file task has its own file
-// open, and it is closed at the end.
-void RunUserTasks(PreferenceFile& ini, const UserTaskSettings& settings, UserTaskSystem& system,
+// Empties `records`, then runs the task lines in order (UserTask.Task1 to
+// Task<Number> of setup.ini, as SetupConfig holds them; empty lines are
+// passed over) and appends the uninstall records in the order the tasks made
+// them.
+void RunUserTasks(const std::vector<std::string>& lines, const UserTaskSettings& settings, UserTaskSystem& system,
                   std::vector<std::string>& records);
 
-// The kind of a task line: its first field read as a decimal number, of
-// which the low byte counts, signed (256 is 0, 255 is -1).
-int8_t UserTaskKind(const std::string& line);
 // Performs one non-empty task line, appending its records. Kinds outside 0
-// to 10, and kind 7, do nothing. A preference-file task (kind 8) closes `ini`
-// and reopens setup.ini with the group "UserTask" selected afterwards.
-void RunUserTaskLine(const std::string& line, PreferenceFile& ini, const UserTaskSettings& settings,
-                     UserTaskSystem& system, std::vector<std::string>& records);
+// to 10, and kind 7, do nothing. A preference-file task (kind 8) opens its
+// file, writes the one value in place and closes it again.
+void RunUserTaskLine(const std::string& line, const UserTaskSettings& settings, UserTaskSystem& system,
+                     std::vector<std::string>& records);
 
 }  // namespace qv

@@ -86,7 +86,6 @@ void WindowsUserTaskSystem::AssociateExtension(const std::string& extension, con
 
 UserTaskSettings UserTaskSettingsOf(const RunRecord& record, const TextTable& texts) {
   UserTaskSettings settings;
-  settings.setupIniPath = record.setupIniPath;
   settings.setupFolder = record.setupFolder;
   settings.installFolder = record.installFolder;
   settings.startMenuFolder = record.startMenuFolder;
@@ -96,10 +95,10 @@ UserTaskSettings UserTaskSettingsOf(const RunRecord& record, const TextTable& te
   return settings;
 }
 
-void RunUserTasks(RunRecord& record, PreferenceFile& ini, const TextTable& texts, MessagePort& ui, LoginFallback& login,
+void RunUserTasks(RunRecord& record, const TextTable& texts, MessagePort& ui, LoginFallback& login,
                   CopyFileUi& copyUi) {
   WindowsUserTaskSystem system(ui, login, copyUi);
-  RunUserTasks(ini, UserTaskSettingsOf(record, texts), system, record.uninstallRecords);
+  RunUserTasks(record.config.userTaskLines, UserTaskSettingsOf(record, texts), system, record.uninstallRecords);
 }
 
 }  // namespace qv

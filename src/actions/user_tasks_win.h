@@ -9,7 +9,6 @@ namespace qv {
 
 class CopyFileUi;
 class LoginFallback;
-class PreferenceFile;
 class MessagePort;
 struct RunRecord;
 struct TextTable;
@@ -41,13 +40,12 @@ class WindowsUserTaskSystem : public UserTaskSystem {
   CopyFileUi& copyUi_;
 };
 
-// The settings of a run: setup.ini, the folders of the record, the user's
+// The settings of a run: the folders of the record, the user's
 // language and the association question's texts.
 UserTaskSettings UserTaskSettingsOf(const RunRecord& record, const TextTable& texts);
 
 // RunUserTasks for the install sequence and the silent installation: the
 // records go to record.uninstallRecords.
-void RunUserTasks(RunRecord& record, PreferenceFile& ini, const TextTable& texts, MessagePort& ui, LoginFallback& login,
-                  CopyFileUi& copyUi);
+void RunUserTasks(RunRecord& record, const TextTable& texts, MessagePort& ui, LoginFallback& login, CopyFileUi& copyUi);
 
 }  // namespace qv

@@ -102,22 +102,35 @@ std::string ComposeIniText(const std::vector<IniLine>& lines, bool utf8) {
   return out;
 }
 
-std::string IniValueText(const char* value, bool utf8) {
-  const std::string_view text = TrimLeadingBlanks(value);
-  const std::string single = utf8 ? SingleByteFromUtf8(text) : std::string(text);
-  return std::string(TrimTrailingBlanks(single));
-}
-
-bool StartsWithIniByteOrderMark(const void* bytes, size_t size) {
-  static const unsigned char kMark[kIniByteOrderMarkSize] = {0xEF, 0xBB, 0xBF};
-  return size >= kIniByteOrderMarkSize && std::memcmp(bytes, kMark, kIniByteOrderMarkSize) == 0;
-}
+bool StartsWithUtf8Mark(std::string_view bytes) { return bytes.substr(0, kUtf8MarkSize) == "\xEF\xBB\xBF"; }
 
 bool IniNamesEqual(const char* a, const char* b) {
   for (;; ++a, ++b) {
     if (AsciiLower(*a) != AsciiLower(*b)) return false;
     if (*a == 0) return true;
   }
+}
+
+ptrdiff_t FindIniGroup(const std::vector<IniLine>& lines, const char* name) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == IniLineKind::Group && IniNamesEqual(lines[i].name, name)) return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+ptrdiff_t FindIniKey(const std::vector<IniLine>& lines, ptrdiff_t group, const char* key) {
+  for (size_t i = static_cast<size_t>(group + 1); i < lines.size(); ++i) {
+    const IniLine& line = lines[i];
+    if (line.kind == IniLineKind::Group) break;
+    if (line.kind == IniLineKind::Key && IniNamesEqual(line.name, key)) return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+std::string IniValueText(const char* value, bool utf8) {
+  std::string_view text = TrimLeadingBlanks(value);
+  std::string single = utf8 ? SingleByteFromUtf8(text) : std::string(text);
+  return std::string(TrimTrailingBlanks(single));
 }
 
 std::string Utf8FromSingleByte(std::string_view text) {

@@ -14,6 +14,7 @@
 // Spaces and tabs before a line are skipped and blank lines vanish. The text
 // ends at its first zero byte: a zero byte inside the file ends the parse just
 // as the zero bytes after the file's bytes do.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,10 +50,10 @@ void ParseIniText(char* text, std::vector<IniLine>& lines);
 // CR LF.
 std::string ComposeIniText(const std::vector<IniLine>& lines, bool utf8);
 
-// A file that begins with the UTF-8 byte-order mark (EF BB BF) is UTF-8 and
-// the mark is not part of its text; any other file is single-byte.
-constexpr size_t kIniByteOrderMarkSize = 3;
-bool StartsWithIniByteOrderMark(const void* bytes, size_t size);
+// Whether `bytes` begin with the UTF-8 byte-order mark EF BB BF, which makes
+// a preference file a UTF-8 one; the mark itself is not part of its text.
+constexpr size_t kUtf8MarkSize = 3;
+bool StartsWithUtf8Mark(std::string_view bytes);
 
 // Names compare like _stricmp: equal when they differ at most in the case of
 // the ASCII letters A to Z.
@@ -66,8 +67,13 @@ std::string Utf8FromSingleByte(std::string_view text);
 // text before it.
 std::string SingleByteFromUtf8(std::string_view text);
 
-// A key line's value as a reading gives it: leading blanks dropped, a UTF-8
-// file's value converted to single-byte text, trailing blanks dropped.
+// The index of the first group line named `name`, or -1.
+ptrdiff_t FindIniGroup(const std::vector<IniLine>& lines, const char* name);
+// The index of the first key line named `key` in the section that follows the
+// group line `group` (-1: the lines before the first group), or -1.
+ptrdiff_t FindIniKey(const std::vector<IniLine>& lines, ptrdiff_t group, const char* key);
+// A key line's value as a text: blanks removed at both ends, the text of a
+// UTF-8 file turned single-byte.
 std::string IniValueText(const char* value, bool utf8);
 
 // `text` less its leading / trailing spaces and tabs.

@@ -4,7 +4,6 @@
 
 #include "package/extraction.h"
 #include "platform/folders.h"
-#include "platform/ini_file.h"
 #include "setup/apply_settings.h"
 #include "setup/run_record.h"
 #include "setup/setup_config.h"
@@ -75,8 +74,8 @@ std::string OutcomeText(const InstallOutcome& outcome, const TextTable& texts, c
   return ready;
 }
 
-InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& ini, const TextTable& texts,
-                                 InstallSteps& steps, const std::string& startMenuBase) {
+InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const TextTable& texts, InstallSteps& steps,
+                                 const std::string& startMenuBase) {
   // The install page cannot be left or repeated from here on.
   ui.HideControl(kInstallText, 1);
   ui.HideControl(kStatusText, 0);
@@ -90,16 +89,12 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, Preferen
   record.installFolder = AddBackslash(ui.GetControlText(kProgDirField));
   steps.SetInstallDirVariable(record.installFolder);
 
-  // setup.ini stays open (group Info, then Settings) until the program link
-  // name is read after the extraction.
-  ReadInstallInfo(ini, record);
   const std::string titleLine = StepListTitleLine(record.config);
   AddStep(ui, 0, titleLine);
   const std::string authorLine = StepListAuthorLine(record.config, titleLine);
   AddStep(ui, 1, authorLine);
   AddStep(ui, 2, std::string());
   DrainEvents(ui);
-  (void)ini.SelectIniGroup("Settings");
 
   AddStep(ui, kStepListPosition3, texts.install.msg1 + " .....");
   DrainEvents(ui);
@@ -112,7 +107,9 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, Preferen
   AddStep(ui, -1, std::string());
   DrainEvents(ui);
 
-  ReadInstallProgLink(ini, record, authorLine);  // closes setup.ini
+  // The wizard's installation names the program's links after the step
+  // list's author line when StartMenue.ProgLink is missing.
+  record.programLinkName = record.config.progLink.value_or(authorLine);
   steps.CopyUpdaterLanguage();
 
   if (ui.GetControlState(kDesktopIconCheck) != 0) {

@@ -15,7 +15,6 @@
 
 namespace qv {
 
-class PreferenceFile;
 class WindowServices;
 struct RunRecord;
 struct SetupConfig;
@@ -81,9 +80,7 @@ std::string StartMenuForNextInstallation(const std::string& startMenuFolder, con
 // text, or the copy error's text).
 std::string OutcomeText(const InstallOutcome& outcome, const TextTable& texts, const std::string& ready);
 
-// The Install command, run inside one dispatch of the event loop. Opens
-// setup.ini in `ini` for the step list and the program link name (and closes
-// it again before the links are made). Events that arrive meanwhile are taken
+// The Install command, run inside one dispatch of the event loop. Events that arrive meanwhile are taken
 // and discarded at each drain. Ends on the finished page: FinishButton in
 // place of CancelButton, RunProgCheck shown for an ".exe" program.
 //
@@ -92,8 +89,8 @@ std::string OutcomeText(const InstallOutcome& outcome, const TextTable& texts, c
 // step and before the finished page, and neither the program-files line of the
 // step list nor the status line then claims completion. A damaged package has
 // had its own message during the extraction. Returns what was achieved.
-InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, PreferenceFile& ini, const TextTable& texts,
-                       InstallSteps& steps, const std::string& startMenuBase);
+InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const TextTable& texts, InstallSteps& steps,
+                                 const std::string& startMenuBase);
 
 // The end sequence after the event loop (or straight after a wizard window
 // that could not be built). Returns before the orderly exit.

@@ -65,12 +65,12 @@ class WindowsInstallSteps final : public InstallSteps {
   }
   void CopyUpdaterLanguage() override { qv::CopyUpdaterLanguage(record_); }
   std::string CreateDesktopLink() override { return qv::CreateDesktopLink(record_); }
-  void CreateStartMenuEntries() override { qv::CreateStartMenuEntries(ini_, record_, texts_); }
+  void CreateStartMenuEntries() override { qv::CreateStartMenuEntries(record_, texts_); }
   void WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                            const std::string& text) override {
     (void)qv::WriteRegistryString(root, keyPath, valueName, text);
   }
-  void RunUserTasks() override { qv::RunUserTasks(record_, ini_, texts_, ui_, login_, copyUi_); }
+  void RunUserTasks() override { qv::RunUserTasks(record_, texts_, ui_, login_, copyUi_); }
   void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
     (void)qv::RegisterUninstall(guid, entry);
   }
@@ -131,14 +131,13 @@ WizardInstallation::WizardInstallation(RunRecord& record, PreferenceFile& ini, c
                                        Win32WindowServices& ui, Package& package, AdministratorSession& session)
     : parts_(std::make_unique<Parts>(record, ini, texts, ui, package, session)),
       record_(record),
-      ini_(ini),
       texts_(texts),
       ui_(ui) {}
 
 WizardInstallation::~WizardInstallation() = default;
 
 void WizardInstallation::Install(const std::string& startMenuBase) {
-  outcome_ = RunInstallCommand(ui_, record_, ini_, texts_, parts_->steps, startMenuBase);
+  outcome_ = RunInstallCommand(ui_, record_, texts_, parts_->steps, startMenuBase);
   installed_ = true;
 }
 

@@ -37,7 +37,6 @@ class WizardInstallation {
   struct Parts;
   std::unique_ptr<Parts> parts_;
   RunRecord& record_;
-  PreferenceFile& ini_;
   const TextTable& texts_;
   Win32WindowServices& ui_;
   bool installed_ = false;

@@ -32,7 +32,7 @@ class WindowsWizardHost final : public WizardHost {
   void InstallWindowCallback() override { ui_.SetWindowCallback(&WizardCallback, &colours_); }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
   void LoadDocument(int pane, const std::string& path) override { qv::LoadDocument(ui_, pane, path); }
-  void ApplySettings() override { qv::ApplySettings(installer_.preferences, installer_.record, WindowsSystemFolders()); }
+  void ApplySettings() override { qv::ApplySettings(installer_.record, WindowsSystemFolders()); }
   std::string UserProgramsFolder() override { return SpecialFolder(kUserProgramsFolder); }
   void DrawSeparatorLine() override { qv::DrawSeparatorLine(ui_); }
   void StartWhileSetupProgram() override { qv::StartWhileSetupProgram(installer_.record); }

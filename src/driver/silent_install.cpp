@@ -21,7 +21,6 @@ void SilentInstall(RunRecord& record, SilentInstallSteps& steps) {
 
   // Nobody is there to see the program start after a silent installation.
   record.startProgram = 0;
-  record.config.startProg = 0;
 
   steps.ExtractProgramFiles();
   steps.CopyUpdaterLanguage();

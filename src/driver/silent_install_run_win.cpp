@@ -39,9 +39,7 @@ ExitCode RunSilentInstallation(Installer& installer) {
     installer.package.SetHooks(ExtractionHooks());
     outcome = ProgramFilesOutcome(installer.package);
   };
-  services.runUserTasks = [&] {
-    RunUserTasks(record, installer.preferences, installer.texts, ui, login, copies);
-  };
+  services.runUserTasks = [&] { RunUserTasks(record, installer.texts, ui, login, copies); };
   SilentInstall(record, installer.preferences, installer.texts, services);
   outcome.copiesFailed = copies.failed();
   return ExitCodeOfInstallation(outcome);

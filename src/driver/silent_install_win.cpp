@@ -24,7 +24,7 @@ class WindowsSilentInstallSteps final : public SilentInstallSteps {
                             const SilentInstallServices& services)
       : record_(record), ini_(ini), texts_(texts), services_(services) {}
 
-  void ApplySettings() override { qv::ApplySettings(ini_, record_, WindowsSystemFolders()); }
+  void ApplySettings() override { qv::ApplySettings(record_, WindowsSystemFolders()); }
   std::string ProgramsFolder() override { return SpecialFolder(kProgramsFolder); }
   void SetInstallDirVariable(const std::string& installFolder) override {
     (void)SetEnvironmentVariableA("InstallDir", installFolder.c_str());
@@ -37,7 +37,7 @@ class WindowsSilentInstallSteps final : public SilentInstallSteps {
     (void)qv::RegisterUninstall(guid, entry);
   }
   std::string CreateDesktopLink() override { return qv::CreateDesktopLink(record_); }
-  void CreateStartMenuEntries() override { qv::CreateStartMenuEntries(ini_, record_, texts_); }
+  void CreateStartMenuEntries() override { qv::CreateStartMenuEntries(record_, texts_); }
   void RunUserTasks() override {
     if (services_.runUserTasks) services_.runUserTasks();
   }

@@ -52,8 +52,11 @@ void ExtractSetupFiles(Installer& installer) {
   installer.package.SetHooks(ExtractionHooks());
   if (result == SetupFilesResult::kDamaged) OrderlyExit(installer, ExitCode::kDamagedPackage);
 }
-// The start-up groups of setup.ini (Settings, Info, Task, UserTask).
-void ReadStartupConfiguration(Installer& installer) { ReadStartupConfig(installer.preferences, installer.record); }
+// setup.ini, read once: Info.Titel and Info.Version must be known before the
+// language texts are loaded.
+void ReadStartupConfiguration(Installer& installer) {
+  installer.record.config = ReadSetupConfig(installer.record.setupIniPath);
+}
 // The language file named by Settings.Language: the only one, the one for the
 // user's language, or the one the user picks in the chooser window.
 std::string ChooseLanguageFile(Installer& installer) {

@@ -1,6 +1,5 @@
 #include "platform/ini_file.h"
 
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -42,15 +41,7 @@ struct PreferenceFile::State {
   }
 
   // The first key line named `key` in the selected section, or -1.
-  ptrdiff_t FindKey(const std::string& key) const {
-    const ptrdiff_t count = static_cast<ptrdiff_t>(lines.size());
-    for (ptrdiff_t i = currentGroup + 1; i < count; ++i) {
-      const IniLine& line = lines[static_cast<size_t>(i)];
-      if (line.kind == IniLineKind::Group) break;
-      if (line.kind == IniLineKind::Key && IniNamesEqual(line.name, key.c_str())) return i;
-    }
-    return -1;
-  }
+  ptrdiff_t FindKey(const std::string& key) const { return FindIniKey(lines, currentGroup, key.c_str()); }
 
   // The value of `key` when a selected section holds it; null otherwise.
   const char* FindValue(const std::string& key) const {
@@ -80,15 +71,15 @@ void PreferenceFile::State::Load() {
     return;
   }
   uint64_t size = static_cast<uint64_t>(fileSize);
-  if (size >= kIniByteOrderMarkSize) {
-    unsigned char head[kIniByteOrderMarkSize];
-    if (!file.Read(head, sizeof head)) {
+  if (size >= kUtf8MarkSize) {
+    char head[kUtf8MarkSize];
+    if (!file.Read(head, kUtf8MarkSize)) {
       writeBack = false;
       return;
     }
-    if (StartsWithIniByteOrderMark(head, sizeof head)) {
+    if (StartsWithUtf8Mark(std::string_view(head, kUtf8MarkSize))) {
       utf8 = true;
-      size -= kIniByteOrderMarkSize;
+      size -= kUtf8MarkSize;
     } else if (!file.Seek(0)) {
       writeBack = false;
       return;
@@ -172,12 +163,11 @@ int PreferenceFile::SelectIniGroup(const std::string& name) {
     s.pendingGroup.clear();
     return 1;
   }
-  for (size_t i = 0; i < s.lines.size(); ++i) {
-    if (s.lines[i].kind == IniLineKind::Group && IniNamesEqual(s.lines[i].name, wanted.c_str())) {
-      s.currentGroup = static_cast<ptrdiff_t>(i);
-      s.pendingGroup.clear();
-      return 1;
-    }
+  const ptrdiff_t group = FindIniGroup(s.lines, wanted.c_str());
+  if (group >= 0) {
+    s.currentGroup = group;
+    s.pendingGroup.clear();
+    return 1;
   }
   s.pendingGroup = wanted;
   return 0;

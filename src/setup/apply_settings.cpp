@@ -4,9 +4,7 @@
 
 #include "base/decimal_text.h"
 #include "platform/folders.h"
-#include "platform/ini_file.h"
 #include "setup/run_record.h"
-#include "setup/setup_config.h"
 
 namespace qv {
 
@@ -39,24 +37,26 @@ const std::string& FirstGiven(const std::string& first, const std::string& secon
 
 }  // namespace
 
-void ApplySettings(PreferenceFile& ini, RunRecord& record, const SystemFolders& system) {
+void ApplySettings(RunRecord& record, const SystemFolders& system) {
   const std::string key = PreviousInstallationKey(record.config.guid);
   record.previousInstallDir = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousInstallDirValue);
   record.previousStartMenu = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousStartMenuValue);
   record.previousDesktopIcon = system.RegistryString(RegistryRoot::CurrentUser, key, kPreviousDesktopIconValue);
 
-  ReadSettingsConfig(ini, record);  // opens and closes setup.ini
   const SetupConfig& c = record.config;
 
+  // Without Settings.DefaultDir the previous installation folder stands in for
+  // it, also for the program folder name.
+  const std::string defaultDir = c.defaultDir.value_or(record.previousInstallDir);
   record.homepageText = c.web;
-  record.programFolderName = ProgramFolderName(c.defaultDir);
+  record.programFolderName = ProgramFolderName(defaultDir);
   record.defaultInstallDir =
-      ExpandFolderMacros(FirstGiven(record.presetInstallDir, record.previousInstallDir, c.defaultDir), true, system);
-  record.excludedExtensions = c.noCopyExt;
+      ExpandFolderMacros(FirstGiven(record.presetInstallDir, record.previousInstallDir, defaultDir), true, system);
 
   record.startMenuName = FirstGiven(record.presetStartMenuName, record.previousStartMenu, c.startMenuDefaultDir);
-  record.programLinkName = c.progLink;
+  record.programLinkName = c.progLink.value_or(c.titel);
 
+  // A previous installation's choice of desktop icon overrides the package's.
   record.desktopIconDefault =
       record.previousDesktopIcon.empty() ? c.desktop : ParseDecimalPrefix(record.previousDesktopIcon);
   record.startProgram = c.startProg;

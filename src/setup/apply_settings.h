@@ -12,7 +12,6 @@
 
 namespace qv {
 
-class PreferenceFile;
 class SystemFolders;
 struct RunRecord;
 
@@ -37,15 +36,15 @@ std::string ProgramFolderName(const std::string& defaultDir);
 // when none is configured.
 std::string NameBeforeFirstDot(const std::string& text);
 
-// Reads the previous-installation key and setup.ini (record.setupIniPath,
-// opened in `ini` and closed again) and sets the settings values of the
+// Reads the previous-installation key and sets, from it, the command line and
+// setup.ini (record.config), the settings values of the
 // record: previous installation, homepage text, program folder name, default
-// installation folder (expanded, relative to Program Files), excluded
+// installation folder (expanded, relative to Program Files),
 // extensions, start-menu folder name, program link name, desktop-icon
 // default, program parameters, the start-program, reboot, no-uninstall and
 // start-menu flags and the script file. The presets of /P and /S win over the
 // previous installation, which wins over setup.ini. The window binding that
 // follows in the wizard is not part of this.
-void ApplySettings(PreferenceFile& ini, RunRecord& record, const SystemFolders& system);
+void ApplySettings(RunRecord& record, const SystemFolders& system);
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 #include "setup/setup_config.h"
 
+#include "base/decimal_text.h"
+#include "base/ini_document.h"
 #include "base/low_bits.h"
-#include "platform/ini_file.h"
-#include "setup/run_record.h"
+#include "platform/file.h"
+#include "setup/setup_keys.h"
 
 namespace qv {
 
@@ -16,114 +18,90 @@ std::string TrimBlanks(const std::string& text) {
 
 namespace {
 
-uint8_t ReadFlag(const PreferenceFile& ini, const char* key) { return LowByte(ini.ReadIniInteger(key, 0)); }
+// Where a key's value goes: exactly one member is set, by the overload of
+// FieldOf that the member's type picks.
+struct ConfigField {
+  std::string SetupConfig::*text = nullptr;
+  std::optional<std::string> SetupConfig::*optionalText = nullptr;
+  uint8_t SetupConfig::*flag = nullptr;
+  int32_t SetupConfig::*integer = nullptr;
+  int16_t SetupConfig::*number = nullptr;
+  std::vector<std::string> SetupConfig::*lines = nullptr;
+};
+
+constexpr ConfigField FieldOf(std::string SetupConfig::*m) { return {m, nullptr, nullptr, nullptr, nullptr, nullptr}; }
+constexpr ConfigField FieldOf(std::optional<std::string> SetupConfig::*m) {
+  return {nullptr, m, nullptr, nullptr, nullptr, nullptr};
+}
+constexpr ConfigField FieldOf(uint8_t SetupConfig::*m) { return {nullptr, nullptr, m, nullptr, nullptr, nullptr}; }
+constexpr ConfigField FieldOf(int32_t SetupConfig::*m) { return {nullptr, nullptr, nullptr, m, nullptr, nullptr}; }
+constexpr ConfigField FieldOf(int16_t SetupConfig::*m) { return {nullptr, nullptr, nullptr, nullptr, m, nullptr}; }
+constexpr ConfigField FieldOf(std::vector<std::string> SetupConfig::*m) {
+  return {nullptr, nullptr, nullptr, nullptr, nullptr, m};
+}
+
+// What the reading needs of a row of the reference table (its descriptions
+// stay out of the installer).
+struct KeyReading {
+  const char* group;
+  const char* key;
+  SetupValueType type;
+  const char* defaultValue;
+  ConfigField field;
+};
+
+constexpr KeyReading kKeyReadings[] = {
+#define QV_SETUP_KEY(group, key, type, field, defaultValue, defaultFrom, effect) \
+  {group, key, SetupValueType::type, defaultValue, FieldOf(&SetupConfig::field)},
+#include "setup/setup_keys.def"
+#undef QV_SETUP_KEY
+};
+
+void ReadKey(const IniDocument& ini, const KeyReading& k, SetupConfig& c) {
+  const ConfigField& f = k.field;
+  switch (k.type) {
+    case SetupValueType::kText:
+    case SetupValueType::kTrimmedText:
+    case SetupValueType::kList:
+      if (f.optionalText != nullptr) {
+        if (ini.FindValue(k.group, k.key) != nullptr) c.*f.optionalText = ini.ReadString(k.group, k.key);
+      } else {
+        c.*f.text = ini.ReadString(k.group, k.key, k.defaultValue);
+        if (k.type == SetupValueType::kTrimmedText) c.*f.text = TrimBlanks(c.*f.text);
+      }
+      break;
+    case SetupValueType::kFlag8:
+      c.*f.flag = LowByte(ini.ReadInteger(k.group, k.key, ParseDecimalPrefix(k.defaultValue)));
+      break;
+    case SetupValueType::kInteger32:
+      c.*f.integer = ini.ReadInteger(k.group, k.key, ParseDecimalPrefix(k.defaultValue));
+      break;
+    case SetupValueType::kNumber16:
+      c.*f.number = LowWord(ini.ReadInteger(k.group, k.key, ParseDecimalPrefix(k.defaultValue)));
+      break;
+    case SetupValueType::kTaskLines:
+      // Task1 .. Task<Number>; the Number row comes first in the table.
+      for (int i = 1; i <= c.userTaskNumber; ++i) {
+        (c.*f.lines).push_back(ini.ReadString(k.group, ("Task" + std::to_string(i)).c_str()));
+      }
+      break;
+  }
+}
 
 }  // namespace
 
-void ReadStartupConfig(PreferenceFile& ini, RunRecord& record) {
-  SetupConfig& c = record.config;
-  ini.OpenIniFile(record.setupIniPath);
-
-  ini.SelectIniGroup("Settings");
-  c.language = ini.ReadIniString("Language");
-  c.progExe = ini.ReadIniString("ProgExe");
-  c.split = ReadFlag(ini, "Split");
-
-  ini.SelectIniGroup("Info");
-  c.titel = ini.ReadIniString("Titel", "--- unkown ---");
-  c.version = ini.ReadIniString("Version");
-  c.guid = ini.ReadIniString("GUID");
-  c.prgSize = ini.ReadIniString("PrgSize");
-  c.prgFlag = ini.ReadIniInteger("PrgFlag", 1);
-
-  ini.SelectIniGroup("Task");
-  c.mutexString = TrimBlanks(ini.ReadIniString("MutexString"));
-
-  ini.SelectIniGroup("UserTask");
-  c.beforeSetup = ini.ReadIniString("BeforeSetup");
-  c.beforeParam = ini.ReadIniString("BeforeParam");
-  c.whileSetup = ini.ReadIniString("WhileSetup");
-  c.whileParam = ini.ReadIniString("WhileParam");
-  c.afterSetup = ini.ReadIniString("AfterSetup");
-  c.afterParam = ini.ReadIniString("AfterParam");
-  c.uninst1Prog = ini.ReadIniString("Uninst1Prog");
-  c.uninst1Param = ini.ReadIniString("Uninst1Param");
-  c.uninst2Prog = ini.ReadIniString("Uninst2Prog");
-  c.uninst2Param = ini.ReadIniString("Uninst2Param");
-
-  ini.CloseIniFile();
+SetupConfig ParseSetupConfig(std::string_view setupIniText) {
+  const IniDocument ini(setupIniText);
+  SetupConfig config;
+  for (const KeyReading& k : kKeyReadings) ReadKey(ini, k, config);
+  return config;
 }
 
-void ReadSettingsConfig(PreferenceFile& ini, RunRecord& record) {
-  SetupConfig& c = record.config;
-  ini.OpenIniFile(record.setupIniPath);
-
-  ini.SelectIniGroup("Info");
-  c.web = ini.ReadIniString("Web");
-
-  ini.SelectIniGroup("Settings");
-  c.defaultDir = ini.ReadIniString("DefaultDir", record.previousInstallDir);
-  c.noCopyExt = ini.ReadIniString("NoCopyExt");
-
-  ini.SelectIniGroup("StartMenue");
-  c.startMenuDefaultDir = ini.ReadIniString("DefaultDir");
-  c.progLink = ini.ReadIniString("ProgLink", c.titel);
-
-  ini.SelectIniGroup("Task");
-  // A previous installation's choice of desktop icon overrides the package's.
-  if (record.previousDesktopIcon.empty()) c.desktop = ini.ReadIniInteger("Desktop", 0);
-  c.progParameter = ini.ReadIniString("ProgParameter");
-  c.startProg = ReadFlag(ini, "StartProg");
-  c.reboot = ReadFlag(ini, "Reboot");
-  c.noUninstall = ReadFlag(ini, "NoUninstall");
-  c.registerUninstall = ReadFlag(ini, "RegisterUninstall");
-  c.startMenu = ReadFlag(ini, "StartMenu");
-  c.scriptFile = ini.ReadIniString("ScriptFile");
-
-  ini.CloseIniFile();
-}
-
-void ReadInstallInfo(PreferenceFile& ini, RunRecord& record) {
-  SetupConfig& c = record.config;
-  ini.OpenIniFile(record.setupIniPath);
-  ini.SelectIniGroup("Info");
-  c.date = ini.ReadIniString("Date");
-  c.author = ini.ReadIniString("Author");
-  c.email = ini.ReadIniString("EMail");
-}
-
-void ReadInstallProgLink(PreferenceFile& ini, RunRecord& record, const std::string& linkDefault) {
-  if (!ini.IsOpen()) ini.OpenIniFile(record.setupIniPath);
-  ini.SelectIniGroup("StartMenue");
-  record.config.progLink = ini.ReadIniString("ProgLink", linkDefault);
-  record.programLinkName = record.config.progLink;
-  ini.CloseIniFile();
-}
-
-void ReadStartMenuConfig(PreferenceFile& ini, RunRecord& record) {
-  SetupConfig& c = record.config;
-  ini.OpenIniFile(record.setupIniPath);
-  ini.SelectIniGroup("StartMenue");
-  c.help = ini.ReadIniString("Help");
-  c.url = ini.ReadIniString("URL");
-  c.exe = ini.ReadIniString("Exe");
-  c.iUpdater = ReadFlag(ini, "IUpdater");
-  c.unistall = ReadFlag(ini, "Unistall");
-  ini.CloseIniFile();
-}
-
-void OpenUserTaskGroup(PreferenceFile& ini, const RunRecord& record) {
-  ini.OpenIniFile(record.setupIniPath);
-  ini.SelectIniGroup("UserTask");
-}
-
-int16_t ReadUserTaskNumber(PreferenceFile& ini, RunRecord& record) {
-  record.config.userTaskNumber = LowWord(ini.ReadIniInteger("Number", 0));
-  return record.config.userTaskNumber;
-}
-
-std::string ReadUserTaskLine(const PreferenceFile& ini, int index) {
-  return ini.ReadIniString("Task" + std::to_string(index));
+SetupConfig ReadSetupConfig(const std::string& path) {
+  std::string text;
+  // A file that cannot be read whole reads as what was read of it.
+  if (!path.empty()) (void)ReadWholeFile(path, text);
+  return ParseSetupConfig(text);
 }
 
 }  // namespace qv

@@ -1,57 +1,77 @@
 #pragma once
-// The readings of setup.ini. Each reading opens the file at the run's
-// setup.ini path with the run's one preference-file object, reads its groups
-// in a fixed order into the run-time record and closes the file again, so no
-// other preference file may be open across a call. Missing file, group or key
-// give the defaults; values are taken as written (no validation). Integer
-// flags keep their low 8 bits: 256 counts as 0.
+// setup.ini, read once into one value. The start-up reads the file after the
+// setup files are extracted; from then on the run reads its values from this
+// record and nothing opens setup.ini again. Every key is in the reference
+// table (setup/setup_keys.def), from which the reading is made: a missing file,
+// group or key gives the table's default; values are taken as written (no
+// validation); 8-bit flags keep the low 8 bits of the integer read (256 counts
+// as 0), UserTask.Number the low 16 bits, signed.
+//
+// Texts are single-byte (ANSI) strings; the empty text stands for an empty or
+// absent value, except where the default of a missing key is taken from
+// another value when it is used: those keys are optional.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv {
 
-class PreferenceFile;
-struct RunRecord;
+struct SetupConfig {
+  // [Settings]
+  std::string language;                   // Settings.Language: language files with their language numbers
+  std::string progExe;                    // Settings.ProgExe: main program file, relative to the installation folder
+  uint8_t split = 0;                      // Settings.Split: program files in "<installer>.pkj" beside the installer
+  std::optional<std::string> defaultDir;  // Settings.DefaultDir; missing: the previous installation folder
+  std::string noCopyExt;                  // Settings.NoCopyExt: the extraction's keep list
+  // [Info]
+  std::string titel = "--- unkown ---";  // Info.Titel
+  std::string version;                   // Info.Version
+  std::string guid;                      // Info.GUID
+  std::string prgSize;                   // Info.PrgSize
+  int32_t prgFlag = 1;                   // Info.PrgFlag
+  std::string web;                       // Info.Web
+  std::string date;                      // Info.Date
+  std::string author;                    // Info.Author
+  std::string email;                     // Info.EMail
+  // [Task]
+  std::string mutexString;        // Task.MutexString, blanks removed at both ends
+  int32_t desktop = 0;            // Task.Desktop
+  std::string progParameter;      // Task.ProgParameter
+  uint8_t startProg = 0;          // Task.StartProg
+  uint8_t reboot = 0;             // Task.Reboot
+  uint8_t noUninstall = 0;        // Task.NoUninstall
+  uint8_t registerUninstall = 0;  // Task.RegisterUninstall: the wizard registers the uninstall entry too
+  uint8_t startMenu = 0;          // Task.StartMenu
+  std::string scriptFile;         // Task.ScriptFile
+  // [UserTask] companion programs and the uninstaller's programs
+  std::string beforeSetup, beforeParam;
+  std::string whileSetup, whileParam;
+  std::string afterSetup, afterParam;
+  std::string uninst1Prog, uninst1Param;
+  std::string uninst2Prog, uninst2Param;
+  // [UserTask] the user tasks
+  int16_t userTaskNumber = 0;              // UserTask.Number, low 16 bits, signed
+  std::vector<std::string> userTaskLines;  // Task1 .. Task<Number>; a missing one is empty
+  // [StartMenue]
+  std::string startMenuDefaultDir;      // StartMenue.DefaultDir
+  std::optional<std::string> progLink;  // StartMenue.ProgLink; missing: Info.Titel, or the step list's line
+  std::string help;                     // StartMenue.Help
+  std::string url;                      // StartMenue.URL
+  std::string exe;                      // StartMenue.Exe
+  uint8_t iUpdater = 0;                 // StartMenue.IUpdater
+  uint8_t unistall = 0;                 // StartMenue.Unistall
+};
+
+// The values of a setup.ini text (the file's bytes, a UTF-8 one with its
+// byte-order mark).
+SetupConfig ParseSetupConfig(std::string_view setupIniText);
+// The values of the setup.ini at `path`; a missing or unreadable file gives the
+// defaults, as an empty one does.
+SetupConfig ReadSetupConfig(const std::string& path);
 
 // Blanks (spaces and tabs) removed at both ends.
 std::string TrimBlanks(const std::string& text);
-
-// Start-up reading, after the setup files are extracted: Settings (Language,
-// ProgExe, Split), Info (Titel, Version, GUID, PrgSize, PrgFlag), Task
-// (MutexString, trimmed), UserTask (the companion programs and the
-// uninstaller's programs). Info.Titel and Info.Version must be read before the
-// language texts are loaded.
-void ReadStartupConfig(PreferenceFile& ini, RunRecord& record);
-
-// Settings reading, for ApplySettings: Info (Web), Settings (DefaultDir with
-// the previous installation folder as default, NoCopyExt), StartMenue
-// (DefaultDir, ProgLink with Info.Titel as default), Task (Desktop, only when
-// there is no previous desktop icon; ProgParameter, StartProg, Reboot,
-// NoUninstall, RegisterUninstall, StartMenu, ScriptFile). Expects record.previousInstallDir and
-// record.previousDesktopIcon to be set already. Fills record.config only; the
-// settings values derived from it are ApplySettings' business.
-void ReadSettingsConfig(PreferenceFile& ini, RunRecord& record);
-
-// Install reading, in two steps around the extraction of the program files.
-// The first opens setup.ini, reads Info (Date, Author, EMail) and leaves the
-// file open; the second reads StartMenue.ProgLink with `linkDefault` (the
-// author line of the step list) as default, stores it as the program link name
-// too, and closes the file.
-void ReadInstallInfo(PreferenceFile& ini, RunRecord& record);
-void ReadInstallProgLink(PreferenceFile& ini, RunRecord& record, const std::string& linkDefault);
-
-// Start-menu reading, for CreateStartMenuEntries: StartMenue (Help, URL, Exe,
-// IUpdater, Unistall).
-void ReadStartMenuConfig(PreferenceFile& ini, RunRecord& record);
-
-// User-task reading, for RunUserTasks, which keeps setup.ini open while it
-// walks the task lines (and reopens it after a task that edits another
-// preference file). OpenUserTaskGroup opens setup.ini and selects UserTask;
-// ReadUserTaskNumber reads Number (low 16 bits, signed; negative runs nothing)
-// into record.config.userTaskNumber and returns it; ReadUserTaskLine reads
-// "Task" + index from the selected group.
-void OpenUserTaskGroup(PreferenceFile& ini, const RunRecord& record);
-int16_t ReadUserTaskNumber(PreferenceFile& ini, RunRecord& record);
-std::string ReadUserTaskLine(const PreferenceFile& ini, int index);
 
 }  // namespace qv

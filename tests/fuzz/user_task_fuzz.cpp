@@ -1,16 +1,15 @@
-// Task lines are outside input: any byte string must split, read and run
-// without a fault, and the rules that hold for every line are checked here.
-// The effects go to a scripted system; preference-file tasks (kind 8) are
-// left out because they write real files.
+// Task lines are outside input: any byte string must run without a fault
+// (user_task_line_fuzz.cpp holds the reading rules of the line itself). The
+// effects go to a scripted system; preference-file tasks (kind 8) are left
+// out because they write real files.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "actions/user_task_line.h"
 #include "actions/user_tasks.h"
 #include "platform/folders.h"
-#include "platform/ini_file.h"
+#include "setup/user_task_line.h"
 
 namespace {
 
@@ -63,14 +62,6 @@ class System final : public UserTaskSystem {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
 
-  // Splitting loses nothing: the fields joined with "|" give the line back.
-  const TaskFields fields(line);
-  std::string joined;
-  for (size_t i = 1; i <= fields.Count(); ++i) joined += (i > 1 ? "|" : "") + fields[i];
-  if (joined != line || fields.Count() != CountChar(line, '|') + 1) __builtin_trap();
-  (void)ReadTaskDecimal(line);
-  (void)ReplacePreferencePlaceholders(line, "C:\\I\\", "C:\\S\\", 7);
-
   const int kind = UserTaskKind(line);
   if (kind == 8) return 0;
   UserTaskSettings settings;
@@ -79,9 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.startMenuFolder = "C:\\S\\";
   settings.associateMessage = "$Extension";
   System system;
-  PreferenceFile ini;  // never opened: kind 8 is left out
   std::vector<std::string> records;
-  RunUserTaskLine(line, ini, settings, system, records);
+  RunUserTaskLine(line, settings, system, records);
   // At most one record, and it names its kind.
   if (records.size() > 1) __builtin_trap();
   if (!records.empty() && records[0].compare(0, std::to_string(kind).size() + 1, std::to_string(kind) + "|") != 0) {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config_test_files.h"
 #include "fake_system_folders.h"
-#include "platform/ini_file.h"
 #include "setup/run_record.h"
+#include "setup/setup_config.h"
 
 namespace qv {
 namespace {
@@ -54,15 +53,20 @@ class ApplySettingsTest : public ::testing::Test {
     record.config.progExe = "MyApp.exe";
   }
 
-  void WriteSetupIni(const std::string& text) { record.setupIniPath = scratch.Write("setup.ini", text); }
+  // The values of a setup.ini as the start-up reads them; its identity and
+  // title stay the fixture's.
+  void UseSetupIni(const std::string& text) {
+    record.config = ParseSetupConfig(text);
+    record.config.guid = kGuid;
+    record.config.titel = "My App";
+    record.config.progExe = "MyApp.exe";
+  }
   void SetPrevious(const char* value, const std::string& text) {
     system.registry[{RegistryRoot::CurrentUser, PreviousInstallationKey(kGuid), value}] = text;
   }
 
   static constexpr const char* kGuid = "{5E1D-42}";
-  testing::ScratchFolder scratch;
   testing::FakeSystemFolders system;
-  PreferenceFile ini;
   RunRecord record;
 };
 
@@ -74,15 +78,14 @@ constexpr const char* kTypicalSetupIni =
     "ScriptFile=setup.vbs\n";
 
 TEST_F(ApplySettingsTest, FirstInstallationTakesSetupIni) {
-  WriteSetupIni(kTypicalSetupIni);
-  ApplySettings(ini, record, system);
+  UseSetupIni(kTypicalSetupIni);
+  ApplySettings(record, system);
 
   EXPECT_EQ(record.previousInstallDir, "");
   EXPECT_EQ(record.homepageText, "http://example.org/myapp");
   EXPECT_EQ(record.programFolderName, "MyApp");
   // The macro's folder brings its own "\", the text another one.
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\\\MyApp");
-  EXPECT_EQ(record.excludedExtensions, "ini|dat");
   EXPECT_EQ(record.startMenuName, "My Vendor\\My App");
   EXPECT_EQ(record.programLinkName, "My App Link");
   EXPECT_EQ(record.desktopIconDefault, 1);
@@ -92,15 +95,14 @@ TEST_F(ApplySettingsTest, FirstInstallationTakesSetupIni) {
   EXPECT_EQ(record.noUninstallFlag, 0);
   EXPECT_EQ(record.startMenuFlag, 0);   // 256 counts as 0
   EXPECT_EQ(record.scriptFile, "setup.vbs");
-  EXPECT_FALSE(ini.IsOpen());
 }
 
 TEST_F(ApplySettingsTest, PreviousInstallationWinsOverSetupIni) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   SetPrevious("InstallDir", "D:\\Old Place\\MyApp\\");
   SetPrevious("StartMenu", "Old Menu");
   SetPrevious("DesktopIcon", "0");
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
 
   EXPECT_EQ(record.previousInstallDir, "D:\\Old Place\\MyApp\\");
   EXPECT_EQ(record.previousStartMenu, "Old Menu");
@@ -114,12 +116,12 @@ TEST_F(ApplySettingsTest, PreviousInstallationWinsOverSetupIni) {
 }
 
 TEST_F(ApplySettingsTest, PresetsWinOverPreviousInstallationAndAreExpanded) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   SetPrevious("InstallDir", "D:\\Old Place\\MyApp\\");
   SetPrevious("StartMenu", "Old Menu");
   record.presetInstallDir = "%MyDocuments%\\Preset App";
   record.presetStartMenuName = "Preset Menu";
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
 
   EXPECT_EQ(record.defaultInstallDir, "C:\\Users\\ann\\Documents\\\\Preset App");
   EXPECT_EQ(record.startMenuName, "Preset Menu");
@@ -127,43 +129,43 @@ TEST_F(ApplySettingsTest, PresetsWinOverPreviousInstallationAndAreExpanded) {
 }
 
 TEST_F(ApplySettingsTest, PresetWithoutMacroCountsFromProgramFiles) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   record.presetInstallDir = "Vendor\\Tool";
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\Vendor\\Tool");
 }
 
 TEST_F(ApplySettingsTest, MissingDefaultDirFallsBackToThePreviousFolder) {
-  WriteSetupIni("[Settings]\nProgExe=MyApp.exe\n");
+  UseSetupIni("[Settings]\nProgExe=MyApp.exe\n");
   SetPrevious("InstallDir", "E:\\Tools\\Previous\\");
-  ApplySettings(ini, record, system);
-  EXPECT_EQ(record.config.defaultDir, "E:\\Tools\\Previous\\");
+  ApplySettings(record, system);
+  EXPECT_FALSE(record.config.defaultDir.has_value());  // the rule is the settings', the value stays as read
   EXPECT_EQ(record.programFolderName, "Previous");
   EXPECT_EQ(record.defaultInstallDir, "E:\\Tools\\Previous\\");
 }
 
 TEST_F(ApplySettingsTest, DesktopIconTextIsReadAsADecimalNumber) {
   const TextCase cases[] = {{"1", "1"}, {"0", "0"}, {"  7x", "7"}, {"yes", "0"}, {"-2", "-2"}};
-  WriteSetupIni("[Task]\nDesktop=0\n");
+  UseSetupIni("[Task]\nDesktop=0\n");
   for (const TextCase& c : cases) {
     SetPrevious("DesktopIcon", c.input);
-    ApplySettings(ini, record, system);
+    ApplySettings(record, system);
     EXPECT_EQ(std::to_string(record.desktopIconDefault), c.expected) << c.input;
   }
 }
 
 TEST_F(ApplySettingsTest, AnotherPackagesKeyIsNotRead) {
-  WriteSetupIni(kTypicalSetupIni);
+  UseSetupIni(kTypicalSetupIni);
   system.registry[{RegistryRoot::CurrentUser, PreviousInstallationKey("{OTHER}"), "InstallDir"}] = "X:\\Other\\";
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
   EXPECT_EQ(record.previousInstallDir, "");
   EXPECT_EQ(record.defaultInstallDir, "C:\\Program Files\\\\MyApp");
 }
 
 TEST_F(ApplySettingsTest, MissingSetupIniGivesEveryDefault) {
-  record.setupIniPath = scratch.PathOf("setup.ini");
+  UseSetupIni("");
   record.startProgram = 9;  // stale values are replaced
-  ApplySettings(ini, record, system);
+  ApplySettings(record, system);
 
   EXPECT_EQ(record.homepageText, "");
   EXPECT_EQ(record.programFolderName, "");
@@ -176,12 +178,11 @@ TEST_F(ApplySettingsTest, MissingSetupIniGivesEveryDefault) {
   EXPECT_EQ(record.rebootFlag, 0);
   EXPECT_EQ(record.startMenuFlag, 0);
   EXPECT_EQ(record.scriptFile, "");
-  EXPECT_FALSE(ini.IsOpen());
 }
 
 TEST_F(ApplySettingsTest, EmptyProgLinkStaysEmpty) {
-  WriteSetupIni("[StartMenue]\nProgLink=\n");
-  ApplySettings(ini, record, system);
+  UseSetupIni("[StartMenue]\nProgLink=\n");
+  ApplySettings(record, system);
   EXPECT_EQ(record.programLinkName, "");
 }
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "config_test_files.h"
-#include "platform/ini_file.h"
+#include "setup/setup_config.h"
 #include "wizard_test_support.h"
 
 namespace qv {
@@ -90,7 +90,6 @@ class InstallCommandTest : public ::testing::Test {
     test::NoColours colours;
     BuildWizardWindow(ui, texts, "Demo", colours);
     record.setupFolder = scratch.Folder();
-    record.setupIniPath = scratch.PathOf("setup.ini");
     record.config.titel = "Demo";
     record.config.version = "1.0";
     record.config.guid = kGuid;
@@ -100,10 +99,16 @@ class InstallCommandTest : public ::testing::Test {
     ui.SetControlText(kProgDirField, "C:\\Apps\\Demo");
     WriteIni("");
   }
+  // The install step's values of setup.ini (group Info, StartMenue.ProgLink)
+  // as the start-up reads them.
   void WriteIni(const std::string& info, const std::string& startMenue = "") {
-    scratch.Write("setup.ini", "[Info]\r\n" + info + "[Settings]\r\n[StartMenue]\r\n" + startMenue);
+    const SetupConfig read = ParseSetupConfig("[Info]\r\n" + info + "[Settings]\r\n[StartMenue]\r\n" + startMenue);
+    record.config.date = read.date;
+    record.config.author = read.author;
+    record.config.email = read.email;
+    record.config.progLink = read.progLink;
   }
-  InstallOutcome Install() { return RunInstallCommand(ui, record, ini, texts, steps, kBase); }
+  InstallOutcome Install() { return RunInstallCommand(ui, record, texts, steps, kBase); }
   std::vector<std::string> Steps() {
     std::vector<std::string> lines;
     for (int i = 0; i < ui.CountControlItems(kStepList); ++i) lines.push_back(ui.ControlItemText(kStepList, i));
@@ -115,7 +120,6 @@ class InstallCommandTest : public ::testing::Test {
   RecordingInstallSteps steps;
   TextTable texts;
   RunRecord record;
-  PreferenceFile ini;
 };
 
 TEST_F(InstallCommandTest, StepsInTheirOrder) {
@@ -140,7 +144,6 @@ TEST_F(InstallCommandTest, StepsInTheirOrder) {
   EXPECT_EQ(steps.calls, expected);
   EXPECT_EQ(record.installFolder, "C:\\Apps\\Demo\\");
   EXPECT_EQ(record.desktopLinkPath, "C:\\Desktop\\Demo.lnk");
-  EXPECT_FALSE(ini.IsOpen());
 }
 
 TEST_F(InstallCommandTest, StepListLinesAsTheyComeAndAfterTheExtraction) {

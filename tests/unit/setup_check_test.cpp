@@ -37,14 +37,14 @@ struct Folder {
 };
 
 std::vector<CheckProblem> Check(const Folder& folder) {
-  const IniDocument setupIni(Bytes(folder.setupIni));
+  const IniFileLines setupIni(Bytes(folder.setupIni));
   SetupFolderView view;
   view.setupIni = &setupIni;
   view.setupFiles.push_back("setup.ini");
   for (const auto& [name, text] : folder.files) view.setupFiles.push_back(name);
-  view.readSetupFile = [&](const std::string& name) -> std::unique_ptr<IniDocument> {
+  view.readSetupFile = [&](const std::string& name) -> std::unique_ptr<IniFileLines> {
     const auto it = folder.files.find(name);
-    return it == folder.files.end() ? nullptr : std::make_unique<IniDocument>(Bytes(it->second));
+    return it == folder.files.end() ? nullptr : std::make_unique<IniFileLines>(Bytes(it->second));
   };
   view.haveProgram = true;
   view.programEntries = folder.program;

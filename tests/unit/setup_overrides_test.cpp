@@ -44,13 +44,13 @@ TEST(SetupOverrides, RewrittenBytes) {
     SetupOverride set;
     std::string error;
     ASSERT_TRUE(ParseSetupOverride(c.set, &set, &error)) << c.what << ": " << error;
-    const IniDocument before(Bytes(c.before));
+    const IniFileLines before(Bytes(c.before));
     std::vector<uint8_t> after;
     ASSERT_TRUE(ApplySetupOverrides(before, {set}, &after, &error)) << c.what << ": " << error;
     EXPECT_EQ(Text(after), c.expected) << c.what;
     // The installer's reading of the packed copy gives the value set (as
     // single-byte text).
-    const IniDocument packed(std::move(after));
+    const IniFileLines packed(std::move(after));
     std::string reads;
     ASSERT_TRUE(Utf8ToWindows1252(set.value, &reads));
     EXPECT_EQ(packed.Text(set.group.c_str(), set.key.c_str(), "(absent)"), reads) << c.what;
@@ -62,7 +62,7 @@ TEST(SetupOverrides, SeveralInOrder) {
   std::string error;
   ASSERT_TRUE(ParseSetupOverride("Info.Version=2", &sets[0], &error));
   ASSERT_TRUE(ParseSetupOverride("Info.Version=3", &sets[1], &error));
-  const IniDocument before(Bytes("[Info]\r\nVersion = 1\r\n"));
+  const IniFileLines before(Bytes("[Info]\r\nVersion = 1\r\n"));
   std::vector<uint8_t> after;
   ASSERT_TRUE(ApplySetupOverrides(before, sets, &after, &error));
   EXPECT_EQ(Text(after), "[Info]\r\nVersion = 3\r\n");
@@ -83,7 +83,7 @@ TEST(SetupOverrides, RefusedTexts) {
   // Windows-1252 has no Greek letters.
   ASSERT_TRUE(ParseSetupOverride("Info.Titel=\xCE\xA9", &set, &error));
   std::vector<uint8_t> after;
-  EXPECT_FALSE(ApplySetupOverrides(IniDocument(Bytes("[Info]\r\n")), {set}, &after, &error));
+  EXPECT_FALSE(ApplySetupOverrides(IniFileLines(Bytes("[Info]\r\n")), {set}, &after, &error));
   EXPECT_NE(error.find("cannot hold"), std::string::npos) << error;
 }
 

@@ -114,7 +114,7 @@ TEST_F(SilentInstallTest, EveryStepInOrder) {
   // The desktop link is recorded for the uninstaller.
   EXPECT_EQ(record.desktopLinkPath, "C:\\Desk\\My App.lnk");
   EXPECT_EQ(record.startProgram, 0);
-  EXPECT_EQ(record.config.startProg, 0);
+  EXPECT_EQ(record.config.startProg, 1);  // setup.ini's value stays as read
 }
 
 TEST_F(SilentInstallTest, MinimalInstallation) {

@@ -164,11 +164,11 @@ TEST_F(UninstallDataTest, Utf8FileStaysUtf8) {
 
 TEST_F(UninstallDataTest, EmptyProgLinkTakesTheProgramNameForTheRestOfTheRun) {
   record.programLinkName.clear();
-  record.config.progLink.clear();
+  record.config.progLink.reset();
   record.config.progExe = "MyTool.Pro.exe";
   Write();
   EXPECT_EQ(record.programLinkName, "MyTool");
-  EXPECT_EQ(record.config.progLink, "MyTool");
+  EXPECT_FALSE(record.config.progLink.has_value());  // setup.ini's value stays as read
   PreferenceFile check;
   check.OpenIniFile(DataPath());
   check.SelectIniGroup("Settings");

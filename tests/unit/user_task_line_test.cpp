@@ -1,9 +1,17 @@
-#include "actions/user_task_line.h"
+#include "setup/user_task_line.h"
 
 #include <gtest/gtest.h>
 
 namespace qv {
 namespace {
+
+TEST(UserTaskKind, ReadsTheFirstFieldsLowByteSigned) {
+  const struct {
+    const char* line;
+    int8_t kind;
+  } cases[] = {{"10|a", 10}, {"266", 10}, {"255|x", -1}, {"", 0}, {" 5|x", 5}, {"x|5", 0}, {"2147483653|a", 5}};
+  for (const auto& c : cases) EXPECT_EQ(UserTaskKind(c.line), c.kind) << c.line;
+}
 
 TEST(TaskFields, SplitsAtEveryBarAndReadsMissingFieldsAsEmpty) {
   const TaskFields f("1|Tools\\Readme|readme.txt||");

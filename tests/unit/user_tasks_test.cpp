@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "platform/folders.h"
-#include "platform/ini_file.h"
+#include "setup/setup_config.h"
 
 namespace qv {
 namespace {
@@ -96,7 +96,6 @@ class FakeSystem final : public UserTaskSystem {
 
 UserTaskSettings Settings() {
   UserTaskSettings s;
-  s.setupIniPath = "unused-setup.ini";
   s.setupFolder = "C:\\Temp\\{G}\\";
   s.installFolder = "C:\\Apps\\Tool\\";
   s.startMenuFolder = "C:\\Menu\\Tool\\";
@@ -121,9 +120,8 @@ TEST_P(SingleTask, LogsItsEffectsAndRecords) {
   const TaskCase& c = GetParam();
   FakeSystem system;
   system.files = {"C:\\Apps\\Tool\\tool.ico", "C:\\WINDOWS\\system32\\shell32.dll"};
-  PreferenceFile ini;
   std::vector<std::string> records;
-  RunUserTaskLine(c.line, ini, Settings(), system, records);
+  RunUserTaskLine(c.line, Settings(), system, records);
   EXPECT_THAT(system.log, ElementsAreArray(c.log));
   EXPECT_THAT(records, ElementsAreArray(c.records));
 }
@@ -253,22 +251,15 @@ INSTANTIATE_TEST_SUITE_P(UserTasks, SingleTask, ::testing::ValuesIn(kTaskCases),
 TEST(UserTasks, AssociationAnsweredNoLeavesNothing) {
   FakeSystem system;
   system.answer = 7;
-  PreferenceFile ini;
   std::vector<std::string> records;
-  RunUserTaskLine("10|tool.exe|tol||-1||1", ini, Settings(), system, records);
+  RunUserTaskLine("10|tool.exe|tol||-1||1", Settings(), system, records);
   EXPECT_THAT(system.log, ElementsAre("ask Associate File Extension / Associate File Extension '*.tol' with the "
                                       "program?   / 36"));
   EXPECT_THAT(records, IsEmpty());
 }
 
-TEST(UserTasks, KindOfALine) {
-  EXPECT_EQ(UserTaskKind("10|a"), 10);
-  EXPECT_EQ(UserTaskKind("266"), 10);
-  EXPECT_EQ(UserTaskKind("255|x"), -1);
-  EXPECT_EQ(UserTaskKind(""), 0);
-}
-
-// Runs with a real setup.ini and real preference files in a temporary folder.
+// Runs the task lines of a real setup.ini, read as the start-up reads it, with
+// real preference files in a temporary folder.
 class UserTaskRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -278,7 +269,6 @@ class UserTaskRun : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "app");
     settings_ = Settings();
-    settings_.setupIniPath = (dir_ / "setup.ini").string();
     settings_.installFolder = (dir_ / "app").string() + "/";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -293,10 +283,13 @@ class UserTaskRun : public ::testing::Test {
     return s.str();
   }
 
+  void Run(FakeSystem& system) {
+    RunUserTasks(ReadSetupConfig((dir_ / "setup.ini").string()).userTaskLines, settings_, system, records_);
+  }
+
   std::filesystem::path dir_;
   UserTaskSettings settings_;
   FakeSystem system_;
-  PreferenceFile ini_;
   std::vector<std::string> records_{"stale|record"};
 };
 
@@ -304,10 +297,9 @@ TEST_F(UserTaskRun, RunsTasksInKeyOrderAndSkipsEmptyLines) {
   WriteFile(dir_ / "setup.ini",
             "[UserTask]\r\nNumber = 3\r\nTask1 = 6|2147483649|K|A|1\r\nTask2 =\r\nTask3 = 6|2147483649|K|C|3\r\n"
             "Task4 = 6|2147483649|K|D|4\r\n");
-  RunUserTasks(ini_, settings_, system_, records_);
+  Run(system_);
   EXPECT_THAT(system_.log, ElementsAre("reg 2147483649 [K] A = 1", "reg 2147483649 [K] C = 3"));
   EXPECT_THAT(records_, ElementsAre("6|2147483649|K|A", "6|2147483649|K|C"));
-  EXPECT_FALSE(ini_.IsOpen());
 }
 
 TEST_F(UserTaskRun, NumberCountsItsLowSixteenBitsSigned) {
@@ -319,14 +311,14 @@ TEST_F(UserTaskRun, NumberCountsItsLowSixteenBitsSigned) {
     WriteFile(dir_ / "setup.ini", std::string("[UserTask]\r\nNumber = ") + c.number +
                                       "\r\nTask1 = 6|1|K|A|1\r\nTask2 = 6|1|K|B|2\r\n");
     FakeSystem system;
-    RunUserTasks(ini_, settings_, system, records_);
+    Run(system);
     EXPECT_EQ(system.log.size(), c.tasks) << c.number;
     EXPECT_EQ(records_.size(), c.tasks) << c.number;
   }
 }
 
 TEST_F(UserTaskRun, MissingSetupIniRunsNothingAndEmptiesTheRecords) {
-  RunUserTasks(ini_, settings_, system_, records_);
+  Run(system_);
   EXPECT_THAT(system_.log, IsEmpty());
   EXPECT_THAT(records_, IsEmpty());
 }
@@ -338,19 +330,19 @@ TEST_F(UserTaskRun, PreferenceTaskWritesItsFileAndTheLoopGoesOn) {
             "Task2 = 8|tool.ini||Top|1\r\n"
             "Task3 = 6|2147483649|K|After|ok\r\n");
   WriteFile(dir_ / "app" / "tool.ini", "; settings\r\n[Paths]\r\nOther = 2\r\n[Last]\r\nX = 1\r\n");
-  RunUserTasks(ini_, settings_, system_, records_);
+  Run(system_);
   const std::string app = settings_.installFolder;
   EXPECT_EQ(ReadFile(dir_ / "app" / "tool.ini"),
             "; settings\r\nTop = 1\r\n[Paths]\r\nOther = 2\r\nHome = " + app +
                 "data;C:\\Menu\\Tool\\;7;C:\\Program Files\\x\r\n[Last]\r\nX = 1\r\n");
-  // The task after the preference tasks still found its key in setup.ini.
+  // The task after the preference tasks still runs.
   EXPECT_THAT(system_.log, ElementsAre("reg 2147483649 [K] After = ok"));
   EXPECT_THAT(records_, ElementsAre("6|2147483649|K|After"));
 }
 
 TEST_F(UserTaskRun, PreferenceTaskCreatesAMissingFile) {
   WriteFile(dir_ / "setup.ini", "[UserTask]\r\nNumber = 1\r\nTask1 = 8|new.ini|Main|Lang|%LanguageID%\r\n");
-  RunUserTasks(ini_, settings_, system_, records_);
+  Run(system_);
   EXPECT_EQ(ReadFile(dir_ / "app" / "new.ini"), "[Main]\r\nLang = 7\r\n");
   EXPECT_THAT(records_, IsEmpty());
 }
@@ -358,7 +350,7 @@ TEST_F(UserTaskRun, PreferenceTaskCreatesAMissingFile) {
 TEST_F(UserTaskRun, SetupIniIsNotRewritten) {
   const std::string setupIni = "[UserTask]\nNumber=1\nTask1=8|a.ini|G|K|V\n";
   WriteFile(dir_ / "setup.ini", setupIni);
-  RunUserTasks(ini_, settings_, system_, records_);
+  Run(system_);
   EXPECT_EQ(ReadFile(dir_ / "setup.ini"), setupIni);
 }
 

@@ -71,7 +71,7 @@ class SilentInstallWinTest : public ::testing::Test {
 
   void Install(const std::string& setupIni) {
     ASSERT_TRUE(WriteAll(record.setupIniPath, setupIni));
-    ReadStartupConfig(ini, record);
+    record.config = ReadSetupConfig(record.setupIniPath);
     SilentInstall(record, ini, texts, services);
   }
 

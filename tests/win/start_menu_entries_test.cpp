@@ -7,9 +7,9 @@
 #include "actions/start_menu_entries.h"
 #include "actions_test_support.h"
 #include "platform/folders.h"
-#include "platform/ini_file.h"
 #include "process_test_support.h"
 #include "setup/run_record.h"
+#include "setup/setup_config.h"
 #include "setup/text_table.h"
 
 namespace qv {
@@ -23,7 +23,6 @@ class StartMenuEntriesTest : public ::testing::Test {
  protected:
   StartMenuEntriesTest() {
     record.setupFolder = setup.Path();
-    record.setupIniPath = setup.Path() + "setup.ini";
     record.installFolder = install.Path();
     record.startMenuFolder = menu.Path() + "Vendor\\My App\\";
     record.programLinkName = "My App";
@@ -45,22 +44,29 @@ class StartMenuEntriesTest : public ::testing::Test {
     EXPECT_EQ(link.hotkey, 0) << linkFile;
   }
 
+  // The start-menu keys of a setup.ini, as the start-up reads them.
+  void UseSetupIni(const std::string& text) {
+    const SetupConfig read = ParseSetupConfig(text);
+    record.config.help = read.help;
+    record.config.url = read.url;
+    record.config.exe = read.exe;
+    record.config.iUpdater = read.iUpdater;
+    record.config.unistall = read.unistall;
+  }
+
   test::ScratchFolder setup, install, menu;
   RunRecord record;
-  PreferenceFile ini;
   TextTable texts;
 };
 
 TEST_F(StartMenuEntriesTest, SixLinksInANewFolder) {
-  ASSERT_TRUE(WriteAll(record.setupIniPath,
-                       "[StartMenue]\r\nHelp=doc\\help.chm\r\nURL=http://example.org/myapp\r\n"
-                       "Exe=tools\\Viewer.App.exe\r\nIUpdater=1\r\nUnistall=1\r\n"));
+  UseSetupIni(
+      "[StartMenue]\r\nHelp=doc\\help.chm\r\nURL=http://example.org/myapp\r\n"
+      "Exe=tools\\Viewer.App.exe\r\nIUpdater=1\r\nUnistall=1\r\n");
   texts.install.help = "  Help  ";
   texts.install.uninstall = " Remove My App ";
-  CreateStartMenuEntries(ini, record, texts);
+  CreateStartMenuEntries(record, texts);
 
-  EXPECT_FALSE(ini.IsOpen());
-  EXPECT_EQ(record.config.exe, "tools\\Viewer.App.exe");  // kept for uninstall.dat
   const std::string& s = record.startMenuFolder;
   const std::string& i = record.installFolder;
   ExpectLink(s + "My App.lnk", i + "MyApp.exe", i, "-fast \"two words\"", i + "MyApp.exe");
@@ -80,9 +86,9 @@ TEST_F(StartMenuEntriesTest, ExistingFolderKeepsItsContentsAndOnlyConfiguredLink
   ASSERT_TRUE(CreateFolderPath(record.startMenuFolder));
   ASSERT_TRUE(WriteAll(record.startMenuFolder + "Other.txt", "mine"));
   // 256 has a low byte of 0: no updater link.
-  ASSERT_TRUE(WriteAll(record.setupIniPath, "[StartMenue]\r\nIUpdater=256\r\n"));
+  UseSetupIni("[StartMenue]\r\nIUpdater=256\r\n");
   record.config.progExe.clear();  // no program link although a link name is set
-  CreateStartMenuEntries(ini, record, texts);
+  CreateStartMenuEntries(record, texts);
 
   EXPECT_EQ(ReadAll(record.startMenuFolder + "Other.txt"), "mine");
   WIN32_FIND_DATAA found;

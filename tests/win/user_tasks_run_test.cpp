@@ -14,8 +14,8 @@
 #include "actions_test_support.h"
 #include "platform/admin_login.h"
 #include "platform/folders.h"
-#include "platform/ini_file.h"
 #include "setup/run_record.h"
+#include "setup/setup_config.h"
 #include "setup/text_table.h"
 #include "ui/copy_file_dialog_win.h"
 #include "ui/window_services_win.h"
@@ -103,6 +103,7 @@ class UserTasksRun : public ::testing::Test {
                        "\r\n";
     for (size_t i = 0; i < tasks.size(); ++i) text += "Task" + std::to_string(i + 1) + " = " + tasks[i] + "\r\n";
     ASSERT_TRUE(test::WriteAll(record_.setupIniPath, text));
+    record_.config = ReadSetupConfig(record_.setupIniPath);  // as the start-up reads it
   }
 
   Win32WindowServices ui_{GetModuleHandleA(nullptr)};
@@ -111,7 +112,6 @@ class UserTasksRun : public ::testing::Test {
   CopyFileDialog dialog_{ui_, texts_, login_};
   test::ScratchFolder scratch_;
   RunRecord record_;
-  PreferenceFile ini_;
   std::string setup_, install_, menu_, desktop_, startup_, system_;
 };
 
@@ -155,7 +155,7 @@ TEST_F(UserTasksRun, EveryKindLeavesItsEffectsAndRecords) {
     Press(dialog, kReplaceYesButton);
     if (test::WaitForMessageBox(&question, "", 30000)) test::PressDialogButton(question.hwnd, IDNO);
   });
-  RunUserTasks(record_, ini_, texts_, ui_, login_, dialog_);
+  RunUserTasks(record_, texts_, ui_, login_, dialog_);
   script.Join();
 
   // The record list, in full.
@@ -238,7 +238,6 @@ TEST_F(UserTasksRun, EveryKindLeavesItsEffectsAndRecords) {
   EXPECT_FALSE(test::RegistryKeyExists(HKEY_CURRENT_USER, std::string(kFileExts) + ".qvtb"));
 
   EXPECT_EQ(login_.logins, 0);
-  EXPECT_FALSE(ini_.IsOpen());
 }
 
 TEST_F(UserTasksRun, TheOtherAssociationLayoutThroughTheSeam) {
@@ -246,7 +245,7 @@ TEST_F(UserTasksRun, TheOtherAssociationLayoutThroughTheSeam) {
   WriteSetupIni({"10|qvtool.exe|qvtc|QV other layout|0|qvtool.exe|"});
   MachineClassTaskSystem system(ui_, login_, dialog_);
   std::vector<std::string> records;
-  RunUserTasks(ini_, UserTaskSettingsOf(record_, texts_), system, records);
+  RunUserTasks(record_.config.userTaskLines, UserTaskSettingsOf(record_, texts_), system, records);
   EXPECT_EQ(records, std::vector<std::string>{"10|qvtc|qvtool.exe"});
   EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, "Software\\Classes\\.qvtc", ""), "qvtool.exe");
   EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, "Software\\Classes\\qvtool.exe", ""), "QV other layout");

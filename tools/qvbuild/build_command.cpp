@@ -293,12 +293,12 @@ int RunBuild(const BuildRequest& request) {
   std::vector<SourceItem> setupItems, programItems;
   if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);
   if (!ScanFolder(request.programDir, false, &programItems, &error)) return Refuse(error);
-  std::unique_ptr<IniDocument> setupConfig;
-  if (!PrepareSetupIni(request.setupDir, request.setValues, request.strict, &setupItems, programItems, &setupConfig,
-                       &error)) {
+  std::unique_ptr<IniFileLines> packedSetupIni;
+  if (!PrepareSetupIni(request.setupDir, request.setValues, request.strict, &setupItems, programItems,
+                       &packedSetupIni, &error)) {
     return Refuse(error);
   }
-  const uint8_t split = SplitSetting(*setupConfig);
+  const uint8_t split = SetupConfigOf(*packedSetupIni).split;
   if (HasName(setupItems, "setup.pck")) {
     return Refuse(Shown(request.setupDir / "setup.pck") + ": the builder makes setup.pck; remove this one");
   }

@@ -10,7 +10,7 @@
 namespace qv::build {
 namespace fs = std::filesystem;
 
-bool ReadIniDocument(const std::filesystem::path& path, std::unique_ptr<IniDocument>* document, std::string* error) {
+bool ReadIniDocument(const std::filesystem::path& path, std::unique_ptr<IniFileLines>* document, std::string* error) {
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(path, ec);
   std::vector<uint8_t> bytes;
@@ -19,11 +19,11 @@ bool ReadIniDocument(const std::filesystem::path& path, std::unique_ptr<IniDocum
     return false;
   }
   if (!ReadWholeFile(path, size, &bytes, error)) return false;
-  *document = std::make_unique<IniDocument>(std::move(bytes));
+  *document = std::make_unique<IniFileLines>(std::move(bytes));
   return true;
 }
 
-bool CheckSetupBeforePacking(const fs::path& setupDir, const IniDocument& setupIni,
+bool CheckSetupBeforePacking(const fs::path& setupDir, const IniFileLines& setupIni,
                              const std::vector<SourceItem>& setupItems, const std::vector<SourceItem>* programItems,
                              bool strict) {
   SetupFolderView view;
@@ -31,10 +31,10 @@ bool CheckSetupBeforePacking(const fs::path& setupDir, const IniDocument& setupI
   for (const SourceItem& item : setupItems) {
     if (!item.folder) view.setupFiles.push_back(item.name);
   }
-  view.readSetupFile = [&](const std::string& name) -> std::unique_ptr<IniDocument> {
+  view.readSetupFile = [&](const std::string& name) -> std::unique_ptr<IniFileLines> {
     for (const SourceItem& item : setupItems) {
       if (item.folder || !IniNamesEqual(item.name.c_str(), name.c_str())) continue;
-      std::unique_ptr<IniDocument> document;
+      std::unique_ptr<IniFileLines> document;
       std::string error;
       if (ReadIniDocument(item.hostPath, &document, &error)) return document;
       std::fprintf(stderr, "qvbuild: %s\n", error.c_str());
@@ -56,9 +56,9 @@ bool CheckSetupBeforePacking(const fs::path& setupDir, const IniDocument& setupI
 
 bool PrepareSetupIni(const fs::path& setupDir, const std::vector<std::string>& setValues, bool strict,
                      std::vector<SourceItem>* setupItems, const std::vector<SourceItem>& programItems,
-                     std::unique_ptr<IniDocument>* setupIni, std::string* error) {
+                     std::unique_ptr<IniFileLines>* setupIni, std::string* error) {
   const fs::path path = setupDir / "setup.ini";
-  std::unique_ptr<IniDocument> read;
+  std::unique_ptr<IniFileLines> read;
   if (!ReadIniDocument(path, &read, error)) return false;
   std::vector<SetupOverride> overrides;
   for (const std::string& text : setValues) {
@@ -66,7 +66,7 @@ bool PrepareSetupIni(const fs::path& setupDir, const std::vector<std::string>& s
   }
   auto packed = std::make_shared<std::vector<uint8_t>>();
   if (!ApplySetupOverrides(*read, overrides, packed.get(), error)) return false;
-  *setupIni = std::make_unique<IniDocument>(std::vector<uint8_t>(*packed));
+  *setupIni = std::make_unique<IniFileLines>(std::vector<uint8_t>(*packed));
   if (!CheckSetupBeforePacking(setupDir, **setupIni, *setupItems, &programItems, strict)) {
     *error = Shown(setupDir) + ": the setup folder has the errors listed above" +
              (strict ? " (--strict counts warnings as errors)" : "");
@@ -88,7 +88,7 @@ int RunCheck(const fs::path& setupDir, const fs::path& programDir, bool strict) 
     std::fprintf(stderr, "qvbuild: %s: missing; a setup folder needs its setup.ini\n", Shown(setupIniPath).c_str());
     return kExitFailed;
   }
-  std::unique_ptr<IniDocument> setupIni;
+  std::unique_ptr<IniFileLines> setupIni;
   std::vector<SourceItem> setupItems, programItems;
   if (!ReadIniDocument(setupIniPath, &setupIni, &error) || !ScanFolder(setupDir, true, &setupItems, &error) ||
       (!programDir.empty() && !ScanFolder(programDir, false, &programItems, &error))) {

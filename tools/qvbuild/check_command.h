@@ -12,12 +12,12 @@
 namespace qv::build {
 
 // Reads the whole file into a document; false with a message naming the file.
-bool ReadIniDocument(const std::filesystem::path& path, std::unique_ptr<IniDocument>* document, std::string* error);
+bool ReadIniDocument(const std::filesystem::path& path, std::unique_ptr<IniFileLines>* document, std::string* error);
 
 // Runs the checks on a setup folder already scanned and read (`program`:
 // the program folder's items, or null when it was not given) and prints
 // every problem to the error stream. False when they refuse a build.
-bool CheckSetupBeforePacking(const std::filesystem::path& setupDir, const IniDocument& setupIni,
+bool CheckSetupBeforePacking(const std::filesystem::path& setupDir, const IniFileLines& setupIni,
                              const std::vector<SourceItem>& setupItems, const std::vector<SourceItem>* programItems,
                              bool strict);
 
@@ -27,7 +27,7 @@ bool CheckSetupBeforePacking(const std::filesystem::path& setupDir, const IniDoc
 // must stop (the problems themselves are printed already).
 bool PrepareSetupIni(const std::filesystem::path& setupDir, const std::vector<std::string>& setValues, bool strict,
                      std::vector<SourceItem>* setupItems, const std::vector<SourceItem>& programItems,
-                     std::unique_ptr<IniDocument>* setupIni, std::string* error);
+                     std::unique_ptr<IniFileLines>* setupIni, std::string* error);
 
 // `qvbuild check --setup DIR [--program DIR] [--strict]`: exit code 0 when
 // nothing refuses a build, 1 otherwise.

@@ -11,7 +11,9 @@
 #include "setup/apply_settings.h"
 #include "setup/language_list.h"
 #include "setup/text_table.h"
-#include "setup_known_keys.h"
+#include "author_tables.h"
+#include "setup/setup_keys.h"
+#include "setup/user_task_line.h"
 
 namespace qv::build {
 namespace {
@@ -39,7 +41,7 @@ class Report {
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A name of the file as the terminal shows it (UTF-8).
-std::string ShownName(const IniDocument& doc, const char* text) {
+std::string ShownName(const IniFileLines& doc, const char* text) {
   return doc.utf8() ? std::string(text) : Utf8FromSingleByte(text);
 }
 std::string ShownSingleByte(const std::string& text) { return Utf8FromSingleByte(text); }
@@ -95,7 +97,7 @@ bool KeyKnown(const std::vector<KnownName>& known, const char* group, const char
 
 // Files that the installer cannot read as text at all. True when the rest of
 // the file is not worth checking.
-bool UnreadableText(const IniDocument& doc, Report& report) {
+bool UnreadableText(const IniFileLines& doc, Report& report) {
   const std::vector<uint8_t>& bytes = doc.bytes();
   if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
     report.Add(0, kError,
@@ -129,7 +131,7 @@ size_t Utf8SequenceAt(const uint8_t* p, const uint8_t* end) {
 // A file without the mark is read byte by byte as Windows-1252. When its
 // bytes above 7F are all well-formed UTF-8, it was meant as UTF-8, and every
 // accented letter would come out as two wrong ones.
-void Utf8WithoutMark(const IniDocument& doc, Report& report) {
+void Utf8WithoutMark(const IniFileLines& doc, Report& report) {
   if (doc.utf8()) return;
   const std::vector<uint8_t>& bytes = doc.bytes();
   const uint8_t* end = bytes.data() + bytes.size();
@@ -156,7 +158,7 @@ void Utf8WithoutMark(const IniDocument& doc, Report& report) {
 }
 
 // The group each line stands in (nullptr before the first group line).
-std::vector<const char*> GroupsOfLines(const IniDocument& doc) {
+std::vector<const char*> GroupsOfLines(const IniFileLines& doc) {
   std::vector<const char*> groups;
   const char* group = nullptr;
   for (const IniLine& line : doc.lines()) {
@@ -168,7 +170,7 @@ std::vector<const char*> GroupsOfLines(const IniDocument& doc) {
 
 // In a UTF-8 file, a value with a character above U+00FF (or a broken
 // sequence) reads as the empty text.
-void EmptiedValues(const IniDocument& doc, Report& report) {
+void EmptiedValues(const IniFileLines& doc, Report& report) {
   if (!doc.utf8()) return;
   const std::vector<const char*> groups = GroupsOfLines(doc);
   for (size_t i = 0; i < doc.lines().size(); ++i) {
@@ -185,8 +187,8 @@ void EmptiedValues(const IniDocument& doc, Report& report) {
 }
 
 // Unknown, misplaced and repeated groups and keys.
-void CheckNames(const IniDocument& doc, const std::vector<KnownName>& known,
-                bool (*dynamicKey)(const char* group, const char* key), Report& report) {
+void CheckNames(const IniFileLines& doc, const std::vector<KnownName>& known,
+                bool (*findsKey)(const char* group, const char* key), Report& report) {
   const std::vector<const char*> groups = GroupsOfLines(doc);
   std::vector<size_t> groupLines;
   for (size_t i = 0; i < doc.lines().size(); ++i) {
@@ -221,7 +223,7 @@ void CheckNames(const IniDocument& doc, const std::vector<KnownName>& known,
       continue;
     }
     const std::string name = ShownName(doc, group) + "." + shownKey;
-    if (KeyKnown(known, group, line.name) || (dynamicKey && dynamicKey(group, line.name))) {
+    if (findsKey ? findsKey(group, line.name) : KeyKnown(known, group, line.name)) {
       for (size_t j = i; j-- > 0 && doc.lines()[j].kind != IniLineKind::Group;) {
         const IniLine& earlier = doc.lines()[j];
         if (earlier.kind == IniLineKind::Key && IniNamesEqual(earlier.name, line.name)) {
@@ -243,7 +245,7 @@ void CheckNames(const IniDocument& doc, const std::vector<KnownName>& known,
 class SetupIniChecks {
  public:
   SetupIniChecks(const SetupFolderView& view, std::vector<CheckProblem>* out)
-      : view_(view), doc_(*view.setupIni), report_("setup.ini", out), out_(out) {}
+      : view_(view), doc_(*view.setupIni), config_(SetupConfigOf(doc_)), report_("setup.ini", out), out_(out) {}
 
   void Run() {
     if (UnreadableText(doc_, report_)) {
@@ -256,16 +258,14 @@ class SetupIniChecks {
     Utf8WithoutMark(doc_, report_);
     EmptiedValues(doc_, report_);
     std::vector<KnownName> known;
-    size_t count = 0;
-    const KnownSetupKey* keys = KnownSetupKeys(&count);
-    for (size_t i = 0; i < count; ++i) {
-      // The task lines are matched by IsUserTaskLineKey; "Task1" stands for
-      // them in suggestions.
-      const bool taskLine = std::strchr(keys[i].key, '<') != nullptr;
-      known.push_back({keys[i].group, taskLine ? "Task1" : keys[i].key});
+    for (size_t i = 0; i < kSetupKeyCount; ++i) {
+      // "Task1" stands for the numbered task lines in suggestions.
+      const bool taskLines = kSetupKeys[i].type == SetupValueType::kTaskLines;
+      known.push_back({kSetupKeys[i].group, taskLines ? "Task1" : kSetupKeys[i].key});
     }
-    CheckNames(doc_, known, IsUserTaskLineKey, report_);
-    for (size_t i = 0; i < count; ++i) CheckType(keys[i]);
+    CheckNames(
+        doc_, known, [](const char* group, const char* key) { return FindSetupKey(group, key) != nullptr; }, report_);
+    for (size_t i = 0; i < kSetupKeyCount; ++i) CheckType(kSetupKeys[i]);
     ProgramFolder();
     ProgramTitle();
     DoubledBackslashes();
@@ -280,8 +280,9 @@ class SetupIniChecks {
     return at < 0 ? 0 : doc_.LineNumber(static_cast<size_t>(at));
   }
 
-  void CheckType(const KnownSetupKey& key) {
-    if (key.type == SetupValueType::kText) return;
+  void CheckType(const SetupKey& key) {
+    const bool flag = key.type == SetupValueType::kFlag8;
+    if (!flag && key.type != SetupValueType::kInteger32 && key.type != SetupValueType::kNumber16) return;
     const ptrdiff_t at = doc_.FindKey(key.group, key.key);
     if (at < 0) return;
     const std::string name = std::string(key.group) + "." + key.key;
@@ -294,7 +295,7 @@ class SetupIniChecks {
     if (end == digitsAt) {
       report_.Add(line, kError,
                   name + ": \"" + ShownSingleByte(raw) + "\" is not a number, and the installer reads it as 0; write " +
-                      (key.type == SetupValueType::kFlag ? "1 (set) or 0 (not set)" : "a decimal number"));
+                      (flag ? "1 (set) or 0 (not set)" : "a decimal number"));
       return;
     }
     const int32_t value = ParseDecimalPrefix(raw);
@@ -303,12 +304,12 @@ class SetupIniChecks {
           line, kWarning,
           name + ": \"" + ShownSingleByte(raw) + "\" is read as " + std::to_string(value) + "; write the number alone");
     }
-    if (key.type == SetupValueType::kFlag && value != 0 && LowByte(value) == 0) {
+    if (flag && value != 0 && LowByte(value) == 0) {
       report_.Add(line, kWarning,
                   name + ": " + std::to_string(value) +
                       " counts as not set (only the low 8 bits of a flag count); write 1 to set it");
     }
-    if (key.type == SetupValueType::kInteger16 && LowWord(value) != value) {
+    if (key.type == SetupValueType::kNumber16 && LowWord(value) != value) {
       report_.Add(line, kWarning,
                   name + ": " + std::to_string(value) + " is read as " + std::to_string(LowWord(value)) +
                       " (only the low 16 bits count)");
@@ -320,7 +321,7 @@ class SetupIniChecks {
   // chosen folder itself: by default the root of Program Files.
   void ProgramFolder() {
     const ptrdiff_t at = doc_.FindKey("Settings", "DefaultDir");
-    const std::string dir = doc_.Text("Settings", "DefaultDir");
+    const std::string dir = config_.defaultDir.value_or(std::string());
     if (!ProgramFolderName(dir).empty()) return;
     const std::string what = at < 0 ? "Settings.DefaultDir is missing"
                              : dir.empty()
@@ -336,7 +337,7 @@ class SetupIniChecks {
   // window, its texts and the program's link names.
   void ProgramTitle() {
     const ptrdiff_t at = doc_.FindKey("Info", "Titel");
-    if (!doc_.Text("Info", "Titel").empty()) return;
+    if (at >= 0 && !config_.titel.empty()) return;
     report_.Add(at < 0 ? 0 : doc_.LineNumber(static_cast<size_t>(at)), kWarning,
                 std::string("Info.Titel is ") + (at < 0 ? "missing" : "empty") +
                     ": the installer calls the program \"--- unkown ---\" in its window and link names; write "
@@ -400,19 +401,19 @@ class SetupIniChecks {
   }
 
   void NamedSetupFiles() {
-    for (const LanguageEntry& entry : ParseLanguageList(doc_.Text("Settings", "Language"))) {
+    for (const LanguageEntry& entry : ParseLanguageList(config_.language)) {
       SetupFileNamed("Settings", "Language", entry.fileName);
       if (entry.fileName.empty() || !InSetupFolder(entry.fileName) || !view_.readSetupFile) continue;
       LanguageFile(entry.fileName);
     }
-    SetupFileNamed("Task", "ScriptFile", doc_.Text("Task", "ScriptFile"));
-    for (const char* key : {"BeforeSetup", "WhileSetup", "AfterSetup"}) {
-      SetupFileNamed("UserTask", key, doc_.Text("UserTask", key));
-    }
+    SetupFileNamed("Task", "ScriptFile", config_.scriptFile);
+    SetupFileNamed("UserTask", "BeforeSetup", config_.beforeSetup);
+    SetupFileNamed("UserTask", "WhileSetup", config_.whileSetup);
+    SetupFileNamed("UserTask", "AfterSetup", config_.afterSetup);
   }
 
   void LanguageFile(const std::string& name) {
-    const std::unique_ptr<IniDocument> language = view_.readSetupFile(name);
+    const std::unique_ptr<IniFileLines> language = view_.readSetupFile(name);
     if (!language) return;
     Report report(ShownSingleByte(name), out_);
     if (UnreadableText(*language, report)) return;
@@ -431,35 +432,26 @@ class SetupIniChecks {
   }
 
   void NamedProgramFiles() {
-    for (const auto& [group, key] : {std::pair{"Settings", "ProgExe"}, {"StartMenue", "Help"}, {"StartMenue", "Exe"}}) {
-      ProgramFileNamed(LineOf(group, key), std::string(group) + "." + key, doc_.Text(group, key));
-    }
+    ProgramFileNamed(LineOf("Settings", "ProgExe"), "Settings.ProgExe", config_.progExe);
+    ProgramFileNamed(LineOf("StartMenue", "Help"), "StartMenue.Help", config_.help);
+    ProgramFileNamed(LineOf("StartMenue", "Exe"), "StartMenue.Exe", config_.exe);
   }
 
   void UserTasks();
   void UserTaskLine(int index, const std::string& text, int line);
 
   const SetupFolderView& view_;
-  const IniDocument& doc_;
+  const IniFileLines& doc_;
+  const SetupConfig config_;  // what the installer makes of the same bytes
   Report report_;
   std::vector<CheckProblem>* out_;
 };
 
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
-    fields.push_back(line.substr(start, bar - start));
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
 void SetupIniChecks::UserTasks() {
-  const int16_t number = LowWord(doc_.Integer("UserTask", "Number", 0));
+  const int16_t number = config_.userTaskNumber;
   for (int i = 1; i <= number; ++i) {
     const std::string key = "Task" + std::to_string(i);
-    const std::string text = doc_.Text("UserTask", key.c_str());
+    const std::string text = static_cast<size_t>(i) <= config_.userTaskLines.size() ? config_.userTaskLines[i - 1] : "";
     if (text.empty()) {
       report_.Add(LineOf("UserTask", "Number"), kWarning,
                   "UserTask." + key + " is missing or empty, though UserTask.Number is " + std::to_string(number) +
@@ -472,7 +464,9 @@ void SetupIniChecks::UserTasks() {
   const std::vector<const char*> groups = GroupsOfLines(doc_);
   for (size_t i = 0; i < doc_.lines().size(); ++i) {
     const IniLine& line = doc_.lines()[i];
-    if (line.kind != IniLineKind::Key || groups[i] == nullptr || !IsUserTaskLineKey(groups[i], line.name)) continue;
+    if (line.kind != IniLineKind::Key || groups[i] == nullptr) continue;
+    const SetupKey* key = FindSetupKey(groups[i], line.name);
+    if (key == nullptr || key->type != SetupValueType::kTaskLines) continue;
     const int32_t index = ParseDecimalPrefix(line.name + 4);
     if (index > number || index < 1) {
       report_.Add(doc_.LineNumber(i), kWarning,
@@ -484,16 +478,16 @@ void SetupIniChecks::UserTasks() {
 
 void SetupIniChecks::UserTaskLine(int index, const std::string& text, int line) {
   const std::string name = "UserTask.Task" + std::to_string(index);
-  const std::vector<std::string> fields = SplitFields(text);
-  const std::string kindText(TrimLeadingBlanks(fields[0]));
+  const TaskFields fields(text);
+  const std::string kindText(TrimLeadingBlanks(fields[1]));
   const size_t sign = !kindText.empty() && (kindText[0] == '+' || kindText[0] == '-') ? 1 : 0;
   if (kindText.size() <= sign || kindText[sign] < '0' || kindText[sign] > '9') {
     report_.Add(line, kError,
-                name + ": the task kind \"" + ShownSingleByte(fields[0]) +
+                name + ": the task kind \"" + ShownSingleByte(fields[1]) +
                     "\" is not a number; a task line begins with its kind (0 to 10) and \"|\"");
     return;
   }
-  const int kind = LowSignedByte(ReadTaskDecimal(fields[0]));
+  const int kind = UserTaskKind(fields);
   const KnownTaskKind* known = FindTaskKind(kind);
   if (known == nullptr) {
     report_.Add(line, kError,
@@ -501,7 +495,7 @@ void SetupIniChecks::UserTaskLine(int index, const std::string& text, int line) 
     return;
   }
   auto field = [&](size_t number) -> std::string {
-    return number <= fields.size() ? std::string(TrimTrailingBlanks(TrimLeadingBlanks(fields[number - 1]))) : "";
+    return std::string(TrimTrailingBlanks(TrimLeadingBlanks(fields[number])));
   };
   for (size_t i = 0; i < std::size(known->fields) && known->fields[i].name != nullptr; ++i) {
     if (!known->fields[i].required || !field(i + 2).empty()) continue;

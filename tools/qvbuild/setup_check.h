@@ -23,11 +23,11 @@ struct CheckProblem {
 };
 
 struct SetupFolderView {
-  const IniDocument* setupIni = nullptr;
+  const IniFileLines* setupIni = nullptr;
   // Names of the files in the setup folder as the package holds them
   // (Windows-1252), and a way to read one of them.
   std::vector<std::string> setupFiles;
-  std::function<std::unique_ptr<IniDocument>(const std::string& name)> readSetupFile;
+  std::function<std::unique_ptr<IniFileLines>(const std::string& name)> readSetupFile;
   // The program folder's entry names ("\" between folders, folders end with
   // "\"), when it was given: then names relative to the installation folder
   // are looked for there.

@@ -17,7 +17,7 @@ size_t LineEnd(const std::vector<uint8_t>& bytes, size_t at) {
   return at;
 }
 
-bool ApplyOne(const IniDocument& doc, const SetupOverride& set, std::vector<uint8_t>* out, std::string* error) {
+bool ApplyOne(const IniFileLines& doc, const SetupOverride& set, std::vector<uint8_t>* out, std::string* error) {
   std::string group = set.group, key = set.key, value = set.value;
   if (!doc.utf8() && (!Utf8ToWindows1252(set.group, &group) || !Utf8ToWindows1252(set.key, &key) ||
                       !Utf8ToWindows1252(set.value, &value))) {
@@ -26,7 +26,7 @@ bool ApplyOne(const IniDocument& doc, const SetupOverride& set, std::vector<uint
     return false;
   }
   std::vector<uint8_t> bytes = doc.bytes();
-  const size_t first = doc.utf8() ? kIniByteOrderMarkSize : 0;
+  const size_t first = doc.utf8() ? kUtf8MarkSize : 0;
   const std::vector<IniLine>& lines = doc.lines();
   const ptrdiff_t at = doc.FindKey(set.group.c_str(), set.key.c_str());
   std::string insert;
@@ -82,11 +82,11 @@ bool ParseSetupOverride(const std::string& text, SetupOverride* result, std::str
   return true;
 }
 
-bool ApplySetupOverrides(const IniDocument& setupIni, const std::vector<SetupOverride>& overrides,
+bool ApplySetupOverrides(const IniFileLines& setupIni, const std::vector<SetupOverride>& overrides,
                          std::vector<uint8_t>* bytes, std::string* error) {
   *bytes = setupIni.bytes();
   for (const SetupOverride& set : overrides) {
-    const IniDocument current{std::vector<uint8_t>(*bytes)};
+    const IniFileLines current{std::vector<uint8_t>(*bytes)};
     if (!ApplyOne(current, set, bytes, error)) return false;
   }
   return true;

@@ -24,7 +24,7 @@ bool ParseSetupOverride(const std::string& text, SetupOverride* result, std::str
 // lacks is added at the end of the group; a missing group is appended. The
 // value is written in the file's encoding (Windows-1252 in a single-byte
 // file, refused when that cannot hold it). False with the reason.
-bool ApplySetupOverrides(const IniDocument& setupIni, const std::vector<SetupOverride>& overrides,
+bool ApplySetupOverrides(const IniFileLines& setupIni, const std::vector<SetupOverride>& overrides,
                          std::vector<uint8_t>* bytes, std::string* error);
 
 }  // namespace qv::build

@@ -4,7 +4,8 @@
 
 #include "platform/folders.h"
 #include "setup/text_table.h"
-#include "setup_known_keys.h"
+#include "author_tables.h"
+#include "setup/setup_keys.h"
 
 namespace qv::build {
 namespace {
@@ -31,18 +32,14 @@ std::string Code(const std::string& text) { return text.empty() ? "" : "`" + Cel
 
 std::string SetupKeys() {
   std::string out = "| Group | Key | Type | Default | Effect |\n|---|---|---|---|---|\n";
-  size_t count = 0;
-  const KnownSetupKey* keys = KnownSetupKeys(&count);
-  for (size_t i = 0; i < count; ++i) {
-    const KnownSetupKey& key = keys[i];
-    const std::string fallback = key.defaultValue;
-    // A default that names another value is written as it stands.
-    const std::string shownDefault =
-        fallback.empty()                                                                     ? "(empty)"
-        : fallback.find('`') != std::string::npos || fallback.rfind("the ", 0) == 0 ? Cell(fallback)
-                                                                                             : Code(fallback);
-    out += "| " + std::string(key.group) + " | " + key.key + " | " + SetupValueTypeName(key.type) + " | " +
-           shownDefault + " | " + Cell(key.effect) + " |\n";
+  for (size_t i = 0; i < kSetupKeyCount; ++i) {
+    const SetupKey& key = kSetupKeys[i];
+    // A default taken from another value where it is used is named in words.
+    const std::string fallback = *key.defaultFrom != 0         ? Cell(key.defaultFrom)
+                                 : *key.defaultValue == 0 ? "(empty)"
+                                                          : Code(key.defaultValue);
+    out += "| " + std::string(key.group) + " | " + key.key + " | " + SetupValueTypeName(key.type) + " | " + fallback +
+           " | " + Cell(key.effect) + " |\n";
   }
   return out;
 }

@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "base/decimal_text.h"
-#include "base/low_bits.h"
 
 namespace qv::build {
 
-IniDocument::IniDocument(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
+IniFileLines::IniFileLines(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
   size_t start = 0;
-  if (StartsWithIniByteOrderMark(bytes_.data(), bytes_.size())) {
+  if (StartsWithUtf8Mark(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()))) {
     utf8_ = true;
-    start = kIniByteOrderMarkSize;
+    start = kUtf8MarkSize;
   }
   const size_t size = bytes_.size() - start;
   buffer_.reset(new char[size + 2]);
@@ -33,7 +32,7 @@ IniDocument::IniDocument(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) 
   }
 }
 
-ptrdiff_t IniDocument::FindKey(const char* group, const char* key) const {
+ptrdiff_t IniFileLines::FindKey(const char* group, const char* key) const {
   const std::string wantedGroup = utf8_ ? Utf8FromSingleByte(group) : std::string(group);
   const std::string wantedKey = utf8_ ? Utf8FromSingleByte(key) : std::string(key);
   size_t i = 0;
@@ -49,16 +48,19 @@ ptrdiff_t IniDocument::FindKey(const char* group, const char* key) const {
   return -1;
 }
 
-std::string IniDocument::Text(const char* group, const char* key, const std::string& fallback) const {
+std::string IniFileLines::Text(const char* group, const char* key, const std::string& fallback) const {
   const ptrdiff_t at = FindKey(group, key);
   return at < 0 ? fallback : IniValueText(lines_[static_cast<size_t>(at)].value, utf8_);
 }
 
-int32_t IniDocument::Integer(const char* group, const char* key, int32_t fallback) const {
+int32_t IniFileLines::Integer(const char* group, const char* key, int32_t fallback) const {
   const ptrdiff_t at = FindKey(group, key);
   return at < 0 ? fallback : ParseDecimalPrefix(lines_[static_cast<size_t>(at)].value);
 }
 
-uint8_t SplitSetting(const IniDocument& setupIni) { return LowByte(setupIni.Integer("Settings", "Split", 0)); }
+SetupConfig SetupConfigOf(const IniFileLines& setupIni) {
+  const std::vector<uint8_t>& bytes = setupIni.bytes();
+  return ParseSetupConfig(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 }  // namespace qv::build

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "base/ini_parse.h"
+#include "setup/setup_config.h"
 
 namespace qv::build {
 
-class IniDocument {
+class IniFileLines {
  public:
-  explicit IniDocument(std::vector<uint8_t> bytes);
-  IniDocument(const IniDocument&) = delete;
-  IniDocument& operator=(const IniDocument&) = delete;
+  explicit IniFileLines(std::vector<uint8_t> bytes);
+  IniFileLines(const IniFileLines&) = delete;
+  IniFileLines& operator=(const IniFileLines&) = delete;
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   bool utf8() const { return utf8_; }
@@ -26,7 +27,7 @@ class IniDocument {
   int LineNumber(size_t index) const { return lineNumbers_[index]; }
   // Where a name of lines() (which the parse leaves in place) stands in bytes().
   size_t FileOffsetOf(const char* name) const {
-    return static_cast<size_t>(name - buffer_.get()) + (utf8_ ? kIniByteOrderMarkSize : 0);
+    return static_cast<size_t>(name - buffer_.get()) + (utf8_ ? kUtf8MarkSize : 0);
   }
 
   // The installer's look-up: the first group line of that name, then the
@@ -44,8 +45,7 @@ class IniDocument {
   std::vector<int> lineNumbers_;
 };
 
-// Settings.Split, low 8 bits as the installer keeps them: the program files
-// then travel in a ".pkj" file beside the installer.
-uint8_t SplitSetting(const IniDocument& setupIni);
+// The setup configuration that the installer makes of these bytes.
+SetupConfig SetupConfigOf(const IniFileLines& setupIni);
 
 }  // namespace qv::build

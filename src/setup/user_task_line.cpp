@@ -1,4 +1,4 @@
-#include "actions/user_task_line.h"
+#include "setup/user_task_line.h"
 
 namespace qv {
 
@@ -20,6 +20,10 @@ const std::string& TaskFields::operator[](size_t number) const {
   if (number == 0 || number > fields_.size()) return kEmpty;
   return fields_[number - 1];
 }
+
+int8_t UserTaskKind(const TaskFields& fields) { return LowSignedByte(ReadTaskDecimal(fields[1])); }
+
+int8_t UserTaskKind(const std::string& line) { return UserTaskKind(TaskFields(line)); }
 
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder) {
   return ReplaceAll(ReplaceAll(text, "%InstallDir%", installFolder), "%ProgDir%", installFolder);

@@ -26,6 +26,11 @@ class TaskFields {
   std::vector<std::string> fields_;
 };
 
+// The kind of a task line: its first field read as a decimal number, of
+// which the low byte counts, signed (256 is 0, 255 is -1).
+int8_t UserTaskKind(const TaskFields& fields);
+int8_t UserTaskKind(const std::string& line);
+
 // The placeholders of kinds 5, 6 and 8.
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder);  // %InstallDir%, %ProgDir%
 std::string ReplacePreferencePlaceholders(const std::string& text, const std::string& installFolder,
