@@ -294,8 +294,8 @@ int RunBuild(const BuildRequest& request) {
   if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);
   if (!ScanFolder(request.programDir, false, &programItems, &error)) return Refuse(error);
   std::unique_ptr<IniFileLines> packedSetupIni;
-  if (!PrepareSetupIni(request.setupDir, request.setValues, request.strict, &setupItems, programItems,
-                       &packedSetupIni, &error)) {
+  if (!PrepareSetupIni(request.setupDir, request.setValues, request.strict, &setupItems, programItems, &packedSetupIni,
+                       &error)) {
     return Refuse(error);
   }
   const uint8_t split = SetupConfigOf(*packedSetupIni).split;

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "author_tables.h"
 #include "base/decimal_text.h"
 #include "base/low_bits.h"
 #include "base/text.h"
 #include "platform/folders.h"
 #include "setup/apply_settings.h"
 #include "setup/language_list.h"
-#include "setup/text_table.h"
-#include "author_tables.h"
 #include "setup/setup_keys.h"
+#include "setup/text_table.h"
 #include "setup/user_task_line.h"
 
 namespace qv::build {

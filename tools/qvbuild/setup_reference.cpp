@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "platform/folders.h"
-#include "setup/text_table.h"
 #include "author_tables.h"
+#include "platform/folders.h"
 #include "setup/setup_keys.h"
+#include "setup/text_table.h"
 
 namespace qv::build {
 namespace {
@@ -35,7 +35,7 @@ std::string SetupKeys() {
   for (size_t i = 0; i < kSetupKeyCount; ++i) {
     const SetupKey& key = kSetupKeys[i];
     // A default taken from another value where it is used is named in words.
-    const std::string fallback = *key.defaultFrom != 0         ? Cell(key.defaultFrom)
+    const std::string fallback = *key.defaultFrom != 0    ? Cell(key.defaultFrom)
                                  : *key.defaultValue == 0 ? "(empty)"
                                                           : Code(key.defaultValue);
     out += "| " + std::string(key.group) + " | " + key.key + " | " + SetupValueTypeName(key.type) + " | " + fallback +
