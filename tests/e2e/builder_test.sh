@@ -148,7 +148,7 @@ build_case --set Info.Version=9.8.7 --set Settings.Split=1 >/dev/null || fail "-
 grep -q '^Version = 1.0' "$ini" || fail "--set changed the setup folder"
 [ -f "$work/case/out/Install.pkj" ] || fail "--set Settings.Split=1: no Install.pkj (the build read another setup.ini)"
 qvbuild extract "$(win "$work/case/out/Install.exe")" "$(win "$work/case/x")" >/dev/null || fail "--set: extract"
-grep -q $'^Version = 9.8.7\r$' "$work/case/x/setup.ini" || fail "--set: the packed setup.ini: $(cat "$work/case/x/setup.ini")"
+tr -d '\r' <"$work/case/x/setup.ini" | grep -qx 'Version = 9.8.7' || fail "--set: the packed setup.ini: $(cat "$work/case/x/setup.ini")"
 passed=$((passed + 1))
 
 # Test-only damage: each installer is written, and verify refuses it.
