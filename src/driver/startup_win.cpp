@@ -158,6 +158,10 @@ ExitCode RunInstaller(HINSTANCE instance) {
   Installer installer;
   StartRuntime(installer, instance);
   ReadCommandLine(installer.record, GetCommandLineA());
+  if (installer.record.showUsage) {
+    MessageBoxA(nullptr, kUsageText, kUsageTitle, MB_OK | MB_ICONINFORMATION);
+    OrderlyExit(installer, ExitCode::kCompleted);
+  }
   NoteSetupFolderAndInstaller(installer);
   installer.headerImage = LoadHeaderImage(instance);
   CreateTextTable(installer);

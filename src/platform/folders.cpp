@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -58,11 +59,6 @@ std::string ResolveFolder(int32_t code, const SystemFolders& system) {
   }
 }
 
-struct FolderMacro {
-  const char* name;
-  int32_t code;
-};
-
 // Replaced in this order; a replacement may itself hold a later macro.
 const FolderMacro kFolderMacros[] = {
     {"%ProgramFiles%", -6}, {"%Windows%", -3}, {"%System%", -2},      {"%CommonFiles%", 43},
@@ -71,6 +67,11 @@ const FolderMacro kFolderMacros[] = {
 };
 
 }  // namespace
+
+const FolderMacro* FolderMacros(size_t* count) {
+  *count = std::size(kFolderMacros);
+  return kFolderMacros;
+}
 
 std::string SpecialFolder(int32_t code, const SystemFolders& system) {
   std::string folder = ResolveFolder(code, system);

@@ -53,6 +53,15 @@ std::string SpecialFolder(int32_t code);  // Windows builds only
 // including the last "\" or "/" before any "|". Empty without a separator.
 std::string ToolFolderFromCommand(const std::string& command);
 
+// A folder macro and the folder code that replaces it. The folder always
+// ends with "\", so a macro is followed directly by the next name.
+struct FolderMacro {
+  const char* name;  // "%ProgramFiles%"
+  int32_t code;
+};
+// The twelve macros in the order in which they are replaced.
+const FolderMacro* FolderMacros(size_t* count);
+
 // Replaces the twelve folder macros ("%ProgramFiles%", "%Windows%", ...) in
 // order, case-sensitively. A path that begins with a drive ("C:\") comes back
 // unchanged; with `relativeToProgramFiles` set, a path with fewer than two "%"

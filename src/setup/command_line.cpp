@@ -37,6 +37,19 @@ std::string NextCommandLineArgument(std::string_view line, size_t& pos) {
   return std::string(line.substr(start, pos - start));
 }
 
+const char kUsageTitle[] = "Install.exe";
+const char kUsageText[] =
+    "Install.exe [/Q] [/P:folder] [/S:name] [/R:mode]\n\n"
+    "/Q\tinstall without the wizard\n"
+    "/P:folder\tinstallation folder\n"
+    "/S:name\tstart-menu folder name\n"
+    "/R:mode\tcompanion programs: 1 (default) both run; 2 no after-setup\n"
+    "\tprogram; 3 before-setup program only when the package asks; 0 both\n"
+    "Quote a switch whose value holds blanks: \"/P:C:\\My Apps\\Demo\"\n\n"
+    "Exit codes: 0 installed; 2 package damaged; 3 some files not written;\n"
+    "4 cancelled at the running-program warning; 5 refused by the before-setup program;\n"
+    "6 wizard cancelled; 7 no wizard window";
+
 void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
   // The text ends at a zero byte, as the system's command line does.
   commandLine = commandLine.substr(0, commandLine.find('\0'));
@@ -51,6 +64,7 @@ void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
       case 'P': record.presetInstallDir = SwitchValue(argument); break;
       case 'S': record.presetStartMenuName = SwitchValue(argument); break;
       case 'R': record.runMode = LowSignedByte(ParseDecimalPrefix(SwitchValue(argument))); break;
+      case '?': record.showUsage = 1; break;
       default: break;  // not a switch: ignored
     }
   }

@@ -7,6 +7,7 @@
 //   /P<c>dir  preset installation folder   (<c>: any one character, e.g. ":")
 //   /S<c>name preset start-menu folder name
 //   /R<c>n    run mode, decimal, low 8 bits kept
+//   /?        the usage box (no installation)
 //
 // An argument that begins with a double quote runs to the next double quote;
 // there is no escape character. Only the first two characters of an argument
@@ -22,6 +23,11 @@ struct RunRecord;
 // The next argument of `line` starting at `pos` (blanks before it skipped).
 // `pos` moves past the argument. The end of the line gives the empty argument.
 std::string NextCommandLineArgument(std::string_view line, size_t& pos);
+
+// The box that "/?" shows instead of starting an installation: the switches
+// and the exit codes, for whoever writes a deployment script.
+extern const char kUsageTitle[];
+extern const char kUsageText[];
 
 // Sets the silent flag, the presets and the run mode of `record` from the
 // whole command line (the program's own path first, which is skipped). Fields

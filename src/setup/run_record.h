@@ -23,6 +23,7 @@ struct RunRecord {
   std::string presetInstallDir;     // "/P"
   std::string presetStartMenuName;  // "/S"
   int8_t runMode = 1;               // "/R", low 8 bits
+  uint8_t showUsage = 0;            // "/?": the usage box instead of an installation
 
   // Paths of the run.
   std::string installerFile;    // full path of the running program

@@ -34,8 +34,8 @@ fresh() {  # fresh copies of the examples in $work/case, and of the installer pr
   cp -r "$QV_SOURCE_DIR/examples/program" "$work/case/program"
   cp "$build/bin/Install.exe" "$build/bin/Uninstall.exe" "$work/case/stub/"
 }
-build_case() {  # extra builder arguments; $stub, $out (a name in out/) or $outpath choose the files
-  qvbuild build --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")" \
+build_case() {  # extra builder arguments; $setup_dir, $stub, $out (a name in out/) or $outpath choose the files
+  qvbuild build --setup "$(win "${setup_dir:-$work/case/setup}")" --program "$(win "$work/case/program")" \
     --stub "$(win "${stub:-$work/case/stub/Install.exe}")" --out "$(win "${outpath:-$work/case/out/${out:-Install.exe}}")" \
     --no-progress "$@"
 }
@@ -180,6 +180,45 @@ build_case >/dev/null || fail "split build failed"
 [ -f "$work/case/out/Install.pkj" ] || fail "split build wrote no Install.pkj"
 qvbuild list "$(win "$work/case/out/Install.exe")" | grep -q 'setup\.pck' && fail "split installer carries setup.pck"
 qvbuild verify "$(win "$work/case/out/Install.exe")" | grep -q 'Install.pkj' || fail "verify did not check Install.pkj"
+passed=$((passed + 1))
+
+# The setup folder is checked before anything is packed: a mistake that would
+# make an installer do the wrong thing silently is refused with its file, line
+# and fix; a warning is printed, and --strict refuses it too.
+ini=$work/case/setup/setup.ini
+fresh; printf '\xff\xfe[\0S\0' >"$ini"
+expect_refusal "UTF-16 setup.ini" "setup.ini: error: UTF-16 text (byte-order mark FF FE)"
+fresh; sed -i 's/^DefaultDir = .*/DefaultDir = %ProgramFiles%/' "$ini"
+expect_refusal "no program folder name" \
+  'setup.ini:7: error: Settings.DefaultDir "%ProgramFiles%" names no program folder: the installer would unpack'
+if [ "$1" = all ]; then
+  fresh; rm "$work/case/setup/deutsch.lng"
+  expect_refusal "missing language file" 'setup.ini:4: error: Settings.Language names "deutsch.lng", which the setup folder lacks'
+  fresh; sed -i 's/^Titel = .*/Titel = Manuel fran\xc3\xa7ais/' "$ini"
+  expect_refusal "UTF-8 without its mark" "setup.ini:10: error: UTF-8 text without byte-order mark"
+fi
+fresh; sed -i 's/^\[StartMenue\]/[StartMenu]/' "$ini"
+output=$(qvbuild check --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")") ||
+  fail "check refused a folder with warnings only: $output"
+grep -qF "warning: StartMenu.ProgLink: unknown key; did you mean StartMenue.ProgLink?" <<<"$output" ||
+  fail "check: no suggestion for the misspelt group's key: $output"
+build_case >/dev/null || fail "a folder with warnings only did not build"
+rm -f "$work/case/out/"*
+status=0
+output=$(build_case --strict) || status=$?
+[ "$status" -eq 1 ] && grep -qF "error: StartMenu.ProgLink: unknown key" <<<"$output" ||
+  fail "--strict: exit code $status, $output"
+[ -z "$(ls -A "$work/case/out")" ] || fail "--strict: left $(ls "$work/case/out") behind"
+passed=$((passed + 1))
+
+# --set changes the packed copy of setup.ini only; the installer reads the
+# value from it.
+fresh
+build_case --set Info.Version=9.8.7 --set Settings.Split=1 >/dev/null || fail "--set: the build failed"
+grep -q '^Version = 1.0' "$ini" || fail "--set changed the setup folder"
+[ -f "$work/case/out/Install.pkj" ] || fail "--set Settings.Split=1: no Install.pkj (the build read another setup.ini)"
+qvbuild extract "$(win "$work/case/out/Install.exe")" "$(win "$work/case/x")" >/dev/null || fail "--set: extract"
+tr -d '\r' <"$work/case/x/setup.ini" | grep -qx 'Version = 9.8.7' || fail "--set: the packed setup.ini: $(cat "$work/case/x/setup.ini")"
 passed=$((passed + 1))
 
 # Damaged after building: verify refuses each one.
@@ -333,6 +372,13 @@ if [ -x "$native" ]; then
     [ -z "$(ls -A "$work/case/out")" ] || fail "SIG$signal: left $(ls "$work/case/out")"
     passed=$((passed + 1))
   done
+  # setup.ini is read once, from a folder whose path is not ASCII: its Split
+  # is what the build acts on.
+  fresh; mv "$work/case/setup" "$work/case/sétup ü"
+  sed -i 's/Split = 0/Split = 1/' "$work/case/sétup ü/setup.ini"
+  setup_dir="$work/case/sétup ü" build_case >/dev/null || fail "a setup folder with a non-ASCII path did not build"
+  [ -f "$work/case/out/Install.pkj" ] || fail "non-ASCII setup folder: Split was not read"
+  passed=$((passed + 1))
 else
   echo "note: no native builder at $native; the link cases did not run"
 fi

@@ -106,5 +106,29 @@ TEST(CommandLine, AZeroByteEndsTheLine) {
   EXPECT_EQ(record.silent, 0);
 }
 
+// "/?" asks for the usage box; like every switch it needs its "/" and
+// stands after the program's path, before the first empty argument.
+TEST(CommandLine, QuestionMarkAsksForTheUsage) {
+  struct {
+    const char* line;
+    uint8_t showUsage;
+    uint8_t silent;
+  } cases[] = {
+      {"Install.exe /?", 1, 0},      {"Install.exe /?x", 1, 0},    {"Install.exe /Q /?", 1, 1},
+      {"Install.exe ?", 0, 0},       {"Install.exe -?", 0, 0},     {"/? /Q", 0, 1},
+      {"Install.exe \"\" /?", 0, 0}, {"Install.exe \"/?\"", 1, 0}, {"Install.exe", 0, 0},
+  };
+  for (const auto& c : cases) {
+    RunRecord record;
+    ParseCommandLine(c.line, record);
+    EXPECT_EQ(record.showUsage, c.showUsage) << c.line;
+    EXPECT_EQ(record.silent, c.silent) << c.line;
+  }
+  // The box names every switch and the exit codes.
+  for (const char* part : {"/Q", "/P:", "/S:", "/R:", "Exit codes: 0 installed", "7 no wizard window"}) {
+    EXPECT_NE(std::string(kUsageText).find(part), std::string::npos) << part;
+  }
+}
+
 }  // namespace
 }  // namespace qv

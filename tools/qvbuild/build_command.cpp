@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "check_command.h"
 #include "commands.h"
 #include "installer_program.h"
 #include "jc_size_rule.h"
@@ -19,7 +20,6 @@
 #include "package/signed_file.h"
 #include "pending_file.h"
 #include "progress.h"
-#include "setup_settings.h"
 #include "sign_step.h"
 #include "solid_groups.h"
 #include "source_tree.h"
@@ -119,7 +119,9 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
   std::vector<PackJob> jobs;
   for (const SolidUnit& unit : units) {
     PackJob job;
-    for (size_t i : unit) job.members.push_back(PackJob{files[i]->hostPath, files[i]->size, true, {}});
+    for (size_t i : unit) {
+      job.members.push_back(PackJob{files[i]->hostPath, files[i]->size, true, files[i]->contents, {}});
+    }
     if (unit.size() == 1) {
       job = std::move(job.members.front());
     } else {
@@ -269,9 +271,18 @@ int RunBuild(const BuildRequest& request) {
   const fs::path setupIni = request.setupDir / "setup.ini";
   std::error_code ec;
   if (!fs::is_regular_file(setupIni, ec)) return Refuse(Shown(setupIni) + ": missing; a setup folder needs its setup.ini");
-  std::vector<uint8_t> iniBytes;
-  if (!ReadWholeFile(setupIni, fs::file_size(setupIni, ec), &iniBytes, &error)) return Refuse(error);
-  const uint8_t split = ReadSplitSetting(Shown(setupIni));
+
+  // The folders are listed and setup.ini read and checked (once, as the
+  // installer will read it) before any output is made.
+  std::vector<SourceItem> setupItems, programItems;
+  if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);
+  if (!ScanFolder(request.programDir, false, &programItems, &error)) return Refuse(error);
+  std::unique_ptr<IniFileLines> packedSetupIni;
+  if (!PrepareSetupIni(request.setupDir, request.setValues, request.strict, &setupItems, programItems, &packedSetupIni,
+                       &error)) {
+    return Refuse(error);
+  }
+  const uint8_t split = SetupConfigOf(*packedSetupIni).split;
   if (split && outName.find(".exe") == std::string::npos) {
     return Refuse(Shown(request.out) +
                   ": with Settings.Split the name must hold \".exe\", which the installer replaces by \".pkj\" to find "
@@ -285,9 +296,6 @@ int RunBuild(const BuildRequest& request) {
   PendingFile installer(request.out);
   if (!installer.Open(&error) || !programFile.Open(&error)) return Refuse(error);
 
-  std::vector<SourceItem> setupItems, programItems;
-  if (!ScanFolder(request.setupDir, true, &setupItems, &error)) return Refuse(error);
-  if (!ScanFolder(request.programDir, false, &programItems, &error)) return Refuse(error);
   if (HasName(setupItems, "setup.pck")) {
     return Refuse(Shown(request.setupDir / "setup.pck") + ": the builder makes setup.pck; remove this one");
   }

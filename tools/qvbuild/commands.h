@@ -44,6 +44,10 @@ struct BuildRequest {
   PackSettings pack;
   // Run on the finished installer to sign it ({in}, {out}); empty: unsigned.
   std::string signCommand;
+  // Values for the packed copy of setup.ini ("Group.Key=Value"), and whether
+  // the setup folder's warnings refuse the build as its errors do.
+  std::vector<std::string> setValues;
+  bool strict = false;
   // For tests only: entries whose names are not checked.
   std::vector<std::pair<std::string, std::filesystem::path>> testEntries;
 };
@@ -58,6 +62,9 @@ int RunList(const std::filesystem::path& file, bool human);
 int RunExtract(const std::filesystem::path& file, const std::filesystem::path& folder, bool programFiles,
                Verbosity verbosity);
 int RunVerify(const std::filesystem::path& file, Verbosity verbosity);
+// Makes the generated tables of the setup authors' reference anew (or, with
+// `check`, fails when they differ from the code's tables).
+int RunReference(const std::filesystem::path& document, bool check);
 
 // Verifies every checksum, offset and name of the package file (and of the
 // program package inside it or beside it). Problems go to `problems`.

@@ -11,6 +11,7 @@
 #include "package_files.h"
 #include "pending_file.h"
 #include "setup_settings.h"
+#include "setup/setup_config.h"
 #include "sign_step.h"
 #include "source_tree.h"
 
@@ -259,7 +260,8 @@ bool VerifyPackageFile(const fs::path& file, bool quiet, std::vector<std::string
   }
   // The program files travel beside an installer whose setup.ini says Split.
   const PackageEntry* ini = FindEntry(directory, "setup.ini");
-  if (ini != nullptr && SplitSettingOfText(setupIni) != 0) {
+  if (ini != nullptr &&
+      ParseSetupConfig(std::string_view(reinterpret_cast<const char*>(setupIni.data()), setupIni.size())).split != 0) {
     const std::string name = Shown(file.filename());
     if (name.find(".exe") == std::string::npos) {
       problems->push_back(Shown(file) + ": Settings.Split is set, but the name holds no \".exe\" to find the .pkj by");

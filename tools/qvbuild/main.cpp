@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "check_command.h"
 #include "command_line.h"
 #include "commands.h"
 #include "host_files.h"
@@ -159,6 +160,17 @@ int Build(const std::vector<std::string>& args) {
                     request.testEntries.emplace_back(v.substr(0, equals), fs::u8path(v.substr(equals + 1)));
                     return std::string();
                   }});
+  rows.push_back({"--set", "GROUP.KEY=VALUE",
+                  "a setup.ini value for the packed copy only (repeatable), checked like the rest",
+                  [&request](const std::string& v) {
+                    request.setValues.push_back(v);
+                    return std::string();
+                  }});
+  rows.push_back({"--strict", nullptr, "the setup folder's warnings refuse the build as its errors do",
+                  [&request](const std::string&) {
+                    request.strict = true;
+                    return std::string();
+                  }});
   AddCommonRows(common, &rows);
   std::vector<std::string> operands;
   const ParseOutcome outcome = ParseCommand(spec, args, &operands);
@@ -247,6 +259,32 @@ int Verify(const std::vector<std::string>& args) {
   return RunVerify(fs::u8path(operands[0]), common.verbosity);
 }
 
+int Check(const std::vector<std::string>& args) {
+  fs::path setup, program;
+  bool strict = false;
+  CommonOptions common;
+  CommandSpec spec{"check",
+                   "",
+                   "Checks setup.ini and the language files as the installer reads them: errors\n"
+                   "(FILE:LINE: error: ...) refuse a build, warnings are printed.",
+                   {}};
+  spec.options.push_back(PathRow("--setup", "DIR", "the setup folder", &setup));
+  spec.options.push_back(PathRow("--program", "DIR", "the program folder, for the files setup.ini names in it", &program));
+  spec.options.push_back({"--strict", nullptr, "warnings count as errors", [&strict](const std::string&) {
+                            strict = true;
+                            return std::string();
+                          }});
+  AddCommonRows(common, &spec.options);
+  std::vector<std::string> operands;
+  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
+  if (setup.empty()) {
+    std::fprintf(stderr, "qvbuild check: needs --setup\n%s", CommandHelp(spec).c_str());
+    return kExitUsage;
+  }
+  return RunCheck(setup, program, strict);
+}
+
 struct Command {
   const char* name;
   const char* summary;
@@ -255,6 +293,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"build", "makes Install.exe from a setup folder and a program folder", Build},
+    {"check", "checks a setup folder's setup.ini and language files", Check},
     {"pack", "writes a stand-alone package of one folder", Pack},
     {"list", "lists the entries of an installer or package", List},
     {"extract", "writes the entries (or, with --program, the program files) into a folder", Extract},
@@ -277,6 +316,11 @@ int Run(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
+  // Not among the commands shown: it keeps docs/setup-reference.md in step
+  // with the code's tables.
+  if (command == "reference" && !args.empty() && args.size() <= 2 && (args.size() == 1 || args[1] == "--check")) {
+    return RunReference(fs::u8path(args[0]), args.size() == 2);
+  }
   for (const Command& row : kCommands) {
     if (command == row.name) return row.run(args);
   }

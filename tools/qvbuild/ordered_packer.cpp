@@ -34,10 +34,16 @@ class JobProgress : public PackProgress {
   uint64_t reported_ = 0;
 };
 
+bool JobBytes(const PackJob& job, std::vector<uint8_t>* bytes, std::string* error) {
+  if (job.contents == nullptr) return ReadWholeFile(job.path, job.size, bytes, error);
+  *bytes = *job.contents;
+  return true;
+}
+
 bool PackFile(const PackJob& job, const PackOptions& options, StoredContents* stored, std::string* error,
               const std::function<void(uint64_t)>& bytesDone) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(job.path, job.size, &bytes, error)) return false;
+  if (!JobBytes(job, &bytes, error)) return false;
   JobProgress progress(bytesDone);
   PackOptions fileOptions = options;
   fileOptions.progress = &progress;
@@ -61,7 +67,7 @@ bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed
   bytes.reserve(static_cast<size_t>(job.size));
   for (const PackJob& member : job.members) {
     std::vector<uint8_t> one;
-    if (!ReadWholeFile(member.path, member.size, &one, error)) return false;
+    if (!JobBytes(member, &one, error)) return false;
     bytes.insert(bytes.end(), one.begin(), one.end());
     sizes.push_back(static_cast<uint32_t>(one.size()));
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct PackJob {
   std::filesystem::path path;
   uint64_t size = 0;        // as scanned; a file that changed meanwhile is refused
   bool tryPacking = true;   // false: stored as it is (already packed data)
+  // Not null: these bytes go in instead of the file's (a file the builder
+  // has read already, or changed for the package only).
+  std::shared_ptr<const std::vector<uint8_t>> contents;
   // Not empty: a solid group of these files, packed as one LZMA stream
   // (`path` is unused and `size` is the members' sizes added up).
   std::vector<PackJob> members;

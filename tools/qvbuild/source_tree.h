@@ -5,6 +5,7 @@
 // cannot use, files of 2 GiB or more, links that lead out of the folder.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct SourceItem {
   std::filesystem::path hostPath;
   uint64_t size = 0;
   FileTimes times;
+  // Not null: the bytes that go into the package instead of the file's
+  // (`size` is theirs).
+  std::shared_ptr<const std::vector<uint8_t>> contents;
 };
 
 // Walks `root`: every sub-folder (parents first), then every file, each group
