@@ -160,7 +160,7 @@ ExitCode RunInstaller(HINSTANCE instance) {
   ReadCommandLine(installer.record, GetCommandLineA());
   if (installer.record.showUsage) {
     MessageBoxA(nullptr, kUsageText, kUsageTitle, MB_OK | MB_ICONINFORMATION);
-    OrderlyExit(installer, ExitCode::kCompleted);
+    return ExitCode::kCompleted;
   }
   NoteSetupFolderAndInstaller(installer);
   installer.headerImage = LoadHeaderImage(instance);

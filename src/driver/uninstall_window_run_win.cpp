@@ -17,12 +17,12 @@ namespace {
 // only those that the installer wrote into uninstall.dat.
 TextTable LoginTexts(const UninstallTexts& t) {
   TextTable table;
-  table.loginAdmin.window = t.logon;
-  table.loginAdmin.user = t.user;
-  table.loginAdmin.password = t.password;
+  table.loginAdmin.windowTitle = t.logon;
+  table.loginAdmin.userLabel = t.user;
+  table.loginAdmin.passwordLabel = t.password;
   table.buttons.login = t.login;
-  table.requester.rq7Titel = t.rqTitel;
-  table.requester.rq7Msg = t.rqMsg;
+  table.requester.loginErrorTitle = t.rqTitel;
+  table.requester.loginErrorMessage = t.rqMsg;
   return table;
 }
 

@@ -175,7 +175,7 @@ PackedJob PackOneGroup(const testing::ScratchFolder& folder, const std::vector<B
   PackJob job;
   for (size_t i = 0; i < contents.size(); ++i) {
     const std::string path = folder.Write("m" + std::to_string(i), std::string(contents[i].begin(), contents[i].end()));
-    job.members.push_back(PackJob{path, contents[i].size(), true, {}});
+    job.members.push_back(PackJob{path, contents[i].size(), true, nullptr, {}});
     job.size += contents[i].size();
   }
   PackOptions options;

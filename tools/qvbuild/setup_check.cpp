@@ -175,7 +175,7 @@ void EmptiedValues(const IniFileLines& doc, Report& report) {
   const std::vector<const char*> groups = GroupsOfLines(doc);
   for (size_t i = 0; i < doc.lines().size(); ++i) {
     const IniLine& line = doc.lines()[i];
-    const bool written = !TrimLeadingBlanks(line.value).empty();
+    const bool written = !TrimLeading(line.value, kBlanks).empty();
     if (line.kind != IniLineKind::Key || !written || !IniValueText(line.value, true).empty()) {
       continue;
     }
@@ -287,7 +287,7 @@ class SetupIniChecks {
     if (at < 0) return;
     const std::string name = std::string(key.group) + "." + key.key;
     const int line = doc_.LineNumber(static_cast<size_t>(at));
-    const std::string raw(TrimTrailingBlanks(TrimLeadingBlanks(doc_.lines()[static_cast<size_t>(at)].value)));
+    const std::string raw(TrimTrailing(TrimLeading(doc_.lines()[static_cast<size_t>(at)].value, kBlanks), kBlanks));
     size_t digitsAt = 0;
     if (!raw.empty() && (raw[0] == '+' || raw[0] == '-')) digitsAt = 1;
     size_t end = digitsAt;
@@ -479,7 +479,7 @@ void SetupIniChecks::UserTasks() {
 void SetupIniChecks::UserTaskLine(int index, const std::string& text, int line) {
   const std::string name = "UserTask.Task" + std::to_string(index);
   const TaskFields fields(text);
-  const std::string kindText(TrimLeadingBlanks(fields[1]));
+  const std::string kindText(TrimLeading(fields[1], kBlanks));
   const size_t sign = !kindText.empty() && (kindText[0] == '+' || kindText[0] == '-') ? 1 : 0;
   if (kindText.size() <= sign || kindText[sign] < '0' || kindText[sign] > '9') {
     report_.Add(line, kError,
@@ -495,7 +495,7 @@ void SetupIniChecks::UserTaskLine(int index, const std::string& text, int line) 
     return;
   }
   auto field = [&](size_t number) -> std::string {
-    return std::string(TrimTrailingBlanks(TrimLeadingBlanks(fields[number])));
+    return std::string(TrimTrailing(TrimLeading(fields[number], kBlanks), kBlanks));
   };
   for (size_t i = 0; i < std::size(known->fields) && known->fields[i].name != nullptr; ++i) {
     if (!known->fields[i].required || !field(i + 2).empty()) continue;
