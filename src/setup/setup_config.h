@@ -71,5 +71,4 @@ SetupConfig ParseSetupConfig(std::string_view setupIniText);
 // defaults, as an empty one does.
 SetupConfig ReadSetupConfig(const std::string& path);
 
-
 }  // namespace qv

@@ -270,7 +270,8 @@ int RunBuild(const BuildRequest& request) {
 
   const fs::path setupIni = request.setupDir / "setup.ini";
   std::error_code ec;
-  if (!fs::is_regular_file(setupIni, ec)) return Refuse(Shown(setupIni) + ": missing; a setup folder needs its setup.ini");
+  if (!fs::is_regular_file(setupIni, ec))
+    return Refuse(Shown(setupIni) + ": missing; a setup folder needs its setup.ini");
 
   // The folders are listed and setup.ini read and checked (once, as the
   // installer will read it) before any output is made.

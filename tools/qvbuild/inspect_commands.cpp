@@ -10,8 +10,8 @@
 #include "package/extraction_rules.h"
 #include "package_files.h"
 #include "pending_file.h"
-#include "setup_settings.h"
 #include "setup/setup_config.h"
+#include "setup_settings.h"
 #include "sign_step.h"
 #include "source_tree.h"
 

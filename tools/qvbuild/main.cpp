@@ -89,13 +89,13 @@ void AddPackRows(PackSettings& pack, std::optional<bool>& progress, std::vector<
                        return std::string("--solid takes on or off");
                      return std::string();
                    }});
-  rows->push_back(
-      {"--solid-limit", "MIB", "files of at most MIB MiB share one stream (default 512)", [&pack](const std::string& v) {
-         long n = 0;
-         if (!ParseWholeNumber(v, 1, 2047, &n)) return std::string("--solid-limit takes 1 to 2047 (MiB)");
-         pack.solidLimit = uint64_t(n) << 20;
-         return std::string();
-       }});
+  rows->push_back({"--solid-limit", "MIB", "files of at most MIB MiB share one stream (default 512)",
+                   [&pack](const std::string& v) {
+                     long n = 0;
+                     if (!ParseWholeNumber(v, 1, 2047, &n)) return std::string("--solid-limit takes 1 to 2047 (MiB)");
+                     pack.solidLimit = uint64_t(n) << 20;
+                     return std::string();
+                   }});
   rows->push_back(
       NumberRow("--level", "1-9", "1 fastest, 9 smallest (default 9 for lzma, 6 for jc)", 1, 9, &pack.level));
   rows->push_back(NumberRow("--threads", "N", "packing threads (default: every core)", 1, 64, &pack.threads));
@@ -269,7 +269,8 @@ int Check(const std::vector<std::string>& args) {
                    "(FILE:LINE: error: ...) refuse a build, warnings are printed.",
                    {}};
   spec.options.push_back(PathRow("--setup", "DIR", "the setup folder", &setup));
-  spec.options.push_back(PathRow("--program", "DIR", "the program folder, for the files setup.ini names in it", &program));
+  spec.options.push_back(
+      PathRow("--program", "DIR", "the program folder, for the files setup.ini names in it", &program));
   spec.options.push_back({"--strict", nullptr, "warnings count as errors", [&strict](const std::string&) {
                             strict = true;
                             return std::string();
