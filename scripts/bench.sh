@@ -202,6 +202,26 @@ if [ "$sets" = "text pe" ] && { [ "$(met "${size_ratios[pe]}" le 0.95)" != met ]
     echo
   } >>"$out"
 fi
+# One large file: the builder shows progress by bytes while it packs it, and
+# one file is one LZMA stream, packed on one core whatever --threads says; the
+# text set made into one file shows both.
+if [ -d "$corpus/text" ]; then
+  mkdir -p "$work/large"
+  find "$corpus/text" -type f -print0 | sort -z | xargs -0 cat >"$work/large/one.txt"
+  large=$(stat -c %s "$work/large/one.txt")
+  { /usr/bin/time -f '%U %S' -o "$work/cpu" "$qvbuild" pack "$work/large" --out "$work/large.pck" --threads 2 --progress \
+    2>"$work/large.progress" >/dev/null; } 2>/dev/null
+  large_cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu")
+  # Reports while the one file was not yet done ("0/1 files"), with bytes counted.
+  reports=$(tr '\r' '\n' <"$work/large.progress" | grep -cE '0/1 files, [0-9.]+/' || true)
+  last=$(tr '\r' '\n' <"$work/large.progress" | grep -E '0/1 files, ' | tail -n 1 | sed 's/^qvbuild: [^:]*: //; s/ *$//')
+  {
+    echo "## One large file"
+    echo
+    echo "The text set as one file of $large bytes, packed with \`--threads 2 --progress\`: $reports progress reports by bytes before the file was done (the last: \"$last\"); $large_cpu s CPU, all on one core, as one file is one LZMA stream (the block format has no independently packed pieces of one file, so a large file does not use the second core)."
+    echo
+  } >>"$out"
+fi
 {
   echo "## Installer"
   echo
