@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_clock.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
 #include "package/lzma_block_format.h"
@@ -19,16 +20,6 @@ namespace qv::bench {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // One LZMA block of the package: where its stored bytes lie and, for a group,
 // its files' sizes.

@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_clock.h"
 #include "lzma_decode_bench.h"
 #include "package/block_format.h"
 #include "package/block_packer.h"
@@ -47,17 +48,9 @@
 
 namespace {
 
+using qv::bench::ThreadSeconds;
+using qv::bench::WallSeconds;
 using Bytes = std::vector<uint8_t>;
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct Corpus {
   std::string name;
