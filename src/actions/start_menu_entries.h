@@ -63,8 +63,8 @@ std::string UpdaterLanguageSource(const std::string& setupFolder, const std::str
 // message; a link or copy that fails is simply missing.
 //
 // Creates the start-menu folder when it does not exist, then the links of
-// StartMenuLinks.
-void CreateStartMenuEntries(const RunRecord& record, const TextTable& texts);
+// StartMenuLinks; notes the StartMenue.Exe it used in record.startMenuExe.
+void CreateStartMenuEntries(RunRecord& record, const TextTable& texts);
 // Creates the desktop link and returns its link file path.
 std::string CreateDesktopLink(const RunRecord& record);
 // Copies the updater's language file to installation folder + "qvIUpd\qvIUpdater.lng"

@@ -20,7 +20,8 @@ void MakeLink(const ShellLinkRequest& link) {
 
 }  // namespace
 
-void CreateStartMenuEntries(const RunRecord& record, const TextTable& texts) {
+void CreateStartMenuEntries(RunRecord& record, const TextTable& texts) {
+  record.startMenuExe = record.config.exe;
   if (!FolderExists(record.startMenuFolder)) (void)CreateFolderPath(record.startMenuFolder);
   for (const ShellLinkRequest& link : StartMenuLinks(record, texts)) MakeLink(link);
 }

@@ -19,7 +19,7 @@ void ApplyProgramLinkDefault(RunRecord& record) {
 std::vector<IniGroupValues> UninstallDataGroups(const RunRecord& record, const TextTable& texts) {
   const SetupConfig& c = record.config;
   const StartMenuLinkFiles links =
-      StartMenuLinkFilesOf(record.startMenuFolder, record.programLinkName, c.exe, texts);
+      StartMenuLinkFilesOf(record.startMenuFolder, record.programLinkName, record.startMenuExe, texts);
   const UninstallerTexts& u = texts.uninstaller;
 
   std::vector<IniGroupValues> groups = {

@@ -49,6 +49,9 @@ struct RunRecord {
   uint8_t startMenuFlag = 0;
   std::string installFolder;  // ends with "\"
   std::string desktopLinkPath;
+  // StartMenue.Exe as the start-menu entries used it; empty when they were
+  // not made, and then uninstall.dat's AddExe is the bare ".lnk".
+  std::string startMenuExe;
 
   // Companion programs.
   uint8_t runningInstance = 0;

@@ -149,7 +149,7 @@ TEST(SetupCheck, EachMistakeIsNamedWithFileLineAndFix) {
        [](Folder& f) {
          f.program = {"docs\\", "docs\\manual.txt"};
        },
-       "setup.ini:3: error: ",
+       "setup.ini:3: warning: ",
        "Settings.ProgExe names \"app.exe\" in the installation folder, which the program folder lacks"},
       {"task kind not a number", [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Task1 = 5|", "Task1 = copy|"); },
        "setup.ini:13: error: ", "UserTask.Task1: the task kind \"copy\" is not a number"},
@@ -166,7 +166,7 @@ TEST(SetupCheck, EachMistakeIsNamedWithFileLineAndFix) {
        [](Folder& f) {
          f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "1|Manual|docs\\manuel.txt|-1||");
        },
-       "setup.ini:13: error: ", "UserTask.Task1 (kind 1) names \"docs\\manuel.txt\" in the installation folder"},
+       "setup.ini:13: warning: ", "UserTask.Task1 (kind 1) names \"docs\\manuel.txt\" in the installation folder"},
       {"registry task with no root",
        [](Folder& f) {
          f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "6|HKCU|Software\\Demo|Dir|x");

@@ -38,6 +38,7 @@ class UninstallDataTest : public ::testing::Test {
     record.config.progLink = "My App";
     record.startMenuFolder = "C:\\Menu\\My App\\";
     record.config.exe = "tools\\Viewer.App.exe";
+    record.startMenuExe = record.config.exe;  // as the start-menu entries left it
     record.config.uninst1Prog = "before.exe";
     record.config.uninst1Param = "-b";
     record.config.uninst2Prog = "after.exe";
@@ -178,8 +179,9 @@ TEST_F(UninstallDataTest, EmptyProgLinkTakesTheProgramNameForTheRestOfTheRun) {
 }
 
 TEST_F(UninstallDataTest, WithoutStartMenuFolderTheSixNamesAreStillListed) {
+  // No start-menu entries were made: StartMenue.Exe, though set, names no link.
   record.startMenuFolder.clear();
-  record.config.exe.clear();
+  record.startMenuExe.clear();
   texts.install.helpLinkName = "  Read Me  ";
   const std::vector<IniGroupValues> groups = UninstallDataGroups(record, texts);
   ASSERT_EQ(groups.size(), 5u);

@@ -66,6 +66,7 @@ TEST_F(StartMenuEntriesTest, SixLinksInANewFolder) {
   texts.install.helpLinkName = "  Help  ";
   texts.install.uninstallLinkName = " Remove My App ";
   CreateStartMenuEntries(record, texts);
+  EXPECT_EQ(record.startMenuExe, "tools\\Viewer.App.exe");  // for uninstall.dat's AddExe
 
   const std::string& s = record.startMenuFolder;
   const std::string& i = record.installFolder;

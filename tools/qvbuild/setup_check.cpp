@@ -426,7 +426,9 @@ class SetupIniChecks {
 
   void ProgramFileNamed(int line, const std::string& name, const std::string& path) {
     if (!view_.haveProgram || !RelativePath(path) || InProgramFolder(path)) return;
-    report_.Add(line, kError,
+    // A warning: the file may come into the installation folder otherwise
+    // (a user task, a companion program), as a test program does.
+    report_.Add(line, kWarning,
                 name + " names \"" + ShownSingleByte(path) +
                     "\" in the installation folder, which the program folder lacks; add the file or correct the name");
   }
