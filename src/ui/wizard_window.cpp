@@ -10,13 +10,13 @@ namespace {
 
 using K = WizardControlKind;
 
-struct FontSpec {
+struct FontChoice {
   int number;
   const char* face;
   int points;
   bool bold;
 };
-constexpr FontSpec kFonts[] = {
+constexpr FontChoice kFonts[] = {
     {1, "Arial", 8, false}, {2, "Arial", 8, true},  {3, "Arial", 9, false},
     {4, "Arial", 9, true},  {5, "Arial", 12, true}, {6, "MS Sans Serif", 8, true},
 };
@@ -122,7 +122,8 @@ const WizardControl* WizardControls() { return kControls; }
 int WizardControlCount() { return static_cast<int>(sizeof kControls / sizeof kControls[0]); }
 
 bool BuildWizardWindow(WindowServices& ui, const TextTable& texts, const std::string& title, ControlColours& colours) {
-  for (const FontSpec& f : kFonts) (void)ui.LoadFont(f.number, f.face, f.points, f.bold);  // a missing font falls back
+  for (const FontChoice& f : kFonts)
+    (void)ui.LoadFont(f.number, f.face, f.points, f.bold);  // a missing font falls back
 
   if (!ui.OpenNumberedWindow(kWizardWindow, 0, 0, 480, 335, " " + title,
                              kWindowTitleBar | kWindowCentreScreen | kWindowHidden, 0)) {

@@ -16,23 +16,23 @@ struct Seen {
   std::string level;
 };
 
-CommandSpec TestSpec(Seen& seen) {
-  CommandSpec spec{"pack", "DIR", "A test command.", {}, 1, 1};
-  spec.options.push_back({"--out", "FILE", "the output", [&seen](const std::string& v) {
-                            seen.out = v;
-                            return std::string();
-                          }});
-  spec.options.push_back({"--quiet", nullptr, "errors only", [&seen](const std::string&) {
-                            ++seen.quiet;
-                            return std::string();
-                          }});
-  spec.options.push_back({"--level", "1-9", "level", [&seen](const std::string& v) {
-                            long n = 0;
-                            if (!ParseWholeNumber(v, 1, 9, &n)) return std::string("--level takes 1 to 9");
-                            seen.level = v;
-                            return std::string();
-                          }});
-  return spec;
+CommandSyntax TestSyntax(Seen& seen) {
+  CommandSyntax syntax{"pack", "DIR", "A test command.", {}, 1, 1};
+  syntax.options.push_back({"--out", "FILE", "the output", [&seen](const std::string& v) {
+                              seen.out = v;
+                              return std::string();
+                            }});
+  syntax.options.push_back({"--quiet", nullptr, "errors only", [&seen](const std::string&) {
+                              ++seen.quiet;
+                              return std::string();
+                            }});
+  syntax.options.push_back({"--level", "1-9", "level", [&seen](const std::string& v) {
+                              long n = 0;
+                              if (!ParseWholeNumber(v, 1, 9, &n)) return std::string("--level takes 1 to 9");
+                              seen.level = v;
+                              return std::string();
+                            }});
+  return syntax;
 }
 
 TEST(CommandLine, ReadsOptionsAndOperands) {
@@ -68,9 +68,9 @@ TEST(CommandLine, ReadsOptionsAndOperands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Seen seen;
-    const CommandSpec spec = TestSpec(seen);
+    const CommandSyntax syntax = TestSyntax(seen);
     std::vector<std::string> operands;
-    EXPECT_EQ(ParseCommand(spec, c.args, &operands), c.outcome);
+    EXPECT_EQ(ParseCommand(syntax, c.args, &operands), c.outcome);
     if (c.outcome == ParseOutcome::kHelpShown) continue;  // stops where it is
     EXPECT_EQ(operands, c.operands);
     EXPECT_EQ(seen.out, c.out);
@@ -81,7 +81,7 @@ TEST(CommandLine, ReadsOptionsAndOperands) {
 
 TEST(CommandLine, HelpListsEveryOptionOfTheTable) {
   Seen seen;
-  const std::string help = CommandHelp(TestSpec(seen));
+  const std::string help = CommandHelp(TestSyntax(seen));
   EXPECT_NE(help.find("usage: qvbuild pack DIR [options]"), std::string::npos) << help;
   for (const char* line : {"  --out FILE", "  --quiet ", "  --level 1-9"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;

@@ -25,7 +25,7 @@ using Plan = std::vector<std::vector<std::string>>;
 
 enum class Content { kText, kX64Program, kX86Program };
 
-struct FileSpec {
+struct FileRecipe {
   std::string name;  // entry name; the host file is named after its last part
   uint64_t size;
   Content content = Content::kText;
@@ -50,25 +50,25 @@ std::string ProgramBytes(uint64_t size, uint16_t machine) {
   return bytes;
 }
 
-std::string ContentBytes(const FileSpec& spec) {
-  switch (spec.content) {
-    case Content::kX64Program: return ProgramBytes(spec.size, 0x8664);
-    case Content::kX86Program: return ProgramBytes(spec.size, 0x014C);
+std::string ContentBytes(const FileRecipe& recipe) {
+  switch (recipe.content) {
+    case Content::kX64Program: return ProgramBytes(recipe.size, 0x8664);
+    case Content::kX86Program: return ProgramBytes(recipe.size, 0x014C);
     case Content::kText: break;
   }
-  return std::string(static_cast<size_t>(spec.size), 't');
+  return std::string(static_cast<size_t>(recipe.size), 't');
 }
 
 // Writes the files into `folder` and returns the plan as entry names.
-Plan PlanOf(const testing::ScratchFolder& folder, const std::vector<FileSpec>& specs, uint64_t limit) {
+Plan PlanOf(const testing::ScratchFolder& folder, const std::vector<FileRecipe>& recipes, uint64_t limit) {
   std::vector<SourceItem> items;
-  for (size_t i = 0; i < specs.size(); ++i) {
+  for (size_t i = 0; i < recipes.size(); ++i) {
     SourceItem item;
-    item.name = specs[i].name;
-    item.size = specs[i].size;
+    item.name = recipes[i].name;
+    item.size = recipes[i].size;
     // Host names of their own: entry names may repeat a last part in other folders.
-    item.hostPath = folder.Write(std::to_string(i) + "_" + specs[i].name.substr(specs[i].name.rfind('\\') + 1),
-                                 ContentBytes(specs[i]));
+    item.hostPath = folder.Write(std::to_string(i) + "_" + recipes[i].name.substr(recipes[i].name.rfind('\\') + 1),
+                                 ContentBytes(recipes[i]));
     items.push_back(item);
   }
   std::vector<const SourceItem*> files;
@@ -76,7 +76,7 @@ Plan PlanOf(const testing::ScratchFolder& folder, const std::vector<FileSpec>& s
   Plan plan;
   for (const SolidUnit& unit : PlanSolidGroups(files, limit)) {
     plan.emplace_back();
-    for (size_t index : unit) plan.back().push_back(specs.at(index).name);
+    for (size_t index : unit) plan.back().push_back(recipes.at(index).name);
   }
   return plan;
 }
@@ -84,7 +84,7 @@ Plan PlanOf(const testing::ScratchFolder& folder, const std::vector<FileSpec>& s
 struct PlanCase {
   const char* what;
   uint64_t limit;
-  std::vector<FileSpec> files;
+  std::vector<FileRecipe> files;
   Plan expected;
 };
 
@@ -140,23 +140,23 @@ TEST(SolidGroups, PlansFromTable) {
 // on a larger mix than the table's.
 TEST(SolidGroups, EveryFileOnceAndNoGroupOverTheLimit) {
   std::mt19937 random(20261213);  // fixed: a failure replays
-  std::vector<FileSpec> specs;
+  std::vector<FileRecipe> recipes;
   const char* const extensions[] = {"txt", "dll", "INI", "exe", "", "dat"};
   for (int i = 0; i < 120; ++i) {
     const std::string ext = extensions[random() % 6];
     const Content content = ext == "dll" ? Content::kX64Program : ext == "exe" ? Content::kX86Program : Content::kText;
-    specs.push_back({"f" + std::to_string(i) + (ext.empty() ? "" : "." + ext), random() % 700, content});
+    recipes.push_back({"f" + std::to_string(i) + (ext.empty() ? "" : "." + ext), random() % 700, content});
   }
   const uint64_t limit = 1000;
   testing::ScratchFolder folder;
-  const Plan plan = PlanOf(folder, specs, limit);
+  const Plan plan = PlanOf(folder, recipes, limit);
   std::vector<std::string> seen;
   for (const auto& unit : plan) {
     ASSERT_FALSE(unit.empty());
     uint64_t total = 0;
     for (const std::string& name : unit) {
       seen.push_back(name);
-      total += std::find_if(specs.begin(), specs.end(), [&](const FileSpec& s) { return s.name == name; })->size;
+      total += std::find_if(recipes.begin(), recipes.end(), [&](const FileRecipe& s) { return s.name == name; })->size;
     }
     if (unit.size() > 1) {
       EXPECT_LE(total, limit) << unit.front();
@@ -164,7 +164,7 @@ TEST(SolidGroups, EveryFileOnceAndNoGroupOverTheLimit) {
   }
   std::sort(seen.begin(), seen.end());
   std::vector<std::string> all;
-  for (const FileSpec& s : specs) all.push_back(s.name);
+  for (const FileRecipe& s : recipes) all.push_back(s.name);
   std::sort(all.begin(), all.end());
   EXPECT_EQ(seen, all);
 }

@@ -18,7 +18,7 @@ struct OptionRow {
   std::function<std::string(const std::string& value)> apply;
 };
 
-struct CommandSpec {
+struct CommandSyntax {
   const char* name;      // "build"
   const char* operands;  // "FILE DIR", or "" when the command takes none
   const char* summary;   // what the command does, a few lines
@@ -31,11 +31,11 @@ enum class ParseOutcome { kRun, kHelpShown, kUsageError };
 // Applies the options of `args` through the command's table and collects its
 // operands. "--help" prints the command's help and gives kHelpShown; a
 // problem prints with the command's usage and gives kUsageError.
-ParseOutcome ParseCommand(const CommandSpec& spec, const std::vector<std::string>& args,
+ParseOutcome ParseCommand(const CommandSyntax& syntax, const std::vector<std::string>& args,
                           std::vector<std::string>* operands);
 
 // The command's usage line and its options, one per line.
-std::string CommandHelp(const CommandSpec& spec);
+std::string CommandHelp(const CommandSyntax& syntax);
 
 // A whole decimal number within [low, high].
 bool ParseWholeNumber(const std::string& text, long low, long high, long* out);

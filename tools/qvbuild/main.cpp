@@ -127,14 +127,14 @@ int Build(const std::vector<std::string>& args) {
   request.pack = DefaultPack();
   CommonOptions common;
   std::optional<bool> progress;
-  CommandSpec spec{"build",
-                   "",
-                   "Packs the program folder (with a first uninstall.dat) as setup.pck among the files of the\n"
-                   "setup folder, or as FILE.pkj beside the output when Settings.Split is set in setup.ini, and\n"
-                   "appends the setup package to a copy of the installer program. The output must not be, nor lie\n"
-                   "in, any input, and its folder must exist.",
-                   {}};
-  std::vector<OptionRow>& rows = spec.options;
+  CommandSyntax syntax{"build",
+                       "",
+                       "Packs the program folder (with a first uninstall.dat) as setup.pck among the files of the\n"
+                       "setup folder, or as FILE.pkj beside the output when Settings.Split is set in setup.ini, and\n"
+                       "appends the setup package to a copy of the installer program. The output must not be, nor lie\n"
+                       "in, any input, and its folder must exist.",
+                       {}};
+  std::vector<OptionRow>& rows = syntax.options;
   rows.push_back(PathRow("--setup", "DIR", "the setup folder: setup.ini and the installer's files", &request.setupDir));
   rows.push_back(PathRow("--program", "DIR", "the program folder: what is installed", &request.programDir));
   rows.push_back(PathRow("--stub", "INSTALLER", "the installer program (Install.exe) to append to", &request.stub));
@@ -173,10 +173,10 @@ int Build(const std::vector<std::string>& args) {
                   }});
   AddCommonRows(common, &rows);
   std::vector<std::string> operands;
-  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  const ParseOutcome outcome = ParseCommand(syntax, args, &operands);
   if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
   if (request.setupDir.empty() || request.programDir.empty() || request.stub.empty() || request.out.empty()) {
-    std::fprintf(stderr, "qvbuild build: needs --setup, --program, --stub and --out\n%s", CommandHelp(spec).c_str());
+    std::fprintf(stderr, "qvbuild build: needs --setup, --program, --stub and --out\n%s", CommandHelp(syntax).c_str());
     return kExitUsage;
   }
   FinishPack(common, progress, &request.pack);
@@ -188,15 +188,15 @@ int Pack(const std::vector<std::string>& args) {
   CommonOptions common;
   std::optional<bool> progress;
   fs::path out;
-  CommandSpec spec{"pack", "DIR", "Writes a stand-alone package (data start 0) of one folder.", {}, 1, 1};
-  spec.options.push_back(PathRow("--out", "FILE", "the package to write", &out));
-  AddPackRows(pack, progress, &spec.options);
-  AddCommonRows(common, &spec.options);
+  CommandSyntax syntax{"pack", "DIR", "Writes a stand-alone package (data start 0) of one folder.", {}, 1, 1};
+  syntax.options.push_back(PathRow("--out", "FILE", "the package to write", &out));
+  AddPackRows(pack, progress, &syntax.options);
+  AddCommonRows(common, &syntax.options);
   std::vector<std::string> operands;
-  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  const ParseOutcome outcome = ParseCommand(syntax, args, &operands);
   if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
   if (out.empty()) {
-    std::fprintf(stderr, "qvbuild pack: needs --out\n%s", CommandHelp(spec).c_str());
+    std::fprintf(stderr, "qvbuild pack: needs --out\n%s", CommandHelp(syntax).c_str());
     return kExitUsage;
   }
   FinishPack(common, progress, &pack);
@@ -206,21 +206,21 @@ int Pack(const std::vector<std::string>& args) {
 int List(const std::vector<std::string>& args) {
   bool human = false;
   CommonOptions common;
-  CommandSpec spec{"list",
-                   "FILE",
-                   "One line per entry of an installer or package (and of the setup.pck inside it): kind, size,\n"
-                   "stored size, method, group, creation and last-write FILETIME, name; tab-separated.",
-                   {},
-                   1,
-                   1};
-  spec.options.push_back({"--human", nullptr, "readable sizes and last-write times (UTC) in aligned columns",
-                          [&human](const std::string&) {
-                            human = true;
-                            return std::string();
-                          }});
-  AddCommonRows(common, &spec.options);
+  CommandSyntax syntax{"list",
+                       "FILE",
+                       "One line per entry of an installer or package (and of the setup.pck inside it): kind, size,\n"
+                       "stored size, method, group, creation and last-write FILETIME, name; tab-separated.",
+                       {},
+                       1,
+                       1};
+  syntax.options.push_back({"--human", nullptr, "readable sizes and last-write times (UTC) in aligned columns",
+                            [&human](const std::string&) {
+                              human = true;
+                              return std::string();
+                            }});
+  AddCommonRows(common, &syntax.options);
   std::vector<std::string> operands;
-  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  const ParseOutcome outcome = ParseCommand(syntax, args, &operands);
   if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
   return RunList(fs::u8path(operands[0]), human);
 }
@@ -228,33 +228,33 @@ int List(const std::vector<std::string>& args) {
 int Extract(const std::vector<std::string>& args) {
   bool programFiles = false;
   CommonOptions common;
-  CommandSpec spec{"extract", "FILE DIR", "Writes the entries into DIR with the installer's own extraction code.",
-                   {},        2,          2};
-  spec.options.push_back({"--program", nullptr,
-                          "the program files instead: the package in setup.pck, or the .pkj beside the installer",
-                          [&programFiles](const std::string&) {
-                            programFiles = true;
-                            return std::string();
-                          }});
-  AddCommonRows(common, &spec.options);
+  CommandSyntax syntax{"extract", "FILE DIR", "Writes the entries into DIR with the installer's own extraction code.",
+                       {},        2,          2};
+  syntax.options.push_back({"--program", nullptr,
+                            "the program files instead: the package in setup.pck, or the .pkj beside the installer",
+                            [&programFiles](const std::string&) {
+                              programFiles = true;
+                              return std::string();
+                            }});
+  AddCommonRows(common, &syntax.options);
   std::vector<std::string> operands;
-  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  const ParseOutcome outcome = ParseCommand(syntax, args, &operands);
   if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
   return RunExtract(fs::u8path(operands[0]), fs::u8path(operands[1]), programFiles, common.verbosity);
 }
 
 int Verify(const std::vector<std::string>& args) {
   CommonOptions common;
-  CommandSpec spec{"verify",
-                   "FILE",
-                   "Says what the file is, checks every checksum, offset and name (and the .pkj), and says\n"
-                   "whether the installer is signed.",
-                   {},
-                   1,
-                   1};
-  AddCommonRows(common, &spec.options);
+  CommandSyntax syntax{"verify",
+                       "FILE",
+                       "Says what the file is, checks every checksum, offset and name (and the .pkj), and says\n"
+                       "whether the installer is signed.",
+                       {},
+                       1,
+                       1};
+  AddCommonRows(common, &syntax.options);
   std::vector<std::string> operands;
-  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  const ParseOutcome outcome = ParseCommand(syntax, args, &operands);
   if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
   return RunVerify(fs::u8path(operands[0]), common.verbosity);
 }
@@ -263,24 +263,24 @@ int Check(const std::vector<std::string>& args) {
   fs::path setup, program;
   bool strict = false;
   CommonOptions common;
-  CommandSpec spec{"check",
-                   "",
-                   "Checks setup.ini and the language files as the installer reads them: errors\n"
-                   "(FILE:LINE: error: ...) refuse a build, warnings are printed.",
-                   {}};
-  spec.options.push_back(PathRow("--setup", "DIR", "the setup folder", &setup));
-  spec.options.push_back(
+  CommandSyntax syntax{"check",
+                       "",
+                       "Checks setup.ini and the language files as the installer reads them: errors\n"
+                       "(FILE:LINE: error: ...) refuse a build, warnings are printed.",
+                       {}};
+  syntax.options.push_back(PathRow("--setup", "DIR", "the setup folder", &setup));
+  syntax.options.push_back(
       PathRow("--program", "DIR", "the program folder, for the files setup.ini names in it", &program));
-  spec.options.push_back({"--strict", nullptr, "warnings count as errors", [&strict](const std::string&) {
-                            strict = true;
-                            return std::string();
-                          }});
-  AddCommonRows(common, &spec.options);
+  syntax.options.push_back({"--strict", nullptr, "warnings count as errors", [&strict](const std::string&) {
+                              strict = true;
+                              return std::string();
+                            }});
+  AddCommonRows(common, &syntax.options);
   std::vector<std::string> operands;
-  const ParseOutcome outcome = ParseCommand(spec, args, &operands);
+  const ParseOutcome outcome = ParseCommand(syntax, args, &operands);
   if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
   if (setup.empty()) {
-    std::fprintf(stderr, "qvbuild check: needs --setup\n%s", CommandHelp(spec).c_str());
+    std::fprintf(stderr, "qvbuild check: needs --setup\n%s", CommandHelp(syntax).c_str());
     return kExitUsage;
   }
   return RunCheck(setup, program, strict);
