@@ -56,7 +56,8 @@ extern const char kWhileSetupStopMarker[];  // "StartQV.exe"
 // How long the wizard waits after stopping the while-setup program.
 constexpr uint32_t kWhileSetupStopPauseMs = 500;
 
-// The run-mode rules, together with Info.PrgFlag.
+// The run-mode rules, together with Info.PrgFlag. The after-setup program
+// runs from the install sequences (install_sequences.cpp).
 bool BeforeSetupRuns(int runMode, int32_t prgFlag);
 bool AfterSetupRuns(int runMode);
 
@@ -91,11 +92,5 @@ void StopWhileSetupProgram(RunRecord& record);
 // Close request of the wizard window: stopped, but not released, and only
 // when the setup folder holds "StartQV.exe".
 void StopWhileSetupProgramAtClose(RunRecord& record);
-
-// After-setup program (end sequence and silent installation): runs when it is
-// named, its file exists, the wizard was not `cancelled` and the run mode
-// allows it; the installer waits for it. A program that cannot be started is
-// skipped like a missing one.
-void RunAfterSetupProgram(const RunRecord& record, bool cancelled);
 
 }  // namespace qv

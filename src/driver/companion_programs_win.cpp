@@ -74,14 +74,4 @@ void StopWhileSetupProgramAtClose(RunRecord& record) {
   Sleep(kWhileSetupStopPauseMs);
 }
 
-void RunAfterSetupProgram(const RunRecord& record, bool cancelled) {
-  const SetupConfig& config = record.config;
-  if (config.afterSetup.empty() || cancelled || !AfterSetupRuns(record.runMode)) return;
-  const std::string program = record.setupFolder + config.afterSetup;
-  if (!FileExists(program)) return;
-  const StartResult run =
-      StartProgram(program, config.afterParam, record.setupFolder, kProgramWait | kProgramKeep);
-  if (run) CloseProgram(run.record);
-}
-
 }  // namespace qv

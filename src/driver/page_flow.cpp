@@ -13,10 +13,10 @@ namespace qv {
 namespace {
 
 void Show(WindowServices& ui, std::initializer_list<int> controls) {
-  for (int c : controls) ui.HideControl(c, 0);
+  for (int c : controls) ui.HideControl(c, false);
 }
 void Hide(WindowServices& ui, std::initializer_list<int> controls) {
-  for (int c : controls) ui.HideControl(c, 1);
+  for (int c : controls) ui.HideControl(c, true);
 }
 
 void HeaderTexts(WindowServices& ui, const std::string& title, const std::string& subtitle) {
@@ -32,7 +32,7 @@ void MovePage(WizardFlow& flow, int by) {
 // Shows the install page in place of the information or settings page.
 void ShowInstallPage(WindowServices& ui) {
   Show(ui, {kInstallPanel, kSplashImage, kInstallButton});
-  ui.HideControl(kNextButton, 1);
+  ui.HideControl(kNextButton, true);
 }
 
 }  // namespace
@@ -44,29 +44,29 @@ void NextPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
       Hide(ui, {kWelcomePanel, kSplashImage});
       Show(ui, {kHeaderPanel, kBackButton});
       if (!ui.GetControlText(kLicenceText).empty()) {
-        ui.HideControl(kLicencePanel, 0);
+        ui.HideControl(kLicencePanel, false);
         // The licence must be accepted actively before going on.
-        ui.DisableControl(kNextButton, ui.GetControlState(kAcceptYesOption) != 0 ? 0 : 1);
+        ui.DisableControl(kNextButton, ui.GetControlState(kAcceptYesOption) == 0);
         HeaderTexts(ui, texts.page02.licenceTitle, texts.page02.licenceMessage);
       } else {
         MovePage(flow, +1);
-        ui.HideControl(kSettingsPanel, 0);
+        ui.HideControl(kSettingsPanel, false);
         HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       }
       break;
     case 3:
-      ui.HideControl(kLicencePanel, 1);
-      ui.HideControl(kSettingsPanel, 0);
+      ui.HideControl(kLicencePanel, true);
+      ui.HideControl(kSettingsPanel, false);
       HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       break;
     case 4:
-      ui.HideControl(kSettingsPanel, 1);
+      ui.HideControl(kSettingsPanel, true);
       if (!ui.GetControlText(kInfoText).empty()) {
-        ui.HideControl(kInfoPanel, 0);
+        ui.HideControl(kInfoPanel, false);
         HeaderTexts(ui, texts.page04.infoTitle, texts.page04.infoMessage);
       } else {
         MovePage(flow, +1);
-        ui.HideControl(kHeaderPanel, 1);
+        ui.HideControl(kHeaderPanel, true);
         ShowInstallPage(ui);
       }
       break;
@@ -84,35 +84,35 @@ void BackPage(WindowServices& ui, WizardFlow& flow, const TextTable& texts) {
     case 1:
       Hide(ui, {kHeaderPanel, kLicencePanel});
       Show(ui, {kWelcomePanel, kSplashImage});
-      ui.HideControl(kBackButton, 1);
-      ui.DisableControl(kNextButton, 0);
+      ui.HideControl(kBackButton, true);
+      ui.DisableControl(kNextButton, false);
       break;
     case 2:
-      ui.HideControl(kSettingsPanel, 1);
+      ui.HideControl(kSettingsPanel, true);
       if (!ui.GetControlText(kLicenceText).empty()) {
         // NextButton stays as it was on page 3: enabled.
-        ui.HideControl(kLicencePanel, 0);
+        ui.HideControl(kLicencePanel, false);
         HeaderTexts(ui, texts.page02.licenceTitle, texts.page02.licenceMessage);
       } else {
         MovePage(flow, -1);
-        ui.HideControl(kHeaderPanel, 1);
+        ui.HideControl(kHeaderPanel, true);
         Show(ui, {kWelcomePanel, kSplashImage});
-        ui.HideControl(kBackButton, 1);
+        ui.HideControl(kBackButton, true);
       }
       break;
     case 3:
-      ui.HideControl(kInfoPanel, 1);
-      ui.HideControl(kSettingsPanel, 0);
+      ui.HideControl(kInfoPanel, true);
+      ui.HideControl(kSettingsPanel, false);
       HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       break;
     case 4:
       Hide(ui, {kInstallPanel, kSplashImage, kInstallButton});
       Show(ui, {kNextButton, kCancelButton, kHeaderPanel});
       if (!ui.GetControlText(kInfoText).empty()) {
-        ui.HideControl(kInfoPanel, 0);  // the header texts are still those of page 4
+        ui.HideControl(kInfoPanel, false);  // the header texts are still those of page 4
       } else {
         MovePage(flow, -1);
-        ui.HideControl(kSettingsPanel, 0);
+        ui.HideControl(kSettingsPanel, false);
         HeaderTexts(ui, texts.page03.settingsTitle, texts.page03.settingsMessage);
       }
       break;
@@ -183,8 +183,8 @@ void DispatchWizardEvent(WindowServices& ui, RunRecord& record, const TextTable&
     case kCancelButton: CancelWizard(record, flow, host); break;
     case kInstallButton: host.Install(flow.startMenuBase); break;
     case kFinishButton: FinishWizard(ui, record, flow, host); break;
-    case kAcceptYesOption: ui.DisableControl(kNextButton, 0); break;
-    case kAcceptNoOption: ui.DisableControl(kNextButton, 1); break;
+    case kAcceptYesOption: ui.DisableControl(kNextButton, false); break;
+    case kAcceptNoOption: ui.DisableControl(kNextButton, true); break;
     case kProgDirField:
       if (ui.EventKind() == kKindFocusLost) {
         ui.SetControlText(kProgDirField, CompleteInstallFolder(ui.GetControlText(kProgDirField),
@@ -197,7 +197,7 @@ void DispatchWizardEvent(WindowServices& ui, RunRecord& record, const TextTable&
       break;
     case kMenuDirChangeButton: BrowseStartMenu(ui, record, host, flow); break;
     case kNoStartMenuCheck: {
-      const int ticked = ui.GetControlState(kNoStartMenuCheck) != 0 ? 1 : 0;
+      const bool ticked = ui.GetControlState(kNoStartMenuCheck) != 0;
       ui.DisableControl(kMenuDirChangeButton, ticked);
       ui.DisableControl(kMenuDirField, ticked);
       break;

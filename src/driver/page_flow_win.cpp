@@ -1,8 +1,8 @@
 #include "driver/page_flow_win.h"
 
 #include "driver/companion_programs.h"
-#include "driver/install_sequence.h"
-#include "driver/install_sequence_win.h"
+#include "driver/install_sequences.h"
+#include "driver/install_steps_win.h"
 #include "driver/page_flow.h"
 #include "driver/startup_win.h"
 #include "platform/admin_login_win.h"
@@ -25,9 +25,8 @@ constexpr char kUrlHandlerArguments[] = "Url.dll,FileProtocolHandler ";
 
 class WindowsWizardHost final : public WizardHost {
  public:
-  WindowsWizardHost(Installer& installer, Win32WindowServices& ui, WizardColourRegistry& colours,
-                    WizardInstallation& installation)
-      : installer_(installer), ui_(ui), colours_(colours), installation_(installation) {}
+  WindowsWizardHost(Installer& installer, Win32WindowServices& ui, WizardColourRegistry& colours, InstallSteps& steps)
+      : installer_(installer), ui_(ui), colours_(colours), steps_(steps) {}
 
   void InstallWindowCallback() override { ui_.SetWindowCallback(&WizardCallback, &colours_); }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
@@ -45,13 +44,22 @@ class WindowsWizardHost final : public WizardHost {
     (void)StartProgram(kUrlHandlerProgram, kUrlHandlerArguments + link, std::string(), 0);
   }
   std::string BrowseStartMenuFolder() override { return qv::BrowseStartMenuFolder(ui_, installer_.texts); }
-  void Install(const std::string& startMenuBase) override { installation_.Install(startMenuBase); }
+  void Install(const std::string& startMenuBase) override {
+    outcome_ = RunInstallCommand(ui_, installer_.record, installer_.texts, steps_, startMenuBase);
+    installed_ = true;
+  }
+
+  // Whether the Install command has run, and what it achieved.
+  bool installed() const { return installed_; }
+  const InstallOutcome& outcome() const { return outcome_; }
 
  private:
   Installer& installer_;
   Win32WindowServices& ui_;
   WizardColourRegistry& colours_;
-  WizardInstallation& installation_;
+  InstallSteps& steps_;
+  bool installed_ = false;
+  InstallOutcome outcome_;
 };
 
 // The callback's context lives in this scope; it is taken out of the window
@@ -71,14 +79,9 @@ class WindowCallbackScope {
 
 ExitCode RunWizardAndEndSequence(Installer& installer) {
   RunRecord& record = installer.record;
-  // The run's login session: a login made at start-up or during the
-  // installation is ended by the end sequence.
-  AdministratorSession& session = installer.session;
-  WindowsEndSteps endSteps(record, &session);
-  if (!installer.ui) {
-    RunEndSequence(record, false, endSteps);
-    return ExitCode::kWizardUnavailable;
-  }
+  // One set of steps for the Install command and the end sequence: a login
+  // made at start-up or during the installation is ended by the end sequence.
+  WindowsInstallSteps steps(installer, InstallDisplay::kWizard);
   Win32WindowServices& ui = *installer.ui;
   // The start-up's header icon becomes image 1 of the window services.
   if (installer.headerImage) (void)ui.SetImageFromIcon(kHeaderImage, std::move(installer.headerImage));
@@ -87,7 +90,7 @@ ExitCode RunWizardAndEndSequence(Installer& installer) {
   if (!BuildWizardWindow(ui, installer.texts, WizardTitle(record.config.titel, record.config.version), colours)) {
     // No wizard and no installation; the end sequence starts at the
     // impersonation step.
-    RunEndSequence(record, false, endSteps);
+    RunEndSequence(record, false, steps);
     return ExitCode::kWizardUnavailable;
   }
   // Cancel and a close request before the Install command leave nothing
@@ -96,15 +99,14 @@ ExitCode RunWizardAndEndSequence(Installer& installer) {
   bool cancelled = false;
   {
     WindowCallbackScope callbackScope(ui);
-    WizardInstallation installation(record, installer.preferences, installer.texts, ui, installer.package, session);
-    WindowsWizardHost host(installer, ui, colours, installation);
+    WindowsWizardHost host(installer, ui, colours, steps);
     WizardFlow flow;
     PrepareWizard(ui, record, installer.texts, host, flow);
     RunWizardLoop(ui, record, installer.texts, host, flow);
-    exitCode = ExitCodeOfWizard(installation.installed(), flow.cancelled, installation.outcome());
+    exitCode = ExitCodeOfWizard(host.installed(), flow.cancelled, host.outcome());
     cancelled = flow.cancelled;
   }
-  RunEndSequence(record, cancelled, endSteps);
+  RunEndSequence(record, cancelled, steps);
   return exitCode;
 }
 

@@ -8,8 +8,9 @@
 #include "base/path.h"
 #include "driver/companion_programs.h"
 #include "driver/damage_message.h"
+#include "driver/install_sequences.h"
+#include "driver/install_steps_win.h"
 #include "driver/page_flow_win.h"
-#include "driver/silent_install_run_win.h"
 #include "package/extraction.h"
 #include "platform/admin_login.h"
 #include "platform/dll_loading_win.h"
@@ -90,8 +91,14 @@ std::optional<ExitCode> CheckRunningInstanceAndRunBeforeSetup(Installer& install
   if (result != StartupCheckResult::Continue) return ExitCodeOfStartupCheck(result);
   return std::nullopt;
 }
-// The silent installation (/Q).
-ExitCode SilentInstall(Installer& installer) { return RunSilentInstallation(installer); }
+// The silent installation (/Q), with the exit code of what it achieved. Copy
+// errors of the user tasks are shown as each copy reports them; the
+// installation adds no message of its own, so a deployment tool learns of
+// missing files from the exit code.
+ExitCode SilentInstall(Installer& installer) {
+  WindowsInstallSteps steps(installer, InstallDisplay::kSilent);
+  return ExitCodeOfInstallation(qv::SilentInstall(installer.record, steps));
+}
 // The wizard and its end sequence; the orderly exit follows.
 ExitCode RunWizard(Installer& installer) { return RunWizardAndEndSequence(installer); }
 

@@ -127,17 +127,18 @@ const TextEntry kTexts[] = {
     QV_TEXT("Buttons", buttons, yes, "Yes", "Yes"),
     QV_TEXT("Buttons", buttons, no, "No", "No"),
 
-    QV_TEXT("Uninstaller", uninstaller, titel, "Titel", "uninstall Program"),
-    QV_TEXT("Uninstaller", uninstaller, msg, "Msg", "Program files And registry entries will be removed."),
-    QV_TEXT("Uninstaller", uninstaller, version, "Version", "Version"),
-    QV_TEXT("Uninstaller", uninstaller, uninstInfo, "UninstInfo", "Remove the following Program from your computer:"),
-    QV_TEXT("Uninstaller", uninstaller, delAll, "DelAll",
+    QV_TEXT("Uninstaller", uninstaller, windowTitle, "Titel", "uninstall Program"),
+    QV_TEXT("Uninstaller", uninstaller, removalMessage, "Msg", "Program files And registry entries will be removed."),
+    QV_TEXT("Uninstaller", uninstaller, versionLabel, "Version", "Version"),
+    QV_TEXT("Uninstaller", uninstaller, programPrompt, "UninstInfo",
+            "Remove the following Program from your computer:"),
+    QV_TEXT("Uninstaller", uninstaller, deleteAllOption, "DelAll",
             "Delete all(!) files in the directory (including user files)."),
-    QV_TEXT("Uninstaller", uninstaller, error, "Error", "Uninstalling Program Not possible."),
-    QV_TEXT("Uninstaller", uninstaller, status, "Status", "Uninstalling completed."),
-    QV_TEXT("Uninstaller", uninstaller, ok, "OK", "OK"),
-    QV_TEXT("Uninstaller", uninstaller, cancel, "Cancel", "Cancel"),
-    QV_TEXT("Uninstaller", uninstaller, ready, "Ready", "Ready"),
+    QV_TEXT("Uninstaller", uninstaller, removalImpossible, "Error", "Uninstalling Program Not possible."),
+    QV_TEXT("Uninstaller", uninstaller, removalCompleted, "Status", "Uninstalling completed."),
+    QV_TEXT("Uninstaller", uninstaller, okButton, "OK", "OK"),
+    QV_TEXT("Uninstaller", uninstaller, cancelButton, "Cancel", "Cancel"),
+    QV_TEXT("Uninstaller", uninstaller, readyStatus, "Ready", "Ready"),
 };
 
 #undef QV_TEXT

@@ -108,8 +108,18 @@ struct ButtonTexts {
   std::string login, next, back, apply, cancel, change, install, finish, yes, no;
 };
 
+// The uninstaller's texts, which uninstall.dat carries in its group Language.
 struct UninstallerTexts {
-  std::string titel, msg, version, uninstInfo, delAll, error, status, ok, cancel, ready;
+  std::string windowTitle;        // Titel
+  std::string removalMessage;     // Msg
+  std::string versionLabel;       // Version
+  std::string programPrompt;      // UninstInfo: put before the program's name
+  std::string deleteAllOption;    // DelAll
+  std::string removalImpossible;  // Error
+  std::string removalCompleted;   // Status
+  std::string okButton;           // OK
+  std::string cancelButton;       // Cancel
+  std::string readyStatus;        // Ready
 };
 
 struct TextTable {

@@ -28,8 +28,8 @@ bool BuildUninstallWindow(WindowServices& ui, const UninstallWindowTexts& texts)
     return false;
   }
   if (ui.LoadFont(kProgramFont, "Arial", 10, 1)) ui.SetControlFont(kUninstallProgramLabel, kProgramFont);
-  ui.HideControl(kUninstallProgressBar, 1);
-  ui.HideControl(kUninstallReadyButton, 1);
+  ui.HideControl(kUninstallProgressBar, true);
+  ui.HideControl(kUninstallReadyButton, true);
   return true;
 }
 
@@ -62,12 +62,12 @@ void DrainEvents(WindowServices& ui) {
 
 bool RemoveWithProgress(WindowServices& ui, const UninstallWindowActions& actions) {
   const bool deleteAll = ui.GetControlState(kUninstallDeleteAllCheck) == 1;
-  ui.DisableControl(kUninstallDeleteAllCheck, 1);
-  ui.DisableControl(kUninstallOkButton, 1);
-  ui.DisableControl(kUninstallCancelButton, 1);
+  ui.DisableControl(kUninstallDeleteAllCheck, true);
+  ui.DisableControl(kUninstallOkButton, true);
+  ui.DisableControl(kUninstallCancelButton, true);
   ui.SetControlText(kUninstallStatusLabel, "");
   ui.SetControlState(kUninstallProgressBar, 0);
-  ui.HideControl(kUninstallProgressBar, 0);
+  ui.HideControl(kUninstallProgressBar, false);
   DrainEvents(ui);
   if (actions.beforeRemoval) actions.beforeRemoval();
   if (!actions.remove) return false;
@@ -106,9 +106,9 @@ UninstallWindowOutcome RunUninstallWindow(WindowServices& ui, const UninstallWin
   }
   const bool removed = RemoveWithProgress(ui, actions);
   ui.SetControlText(kUninstallStatusLabel, removed ? texts.status : texts.error);
-  ui.HideControl(kUninstallOkButton, 1);
-  ui.HideControl(kUninstallCancelButton, 1);
-  ui.HideControl(kUninstallReadyButton, 0);
+  ui.HideControl(kUninstallOkButton, true);
+  ui.HideControl(kUninstallCancelButton, true);
+  ui.HideControl(kUninstallReadyButton, false);
   ui.FocusControl(kUninstallReadyButton);
   WaitForReady(ui);
   ui.CloseNumberedWindow(kUninstallWindow);

@@ -161,10 +161,10 @@ TEST_F(TextTableTest, NamedFieldsHoldTheirTexts) {
   EXPECT_EQ(texts.requester.runningWarningMessage, "Close Program 'MyApp' first!");
   EXPECT_EQ(texts.buttons.finish, "Exit");
   EXPECT_EQ(texts.fileVersion.versionLabel, "Version:");
-  EXPECT_EQ(texts.uninstaller.version, "Version");
+  EXPECT_EQ(texts.uninstaller.versionLabel, "Version");
   EXPECT_EQ(texts.install.completed, "Completed");
   EXPECT_EQ(texts.page05.installCompleted, "Installation completed");
-  EXPECT_EQ(texts.uninstaller.ready, "Ready");
+  EXPECT_EQ(texts.uninstaller.readyStatus, "Ready");
   EXPECT_EQ(texts.startMenu.updaterLinkName, "InternetUpdater");
 }
 
@@ -209,10 +209,10 @@ TEST_F(TextTableTest, BarsFromTheLanguageFile) {
 TEST_F(TextTableTest, SameKeyInDifferentGroupsIsATextOfItsOwn) {
   Load("[FileVersion]\nVersion=Fassung:\n[Page05]\nReady=Fertig\n");
   EXPECT_EQ(texts.fileVersion.versionLabel, "Fassung:");
-  EXPECT_EQ(texts.uninstaller.version, "Version");
+  EXPECT_EQ(texts.uninstaller.versionLabel, "Version");
   EXPECT_EQ(texts.page05.installCompleted, "Fertig");
   EXPECT_EQ(texts.install.completed, "Completed");
-  EXPECT_EQ(texts.uninstaller.ready, "Ready");
+  EXPECT_EQ(texts.uninstaller.readyStatus, "Ready");
 }
 
 TEST_F(TextTableTest, CopyRightIsReadFromPage01) {

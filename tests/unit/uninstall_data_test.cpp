@@ -155,7 +155,7 @@ TEST_F(UninstallDataTest, EarlierInstallationsKeysSurvive) {
 
 TEST_F(UninstallDataTest, Utf8FileStaysUtf8) {
   scratch.Write("uninstall.dat", "\xEF\xBB\xBF[Settings]\r\nNote = Caf\xC3\xA9\r\n");
-  texts.uninstaller.titel = "D\xE9sinstaller";  // single-byte é
+  texts.uninstaller.windowTitle = "D\xE9sinstaller";  // single-byte é
   Write();
   const std::string text = ReadWholeFile(DataPath());
   EXPECT_EQ(text.substr(0, 5), "\xEF\xBB\xBF\r\n");
@@ -200,7 +200,7 @@ TEST_F(UninstallDataTest, WithoutStartMenuFolderTheSixNamesAreStillListed) {
 }
 
 TEST_F(UninstallDataTest, LanguageGroupTakesTheLoadedTexts) {
-  texts.uninstaller.ok = "Gut";
+  texts.uninstaller.okButton = "Gut";
   texts.loginAdmin.userLabel = "Benutzer:";
   texts.requester.runningWarningHint = "Dann OK!";
   const std::vector<IniGroupValues> groups = UninstallDataGroups(record, texts);

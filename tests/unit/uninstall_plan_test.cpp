@@ -500,7 +500,7 @@ TEST(UninstallPlan, ReadsWhatTheInstallerWrites) {
   record.config.uninst2Param = "-a";
   record.uninstallRecords = {"1|C:\\Menu\\My App\\Tools\\Viewer.lnk", "6|2147483649|Software\\MyApp|Path"};
   TextTable texts;
-  texts.uninstaller.titel = "Deinstallation";
+  texts.uninstaller.windowTitle = "Deinstallation";
   texts.requester.runningWarningMessage = "Close it";
   texts.requester.runningWarningHint = "then OK";
   scratch.Write("uninstall.dat",

@@ -194,40 +194,5 @@ TEST_F(CompanionProgramsTest, MissingWhileSetupProgramGivesNoRecord) {
   StopWhileSetupProgramAtClose(record_);
 }
 
-TEST_F(CompanionProgramsTest, AfterSetupRunsUnderItsConditionsAndIsWaitedFor) {
-  test::PlaceProgram("write_probe", setup_, "after.exe");
-  record_.config.afterSetup = "after.exe";
-  record_.config.afterParam = "done";
-  SetEnvironmentVariableA("InstallDir", "C:\\Apps\\Mine\\");
-  const struct {
-    int8_t runMode;
-    uint8_t cancelled;
-    bool runs;
-  } cases[] = {{1, 0, true}, {3, 0, true}, {2, 0, false}, {0, 0, false},
-               {-1, 0, false}, {1, 1, false}, {3, 1, false}};
-  for (const auto& c : cases) {
-    DeleteFileA(probeFile_.c_str());
-    record_.runMode = c.runMode;
-    RunAfterSetupProgram(record_, c.cancelled != 0);
-    // It was waited for: the probe is complete as soon as the call returns.
-    const std::string probe = ReadAll(probeFile_);
-    EXPECT_EQ(!probe.empty(), c.runs) << int(c.runMode) << "/" << int(c.cancelled);
-    if (c.runs) {
-      EXPECT_EQ(probe, "\"" + setup_ + "after.exe\" done\n" + test::WithoutBackslash(setup_) +
-                           "\n<unset>\nC:\\Apps\\Mine\\\n");
-    }
-  }
-  SetEnvironmentVariableA("InstallDir", nullptr);
-}
-
-TEST_F(CompanionProgramsTest, MissingOrUnstartableAfterSetupIsSkipped) {
-  record_.config.afterSetup = "after.exe";
-  RunAfterSetupProgram(record_, false);
-  ASSERT_TRUE(test::WriteAll(setup_ + "after.qvx", "not a program"));
-  record_.config.afterSetup = "after.qvx";
-  RunAfterSetupProgram(record_, false);
-  EXPECT_FALSE(test::Exists(probeFile_));
-}
-
 }  // namespace
 }  // namespace qv

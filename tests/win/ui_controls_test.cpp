@@ -126,19 +126,19 @@ TEST_F(UiControls, HideDisableAndFocus) {
   ASSERT_TRUE(ui.AddButton(6, 320, 307, 65, 22, "Next >"));
   ASSERT_TRUE(ui.AddTextField(19, 10, 55, 300, 20, "", 0));
 
-  ui.HideControl(31, 1);
+  ui.HideControl(31, true);
   EXPECT_TRUE(ui.IsControlHidden(31));
   EXPECT_FALSE(ui.IsControlHidden(36));  // its own flag stays
   EXPECT_TRUE(IsControlVisible(window, 36));
   EXPECT_FALSE(IsControlShown(window, 36));    // but its panel hides it
-  ui.HideControl(31, 0);
+  ui.HideControl(31, false);
   EXPECT_TRUE(IsControlShown(window, 36));
 
-  ui.DisableControl(6, 1);
+  ui.DisableControl(6, true);
   EXPECT_TRUE(ui.IsControlDisabled(6));
   EXPECT_FALSE(IsControlEnabled(window, 6));
   EXPECT_FALSE(ClickButton(window, 6));  // a user cannot press it
-  ui.DisableControl(6, 0);
+  ui.DisableControl(6, false);
   EXPECT_TRUE(IsControlEnabled(window, 6));
 
   ui.FocusControl(19);

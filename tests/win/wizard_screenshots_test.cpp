@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "build_paths.h"
-#include "driver/install_sequence.h"
+#include "driver/install_sequences.h"
+#include "driver/install_steps.h"
 #include "driver/page_flow.h"
 #include "platform/admin_login_win.h"
 #include "platform/file.h"
@@ -76,6 +77,13 @@ class NothingInstalled : public InstallSteps {
   void RunSetupScript(const std::string&) override {}
   bool FileExists(const std::string&) override { return false; }
   InstallOutcome Outcome() override { return InstallOutcome(); }  // as if everything was written
+  void ApplySettings() override {}
+  std::string ProgramsFolder() override { return std::string(); }
+  void EndImpersonation() override {}
+  void RunAfterSetupProgram(const std::string&, const std::string&, const std::string&) override {}
+  void RemoveSetupFolder(const std::string&) override {}
+  void PromptReboot() override {}
+  void StartProgram(const std::string&, const std::string&) override {}
 };
 
 // The wizard's host with the demo's choices and nothing done to the machine.

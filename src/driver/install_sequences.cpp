@@ -1,9 +1,11 @@
-#include "driver/install_sequence.h"
+#include "driver/install_sequences.h"
 
 #include <cctype>
 
 #include "base/path.h"
 #include "base/text.h"
+#include "driver/companion_programs.h"
+#include "driver/install_steps.h"
 #include "package/extraction.h"
 #include "platform/folders.h"
 #include "setup/apply_settings.h"
@@ -34,6 +36,22 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 
 void AddStep(WindowServices& ui, int position, const std::string& text) {
   (void)ui.AddControlItem(kStepList, position, text);
+}
+
+// Task.ScriptFile, when the setup folder has it.
+void RunSetupScriptStep(const RunRecord& record, InstallSteps& steps) {
+  if (record.config.scriptFile.empty()) return;
+  const std::string script = record.setupFolder + record.config.scriptFile;
+  if (steps.FileExists(script)) steps.RunSetupScript(script);
+}
+
+// The after-setup program runs when it is named, its file exists, the wizard
+// was not `cancelled` and the run mode allows it; the installer waits for it.
+void RunAfterSetupStep(const RunRecord& record, bool cancelled, InstallSteps& steps) {
+  const SetupConfig& config = record.config;
+  if (config.afterSetup.empty() || cancelled || !AfterSetupRuns(record.runMode)) return;
+  const std::string program = record.setupFolder + config.afterSetup;
+  if (steps.FileExists(program)) steps.RunAfterSetupProgram(program, config.afterParam, record.setupFolder);
 }
 
 }  // namespace
@@ -73,11 +91,11 @@ std::string OutcomeText(const InstallOutcome& outcome, const TextTable& texts, c
 InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const TextTable& texts, InstallSteps& steps,
                                  const std::string& startMenuBase) {
   // The install page cannot be left or repeated from here on.
-  ui.HideControl(kInstallText, 1);
-  ui.HideControl(kStatusText, 0);
-  ui.HideControl(kStepList, 0);
-  ui.HideControl(kBackButton, 1);
-  ui.HideControl(kInstallButton, 1);
+  ui.HideControl(kInstallText, true);
+  ui.HideControl(kStatusText, false);
+  ui.HideControl(kStepList, false);
+  ui.HideControl(kBackButton, true);
+  ui.HideControl(kInstallButton, true);
   ui.SetControlState(kRunProgCheck, 0);
   ui.SetControlText(kStatusText, texts.page05.installStatus + " .....");
   DrainEvents(ui);
@@ -95,7 +113,7 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   AddStep(ui, kStepListPosition3, texts.install.copyFilesStep + " .....");
   DrainEvents(ui);
 
-  ui.HideControl(kProgressBar, 0);
+  ui.HideControl(kProgressBar, false);
   steps.ExtractProgramFiles();
   ui.SetControlItemText(kStepList, kStepListPosition3,
                         texts.install.copyFilesStep + "   -->   *** " +
@@ -137,12 +155,9 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
     steps.RegisterUninstall(record.config.guid, SilentUninstallEntry(record));
   }
   if (record.config.noUninstall == 0) steps.WriteUninstallData();
-  if (!record.config.scriptFile.empty()) {
-    const std::string script = record.setupFolder + record.config.scriptFile;
-    if (steps.FileExists(script)) steps.RunSetupScript(script);
-  }
+  RunSetupScriptStep(record, steps);
 
-  ui.HideControl(kProgressBar, 1);
+  ui.HideControl(kProgressBar, true);
   const InstallOutcome outcome = steps.Outcome();
   if (FilesNotWritten(outcome)) {
     (void)ui.ShowMessage(texts.requester.copyErrorTitle, texts.requester.copyErrorMessage, kCopyErrorFlags);
@@ -150,16 +165,16 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   ui.SetControlText(kStatusText, OutcomeText(outcome, texts, texts.page05.installCompleted));
   if (IsExeProgram(record.config.progExe)) {
     ui.SetControlState(kRunProgCheck, record.startProgram != 0 ? 1 : 0);
-    ui.HideControl(kRunProgCheck, 0);
+    ui.HideControl(kRunProgCheck, false);
   }
-  ui.HideControl(kCancelButton, 1);
-  ui.HideControl(kFinishButton, 0);
+  ui.HideControl(kCancelButton, true);
+  ui.HideControl(kFinishButton, false);
   return outcome;
 }
 
-void RunEndSequence(const RunRecord& record, bool cancelled, EndSteps& steps) {
+void RunEndSequence(const RunRecord& record, bool cancelled, InstallSteps& steps) {
   steps.EndImpersonation();
-  steps.RunAfterSetupProgram(cancelled);
+  RunAfterSetupStep(record, cancelled, steps);
   steps.RemoveSetupFolder(record.setupFolder);
   if (record.rebootFlag != 0) {
     steps.PromptReboot();
@@ -172,6 +187,48 @@ void RunEndSequence(const RunRecord& record, bool cancelled, EndSteps& steps) {
     const std::string program = record.installFolder + record.config.progExe;
     if (steps.FileExists(program)) steps.StartProgram(program, record.installFolder);
   }
+}
+
+std::string SilentStartMenuFolder(const RunRecord& record, const std::string& programsFolder) {
+  return programsFolder + AddBackslash(record.startMenuName);
+}
+
+InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps) {
+  steps.ApplySettings();
+
+  record.installFolder = AddBackslash(record.defaultInstallDir);
+  steps.SetInstallDirVariable(record.installFolder);
+
+  // Nobody is there to see the program start after a silent installation.
+  record.startProgram = 0;
+
+  steps.ExtractProgramFiles();
+  steps.CopyUpdaterLanguage();
+
+  if (!record.programLinkName.empty() && record.config.noUninstall == 0) {
+    steps.RegisterUninstall(record.config.guid, SilentUninstallEntry(record));
+  }
+  // Without a configured link name, uninstall.dat records the program's name
+  // for the program's links; the links get that name too, so that the
+  // uninstaller finds what it was told about (and no link is called ".lnk").
+  ApplyProgramLinkDefault(record);
+  // Task.Desktop, or the previous installation's choice where there was one.
+  if (record.desktopIconDefault != 0) record.desktopLinkPath = steps.CreateDesktopLink();
+
+  record.startMenuFolder.clear();
+  if (record.startMenuFlag != 0) {
+    record.startMenuFolder = SilentStartMenuFolder(record, steps.ProgramsFolder());
+    steps.CreateStartMenuEntries();
+  }
+
+  steps.RunUserTasks();
+  if (record.config.noUninstall == 0) steps.WriteUninstallData();
+  RunSetupScriptStep(record, steps);
+  RunAfterSetupStep(record, false, steps);
+
+  if (!record.setupFolder.empty()) steps.RemoveSetupFolder(record.setupFolder);
+  if (record.rebootFlag != 0) steps.PromptReboot();
+  return steps.Outcome();
 }
 
 }  // namespace qv

@@ -1,13 +1,15 @@
-// The silent installation's steps on the real system under Wine, with the
-// extraction and the user tasks stood in for by the test (the end-to-end
-// tests run the whole Install.exe).
-#include "driver/silent_install_win.h"
+// The install steps on the real system under Wine, through the silent
+// installation and the end sequence, with the extraction and the user tasks
+// stood in for by the test (the end-to-end tests run the whole Install.exe).
+#include "driver/install_steps_win.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "actions_test_support.h"
+#include "driver/install_sequences.h"
+#include "driver/startup_win.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "process_test_support.h"
@@ -44,21 +46,36 @@ void RemoveFolderWithFiles(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// The system's steps, but the program files and the user tasks are the
+// test's: what the extraction would write and the record a copy task would
+// leave.
+class StandInSteps final : public WindowsInstallSteps {
+ public:
+  StandInSteps(Installer& installer, InstallDisplay display)
+      : WindowsInstallSteps(installer, display), record_(installer.record) {}
+  std::string extractedInto, installDirAtExtraction;
+
+  void ExtractProgramFiles() override {
+    extractedInto = record_.installFolder;
+    installDirAtExtraction = EnvironmentValue("InstallDir");
+    CreateDirectoryA(record_.installFolder.c_str(), nullptr);
+    WriteAll(record_.installFolder + "MyApp.exe", "program");
+  }
+  void RunUserTasks() override { record_.uninstallRecords = {"5|" + record_.installFolder + "copied.txt"}; }
+
+ private:
+  RunRecord& record_;
+};
+
 class SilentInstallWinTest : public ::testing::Test {
  protected:
-  SilentInstallWinTest() {
+  SilentInstallWinTest() : record(installer.record) {
+    installer.ui = std::make_unique<Win32WindowServices>(GetModuleHandleA(nullptr));
     record.setupFolder = setup.Path();
     record.setupIniPath = setup.Path() + "setup.ini";
     record.languageFile = "english.lng";
     installFolder = install.Path() + "Program\\";
     programsMenu = SpecialFolder(2) + kMenuName + "\\";
-    services.extractProgramFiles = [this] {
-      extractedInto = record.installFolder;
-      installDirAtExtraction = EnvironmentValue("InstallDir");
-      CreateDirectoryA(record.installFolder.c_str(), nullptr);
-      WriteAll(record.installFolder + "MyApp.exe", "program");
-    };
-    services.runUserTasks = [this] { record.uninstallRecords = {"5|" + record.installFolder + "copied.txt"}; };
   }
   ~SilentInstallWinTest() override {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
@@ -72,15 +89,17 @@ class SilentInstallWinTest : public ::testing::Test {
   void Install(const std::string& setupIni) {
     ASSERT_TRUE(WriteAll(record.setupIniPath, setupIni));
     record.config = ReadSetupConfig(record.setupIniPath);
-    SilentInstall(record, ini, texts, services);
+    StandInSteps steps(installer, InstallDisplay::kSilent);
+    const InstallOutcome outcome = SilentInstall(record, steps);
+    EXPECT_TRUE(InstallationComplete(outcome));
+    extractedInto = steps.extractedInto;
+    installDirAtExtraction = steps.installDirAtExtraction;
   }
 
   test::ScratchFolder setup, install;
+  Installer installer;
+  RunRecord& record;
   std::string installFolder, programsMenu;
-  RunRecord record;
-  PreferenceFile ini;
-  TextTable texts;
-  SilentInstallServices services;
   std::string extractedInto, installDirAtExtraction;
 };
 
@@ -92,7 +111,9 @@ TEST_F(SilentInstallWinTest, InstallsLinksRegistrationAndUninstallData) {
   Install("[Settings]\r\nProgExe=MyApp.exe\r\nDefaultDir=" + installFolder +
           "\r\n[Info]\r\nTitel=Silent App\r\nVersion=3.1\r\nGUID=" + kGuid +
           "\r\nWeb=http://example.org/silent\r\n"
-          "[StartMenue]\r\nDefaultDir=" + kMenuName + "\r\nProgLink=QV Silent App\r\nUnistall=1\r\n"
+          "[StartMenue]\r\nDefaultDir=" +
+          kMenuName +
+          "\r\nProgLink=QV Silent App\r\nUnistall=1\r\n"
           "[Task]\r\nDesktop=1\r\nStartMenu=1\r\nStartProg=1\r\nScriptFile=missing.vbs\r\n"
           "[UserTask]\r\nAfterSetup=after.exe\r\nAfterParam=-done\r\n");
 
@@ -109,8 +130,7 @@ TEST_F(SilentInstallWinTest, InstallsLinksRegistrationAndUninstallData) {
   EXPECT_EQ(test::ReadLink(SpecialFolder(0) + "QV Silent App.lnk").target, installFolder + "MyApp.exe");
 
   EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Silent App  3.1");
-  EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"),
-            installFolder + "uninstall.exe");
+  EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), installFolder + "uninstall.exe");
   // No previous-installation key after a silent installation.
   EXPECT_FALSE(test::RegistryKeyExists(HKEY_CURRENT_USER, std::string("SOFTWARE\\Quorvel\\") + kGuid));
 
@@ -146,6 +166,43 @@ TEST_F(SilentInstallWinTest, WithoutStartMenuAndProgLinkThereIsNoEntry) {
   EXPECT_EQ(data.ReadIniString("Program"), "MyApp.lnk");
   EXPECT_EQ(data.ReadIniString("Uninstall"), "Uninstall.lnk");
   data.CloseIniFile();
+}
+
+// The end sequence's after-setup program on the system: waited for (its probe
+// is complete as soon as the sequence returns), started in the setup folder
+// with its parameters, inheriting InstallDir; then the setup folder goes.
+TEST(EndSequenceWin, AfterSetupProgramIsWaitedForInTheSetupFolder) {
+  test::ScratchFolder setup, elsewhere;
+  const std::string probe = elsewhere.Path() + "probe.txt";
+  test::PlaceProgram("write_probe", setup.Path(), "after.exe");
+  SetEnvironmentVariableA("QV_PROBE_FILE", probe.c_str());
+  SetEnvironmentVariableA("InstallDir", "C:\\Apps\\Mine\\");
+  Installer installer;
+  installer.ui = std::make_unique<Win32WindowServices>(GetModuleHandleA(nullptr));
+  installer.record.setupFolder = setup.Path();
+  installer.record.config.afterSetup = "after.exe";
+  installer.record.config.afterParam = "done";
+  installer.record.runMode = 1;
+  {
+    WindowsInstallSteps steps(installer, InstallDisplay::kWizard);
+    RunEndSequence(installer.record, false, steps);
+  }
+  EXPECT_EQ(ReadAll(probe), "\"" + setup.Path() + "after.exe\" done\n" + test::WithoutBackslash(setup.Path()) +
+                                "\n<unset>\nC:\\Apps\\Mine\\\n");
+  EXPECT_FALSE(Exists(setup.Path()));
+
+  // A file that cannot be started is skipped like a missing one.
+  DeleteFileA(probe.c_str());
+  ASSERT_TRUE(CreateDirectoryA(setup.Path().c_str(), nullptr));
+  ASSERT_TRUE(WriteAll(setup.Path() + "after.qvx", "not a program"));
+  installer.record.config.afterSetup = "after.qvx";
+  {
+    WindowsInstallSteps steps(installer, InstallDisplay::kWizard);
+    RunEndSequence(installer.record, false, steps);
+  }
+  EXPECT_FALSE(Exists(probe));
+  SetEnvironmentVariableA("InstallDir", nullptr);
+  SetEnvironmentVariableA("QV_PROBE_FILE", nullptr);
 }
 
 TEST(PromptSystemRestart, AnsweredNoDoesNotRestart) {

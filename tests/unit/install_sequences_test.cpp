@@ -1,13 +1,20 @@
-// The Install command and the end sequence against recording steps and the
-// scripted stand-in for the window services.
-#include "driver/install_sequence.h"
+// The installer's sequences (the wizard's Install command, the end sequence
+// and the silent installation) against one recording fake of the install
+// steps, and the wizard's against the scripted stand-in for the window
+// services.
+#include "driver/install_sequences.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "config_test_files.h"
+#include "driver/install_steps.h"
+#include "setup/run_record.h"
 #include "setup/setup_config.h"
 #include "wizard_test_support.h"
 
@@ -16,56 +23,99 @@ namespace {
 
 using test::FakeWindowServices;
 
-class RecordingInstallSteps : public InstallSteps {
+// Records every step as a line, with what the step would act on.
+// ApplySettings copies the settings that the test chose into the record.
+class RecordingInstallSteps final : public InstallSteps {
  public:
-  explicit RecordingInstallSteps(FakeWindowServices& ui) : ui_(ui) {}
+  explicit RecordingInstallSteps(RunRecord& record, FakeWindowServices* ui = nullptr) : record_(record), ui_(ui) {}
+
   std::vector<std::string> calls;
-  std::set<std::string> files;
+  std::set<std::string> files;  // paths that exist
+  std::optional<RunRecord> settings;
   // What the window showed while the program files were extracted.
   std::string stepDuringExtraction;
   int progressHiddenDuringExtraction = -1;
-
-  void SetInstallDirVariable(const std::string& folder) override { calls.push_back("InstallDir=" + folder); }
-  void ExtractProgramFiles() override {
-    calls.push_back("extract");
-    stepDuringExtraction = ui_.ControlItemText(kStepList, 3);
-    progressHiddenDuringExtraction = ui_.IsControlHidden(kProgressBar);
-  }
-  void CopyUpdaterLanguage() override { calls.push_back("updater"); }
-  std::string CreateDesktopLink() override {
-    calls.push_back("desktop");
-    return "C:\\Desktop\\Demo.lnk";
-  }
-  void CreateStartMenuEntries() override { calls.push_back("start-menu"); }
-  void WriteRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
-                           const std::string& text) override {
-    calls.push_back(std::string(root == RegistryRoot::CurrentUser ? "HKCU\\" : "?\\") + key + "|" + name + "=" + text);
-  }
-  void RunUserTasks() override {
-    calls.push_back("user-tasks");
-    tasksRan = true;
-  }
-  void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
-    calls.push_back("register " + guid + " " + entry.entryName + " " + entry.uninstallCommand);
-  }
-  void WriteUninstallData() override { calls.push_back("uninstall-data"); }
-  void RunSetupScript(const std::string& path) override { calls.push_back("script:" + path); }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
   // The extraction's part of the outcome, and the copies that the user tasks
   // will have failed once they ran.
   InstallOutcome extraction;
   uint32_t copiesFailedByTasks = 0;
   bool tasksRan = false;
+
+  void ApplySettings() override {
+    calls.push_back("ApplySettings");
+    if (!settings) return;
+    record_.defaultInstallDir = settings->defaultInstallDir;
+    record_.startMenuName = settings->startMenuName;
+    record_.programLinkName = settings->programLinkName;
+    record_.desktopIconDefault = settings->desktopIconDefault;
+    record_.startProgram = settings->startProgram;
+    record_.rebootFlag = settings->rebootFlag;
+    record_.config.noUninstall = settings->config.noUninstall;
+    record_.startMenuFlag = settings->startMenuFlag;
+    record_.config.scriptFile = settings->config.scriptFile;
+  }
+  std::string ProgramsFolder() override {
+    calls.push_back("ProgramsFolder");
+    return "C:\\Menu\\Programs\\";
+  }
+  void SetInstallDirVariable(const std::string& folder) override { calls.push_back("InstallDir=" + folder); }
+  void ExtractProgramFiles() override {
+    calls.push_back("Extract into " + record_.installFolder);
+    if (ui_ == nullptr) return;
+    stepDuringExtraction = ui_->ControlItemText(kStepList, 3);
+    progressHiddenDuringExtraction = ui_->IsControlHidden(kProgressBar);
+  }
+  void CopyUpdaterLanguage() override { calls.push_back("CopyUpdaterLanguage"); }
+  std::string CreateDesktopLink() override {
+    calls.push_back("CreateDesktopLink " + record_.programLinkName);
+    return "C:\\Desk\\" + record_.programLinkName + ".lnk";
+  }
+  void CreateStartMenuEntries() override {
+    calls.push_back("CreateStartMenuEntries in " + record_.startMenuFolder + " for " + record_.programLinkName);
+  }
+  void WriteRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                           const std::string& text) override {
+    calls.push_back(std::string(root == RegistryRoot::CurrentUser ? "HKCU\\" : "?\\") + key + "|" + name + "=" + text);
+  }
+  void RunUserTasks() override {
+    calls.push_back("RunUserTasks");
+    tasksRan = true;
+  }
+  void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override {
+    calls.push_back("RegisterUninstall " + guid + " " + entry.entryName + " " + entry.uninstallCommand);
+  }
+  void WriteUninstallData() override { calls.push_back("WriteUninstallData S=" + record_.startMenuFolder); }
+  void RunSetupScript(const std::string& path) override { calls.push_back("RunSetupScript " + path); }
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
   InstallOutcome Outcome() override {
     InstallOutcome outcome = extraction;
     if (tasksRan) outcome.copiesFailed = copiesFailedByTasks;
     return outcome;
   }
+  void EndImpersonation() override { calls.push_back("EndImpersonation"); }
+  void RunAfterSetupProgram(const std::string& program, const std::string& parameters,
+                            const std::string& folder) override {
+    calls.push_back("AfterSetup " + program + " [" + parameters + "] in " + folder);
+  }
+  void RemoveSetupFolder(const std::string& folder) override { calls.push_back("RemoveSetupFolder " + folder); }
+  void PromptReboot() override { calls.push_back("PromptReboot"); }
+  void StartProgram(const std::string& program, const std::string& folder) override {
+    calls.push_back("StartProgram " + program + " in " + folder);
+  }
 
  private:
-  FakeWindowServices& ui_;
+  RunRecord& record_;
+  FakeWindowServices* ui_;
 };
 
+bool Contains(const std::vector<std::string>& calls, const std::string& prefix) {
+  for (const std::string& call : calls) {
+    if (call.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+// --- The wizard's Install command.
 constexpr char kGuid[] = "{0E2E5111-0000-4C1A-9E00-000000000000}";
 constexpr char kBase[] = "C:\\Users\\ann\\Programs\\";
 
@@ -86,7 +136,7 @@ class MessageWatchingWindowServices : public FakeWindowServices {
 
 class InstallCommandTest : public ::testing::Test {
  protected:
-  InstallCommandTest() : steps(ui) {
+  InstallCommandTest() : steps(record, &ui) {
     test::NoColours colours;
     BuildWizardWindow(ui, texts, "Demo", colours);
     record.setupFolder = scratch.Folder();
@@ -117,9 +167,9 @@ class InstallCommandTest : public ::testing::Test {
 
   testing::ScratchFolder scratch;
   MessageWatchingWindowServices ui;
+  RunRecord record;
   RecordingInstallSteps steps;
   TextTable texts;
-  RunRecord record;
 };
 
 TEST_F(InstallCommandTest, StepsInTheirOrder) {
@@ -130,20 +180,20 @@ TEST_F(InstallCommandTest, StepsInTheirOrder) {
   const std::string key = std::string("HKCU\\SOFTWARE\\Quorvel\\") + kGuid + "|";
   const std::vector<std::string> expected = {
       "InstallDir=C:\\Apps\\Demo\\",
-      "extract",
-      "updater",
-      "desktop",
-      "start-menu",
+      "Extract into C:\\Apps\\Demo\\",
+      "CopyUpdaterLanguage",
+      "CreateDesktopLink Demo  -  Version 1.0",
+      "CreateStartMenuEntries in C:\\Users\\ann\\Programs\\Tools\\Demo\\ for Demo  -  Version 1.0",
       key + "InstallDir=C:\\Apps\\Demo\\",
       key + "StartMenu=Tools\\Demo",
       key + "DesktopIcon=1",
-      "user-tasks",
-      "uninstall-data",
-      "script:" + scratch.Folder() + "setup.vbs",
+      "RunUserTasks",
+      "WriteUninstallData S=C:\\Users\\ann\\Programs\\Tools\\Demo\\",
+      "RunSetupScript " + scratch.Folder() + "setup.vbs",
   };
   EXPECT_EQ(steps.calls, expected);
   EXPECT_EQ(record.installFolder, "C:\\Apps\\Demo\\");
-  EXPECT_EQ(record.desktopLinkPath, "C:\\Desktop\\Demo.lnk");
+  EXPECT_EQ(record.desktopLinkPath, "C:\\Desk\\Demo  -  Version 1.0.lnk");
 }
 
 TEST_F(InstallCommandTest, StepListLinesAsTheyComeAndAfterTheExtraction) {
@@ -204,10 +254,8 @@ TEST_F(InstallCommandTest, ProgramLinkNameDefaultsToTheAuthorLine) {
 TEST_F(InstallCommandTest, NoDesktopLinkWithoutTheTickAndNoStartMenuWithTheCheck) {
   ui.SetControlState(kNoStartMenuCheck, 1);
   Install();
-  for (const std::string& call : steps.calls) {
-    EXPECT_NE(call, "desktop");
-    EXPECT_NE(call, "start-menu");
-  }
+  EXPECT_FALSE(Contains(steps.calls, "CreateDesktopLink"));
+  EXPECT_FALSE(Contains(steps.calls, "CreateStartMenuEntries"));
   EXPECT_EQ(record.startMenuFlag, 0);
   EXPECT_EQ(record.desktopLinkPath, "");
   const std::vector<std::string> lines = Steps();
@@ -222,8 +270,9 @@ TEST_F(InstallCommandTest, WithoutGuidNoKeyWithNoUninstallNoDataAndAMissingScrip
   record.config.noUninstall = 1;
   record.config.scriptFile = "missing.vbs";
   Install();
-  const std::vector<std::string> expected = {"InstallDir=C:\\Apps\\Demo\\", "extract", "updater", "start-menu",
-                                             "user-tasks"};
+  const std::vector<std::string> expected = {
+      "InstallDir=C:\\Apps\\Demo\\", "Extract into C:\\Apps\\Demo\\", "CopyUpdaterLanguage",
+      "CreateStartMenuEntries in C:\\Users\\ann\\Programs\\Tools\\Demo\\ for Demo  -  Version 1.0", "RunUserTasks"};
   EXPECT_EQ(steps.calls, expected);
 }
 
@@ -231,15 +280,15 @@ TEST_F(InstallCommandTest, RegisterUninstallListsTheProgramUnlessThereIsNoUninst
   record.config.registerUninstall = 1;
   Install();
   const std::string registered =
-      std::string("register ") + kGuid + " " + record.programLinkName + " C:\\Apps\\Demo\\uninstall.exe";
+      std::string("RegisterUninstall ") + kGuid + " " + record.programLinkName + " C:\\Apps\\Demo\\uninstall.exe";
   ASSERT_GE(steps.calls.size(), 2u);
   EXPECT_EQ(steps.calls[steps.calls.size() - 2], registered);
-  EXPECT_EQ(steps.calls.back(), "uninstall-data");
+  EXPECT_EQ(steps.calls.back(), "WriteUninstallData S=C:\\Users\\ann\\Programs\\Tools\\Demo\\");
 
   steps.calls.clear();
   record.config.noUninstall = 1;
   Install();
-  for (const std::string& call : steps.calls) EXPECT_NE(call.rfind("register ", 0), 0u) << call;
+  EXPECT_FALSE(Contains(steps.calls, "RegisterUninstall"));
 }
 
 TEST_F(InstallCommandTest, AnEmptyFolderFieldGivesTheRootOfTheDrive) {
@@ -318,7 +367,7 @@ TEST_F(InstallCommandTest, FilesNotWrittenAreToldOnceBeforeTheFinishedPage) {
       EXPECT_NE(ui.seen[0].status, texts.page05.installCompleted);
     }
     // Every step after the extraction still ran.
-    EXPECT_EQ(steps.calls.back(), "uninstall-data");
+    EXPECT_EQ(steps.calls.back().rfind("WriteUninstallData", 0), 0u);
     EXPECT_EQ(ui.ControlItemText(kStepList, 3), c.programFilesLine);
     EXPECT_EQ(ui.GetControlText(kStatusText), c.status);
     EXPECT_FALSE(ui.IsControlHidden(kFinishButton));
@@ -368,21 +417,7 @@ TEST(StartMenuForNextInstallation, RelativeToItsProgramsFolderWithoutTheBackslas
   for (const Case& c : cases) EXPECT_EQ(StartMenuForNextInstallation(c.folder, c.base), c.expected) << c.folder;
 }
 
-class RecordingEndSteps : public EndSteps {
- public:
-  std::vector<std::string> calls;
-  std::set<std::string> files;
-  void EndImpersonation() override { calls.push_back("end-impersonation"); }
-  void RunAfterSetupProgram(bool cancelled) override {
-    calls.push_back(cancelled ? "after-setup cancelled" : "after-setup");
-  }
-  void RemoveSetupFolder(const std::string& folder) override { calls.push_back("remove:" + folder); }
-  void PromptReboot() override { calls.push_back("reboot"); }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  void StartProgram(const std::string& program, const std::string& folder) override {
-    calls.push_back("start:" + program + "|" + folder);
-  }
-};
+// --- The end sequence after the wizard.
 
 TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
   struct Case {
@@ -391,13 +426,13 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     bool programThere;
     const char* last;
   } cases[] = {
-      {0, 0, "C:\\Apps\\", true, "remove:S\\"},
-      {0, 1, "C:\\Apps\\", true, "start:C:\\Apps\\Demo.exe|C:\\Apps\\"},
-      {0, 1, "C:\\Apps\\", false, "remove:S\\"},
-      {1, 1, "C:\\Apps\\", true, "reboot"},
-      {1, 0, "", false, "reboot"},
+      {0, 0, "C:\\Apps\\", true, "RemoveSetupFolder S\\"},
+      {0, 1, "C:\\Apps\\", true, "StartProgram C:\\Apps\\Demo.exe in C:\\Apps\\"},
+      {0, 1, "C:\\Apps\\", false, "RemoveSetupFolder S\\"},
+      {1, 1, "C:\\Apps\\", true, "PromptReboot"},
+      {1, 0, "", false, "PromptReboot"},
       // Before an installation there is no program of this run to start.
-      {0, 1, "", true, "remove:S\\"},
+      {0, 1, "", true, "RemoveSetupFolder S\\"},
   };
   for (const Case& c : cases) {
     RunRecord record;
@@ -406,24 +441,159 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     record.rebootFlag = c.reboot;
     record.startProgram = c.start;
     record.installFolder = c.installFolder;
-    RecordingEndSteps steps;
+    RecordingInstallSteps steps(record);
     if (c.programThere) steps.files = {std::string(c.installFolder) + "Demo.exe"};
     RunEndSequence(record, false, steps);
-    ASSERT_GE(steps.calls.size(), 3u);
-    EXPECT_EQ(steps.calls[0], "end-impersonation");
-    EXPECT_EQ(steps.calls[1], "after-setup");
-    EXPECT_EQ(steps.calls[2], "remove:S\\");
+    ASSERT_GE(steps.calls.size(), 2u);
+    EXPECT_EQ(steps.calls[0], "EndImpersonation");
+    EXPECT_EQ(steps.calls[1], "RemoveSetupFolder S\\");
     EXPECT_EQ(steps.calls.back(), c.last) << int(c.reboot) << int(c.start) << c.installFolder;
-    EXPECT_LE(steps.calls.size(), 4u);
+    EXPECT_LE(steps.calls.size(), 3u);
   }
 }
 
-TEST(EndSequence, ACancelledWizardIsToldToTheAfterSetupStep) {
+// The after-setup program, in the end sequence and in the silent
+// installation alike: named, its file there, the run mode allowing it, and
+// the wizard not cancelled. It runs in the setup folder, before that folder
+// is removed.
+TEST(AfterSetupProgram, RunsUnderItsConditionsInBothSequences) {
+  struct Case {
+    int8_t runMode;
+    bool fileThere;
+    bool cancelled;
+    bool runs;
+  } cases[] = {{1, true, false, true},   {3, true, false, true},  {2, true, false, false},
+               {0, true, false, false},  {4, true, false, false}, {-1, true, false, false},
+               {1, false, false, false}, {1, true, true, false},  {3, true, true, false}};
+  for (const Case& c : cases) {
+    for (bool silent : {false, true}) {
+      if (silent && c.cancelled) continue;  // a silent installation cannot be cancelled
+      RunRecord record;
+      record.setupFolder = "S\\";
+      record.config.afterSetup = "after.exe";
+      record.config.afterParam = "-done";
+      record.runMode = c.runMode;
+      RecordingInstallSteps steps(record);
+      if (c.fileThere) steps.files = {"S\\after.exe"};
+      if (silent) {
+        (void)SilentInstall(record, steps);
+      } else {
+        RunEndSequence(record, c.cancelled, steps);
+      }
+      const auto after = std::find(steps.calls.begin(), steps.calls.end(), "AfterSetup S\\after.exe [-done] in S\\");
+      const auto removed = std::find(steps.calls.begin(), steps.calls.end(), "RemoveSetupFolder S\\");
+      EXPECT_EQ(after != steps.calls.end(), c.runs)
+          << int(c.runMode) << " " << c.fileThere << " " << c.cancelled << " silent " << silent;
+      if (c.runs) {
+        EXPECT_LT(after, removed);
+      }
+      EXPECT_FALSE(Contains(steps.calls, "AfterSetup") && !c.runs);
+    }
+  }
+}
+
+// --- The silent installation.
+
+class SilentInstallTest : public ::testing::Test {
+ protected:
+  SilentInstallTest() {
+    record.setupFolder = "C:\\Temp\\{S}\\";
+    record.config.guid = "{G}";
+    record.config.progExe = "MyApp.exe";
+    record.config.afterSetup = "after.exe";
+    record.config.afterParam = "-done";
+    record.config.startProg = 1;
+    settings.defaultInstallDir = "C:\\Apps\\MyApp";
+    settings.startMenuName = "My Vendor\\My App";
+    settings.programLinkName = "My App";
+    settings.desktopIconDefault = 1;
+    settings.startProgram = 1;
+    settings.startMenuFlag = 1;
+    settings.config.scriptFile = "setup.vbs";
+  }
+
+  std::vector<std::string> Run(const std::set<std::string>& existing = {"C:\\Temp\\{S}\\after.exe",
+                                                                        "C:\\Temp\\{S}\\setup.vbs"}) {
+    RecordingInstallSteps steps(record);
+    steps.settings = settings;
+    steps.files = existing;
+    (void)SilentInstall(record, steps);
+    return steps.calls;
+  }
+
   RunRecord record;
-  record.setupFolder = "S\\";
-  RecordingEndSteps steps;
-  RunEndSequence(record, true, steps);
-  EXPECT_EQ(steps.calls, (std::vector<std::string>{"end-impersonation", "after-setup cancelled", "remove:S\\"}));
+  RunRecord settings;
+};
+
+TEST_F(SilentInstallTest, EveryStepInOrder) {
+  const std::vector<std::string> expected = {
+      "ApplySettings",
+      "InstallDir=C:\\Apps\\MyApp\\",
+      "Extract into C:\\Apps\\MyApp\\",
+      "CopyUpdaterLanguage",
+      "RegisterUninstall {G} My App C:\\Apps\\MyApp\\uninstall.exe",
+      "CreateDesktopLink My App",
+      "ProgramsFolder",
+      "CreateStartMenuEntries in C:\\Menu\\Programs\\My Vendor\\My App\\ for My App",
+      "RunUserTasks",
+      "WriteUninstallData S=C:\\Menu\\Programs\\My Vendor\\My App\\",
+      "RunSetupScript C:\\Temp\\{S}\\setup.vbs",
+      "AfterSetup C:\\Temp\\{S}\\after.exe [-done] in C:\\Temp\\{S}\\",
+      "RemoveSetupFolder C:\\Temp\\{S}\\",
+  };
+  EXPECT_EQ(Run(), expected);
+  EXPECT_EQ(record.installFolder, "C:\\Apps\\MyApp\\");
+  // The desktop link is recorded for the uninstaller.
+  EXPECT_EQ(record.desktopLinkPath, "C:\\Desk\\My App.lnk");
+  EXPECT_EQ(record.startProgram, 0);
+  EXPECT_EQ(record.config.startProg, 1);  // setup.ini's value stays as read
+}
+
+TEST_F(SilentInstallTest, MinimalInstallation) {
+  settings.programLinkName.clear();  // no uninstall entry
+  settings.desktopIconDefault = 0;
+  settings.startMenuFlag = 0;
+  settings.config.scriptFile.clear();
+  record.startMenuFolder = "stale\\";
+  record.config.afterSetup.clear();
+  const std::vector<std::string> expected = {
+      "ApplySettings", "InstallDir=C:\\Apps\\MyApp\\", "Extract into C:\\Apps\\MyApp\\",    "CopyUpdaterLanguage",
+      "RunUserTasks",  "WriteUninstallData S=",        "RemoveSetupFolder C:\\Temp\\{S}\\",
+  };
+  EXPECT_EQ(Run(), expected);
+  EXPECT_EQ(record.startMenuFolder, "");
+  EXPECT_EQ(record.desktopLinkPath, "");
+}
+
+TEST_F(SilentInstallTest, EmptyLinkNameRegistersNothingAndLinksTakeTheProgramName) {
+  settings.programLinkName.clear();
+  record.config.progExe = "MyTool.Pro.exe";
+  const std::vector<std::string> calls = Run();
+  EXPECT_FALSE(Contains(calls, "RegisterUninstall"));
+  EXPECT_TRUE(Contains(calls, "CreateDesktopLink MyTool"));
+  EXPECT_TRUE(Contains(calls, "CreateStartMenuEntries in C:\\Menu\\Programs\\My Vendor\\My App\\ for MyTool"));
+  EXPECT_EQ(record.programLinkName, "MyTool");
+}
+
+TEST_F(SilentInstallTest, NoUninstallSkipsRegistrationAndData) {
+  settings.config.noUninstall = 1;
+  const std::vector<std::string> calls = Run();
+  EXPECT_FALSE(Contains(calls, "RegisterUninstall"));
+  EXPECT_FALSE(Contains(calls, "WriteUninstallData"));
+  EXPECT_TRUE(Contains(calls, "RunUserTasks"));
+}
+
+TEST_F(SilentInstallTest, RebootPromptComesLast) {
+  settings.rebootFlag = 1;
+  const std::vector<std::string> calls = Run();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "PromptReboot");
+  EXPECT_EQ(calls[calls.size() - 2], "RemoveSetupFolder C:\\Temp\\{S}\\");
+}
+
+TEST_F(SilentInstallTest, UnknownSetupFolderIsNotRemoved) {
+  record.setupFolder.clear();
+  EXPECT_FALSE(Contains(Run(), "RemoveSetupFolder"));
 }
 
 }  // namespace
