@@ -191,34 +191,44 @@ TEST_F(SetupScriptTest, EndlessScriptIsEndedAtItsDeadline) {
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
-// The Script Control's class registered, for this user and only while the
-// value lives, to a library that does not exist. COM prefers the user's own
-// class entries to the machine's, so a script host started meanwhile finds
-// no Script Control it can make, as on a system without one.
+// The Script Control's class entry pointed, only while the value lives, at a
+// library that does not exist, so that a script host started meanwhile finds
+// no Script Control it can make, as on a system without one. Wine's COM reads
+// the machine's class entries only (a per-user entry, which Windows would
+// prefer, is passed over), so it is the machine's entry of the test's own
+// prefix that is changed, and its old value is put back.
 class ScriptControlMissing {
  public:
   ScriptControlMissing() {
     wchar_t clsid[40] = {};
     if (StringFromGUID2(kScriptControlClass, clsid, 40) <= 0) return;
-    classKey_ = "Software\\Classes\\CLSID\\";
-    for (int i = 0; clsid[i] != 0; ++i) classKey_ += static_cast<char>(clsid[i]);
-    UniqueRegKey server;
+    std::string path = "Software\\Classes\\CLSID\\";
+    for (int i = 0; clsid[i] != 0; ++i) path += static_cast<char>(clsid[i]);
+    path += "\\InprocServer32";
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, server_.Put()) !=
+        ERROR_SUCCESS) {
+      return;
+    }
+    DWORD size = sizeof saved_;
+    if (RegQueryValueExA(server_.Get(), nullptr, nullptr, &savedType_, saved_, &size) != ERROR_SUCCESS) return;
+    savedSize_ = size;
     const std::string missing = "C:\\qv-nowhere\\qv_no_script_control.dll";
-    ok_ = RegCreateKeyExA(HKEY_CURRENT_USER, (classKey_ + "\\InprocServer32").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                          nullptr, server.Put(), nullptr) == ERROR_SUCCESS &&
-          RegSetValueExA(server.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
-                         static_cast<DWORD>(missing.size() + 1)) == ERROR_SUCCESS;
+    changed_ = RegSetValueExA(server_.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
+                              static_cast<DWORD>(missing.size() + 1)) == ERROR_SUCCESS;
   }
   ~ScriptControlMissing() {
-    if (!classKey_.empty()) RegDeleteTreeA(HKEY_CURRENT_USER, classKey_.c_str());
+    if (changed_) RegSetValueExA(server_.Get(), nullptr, 0, savedType_, saved_, savedSize_);
   }
   ScriptControlMissing(const ScriptControlMissing&) = delete;
   ScriptControlMissing& operator=(const ScriptControlMissing&) = delete;
-  bool ok() const { return ok_; }
+  bool ok() const { return changed_; }
 
  private:
-  std::string classKey_;
-  bool ok_ = false;
+  UniqueRegKey server_;
+  BYTE saved_[MAX_PATH * 2] = {};
+  DWORD savedType_ = REG_SZ;
+  DWORD savedSize_ = 0;
+  bool changed_ = false;
 };
 
 // Without a Script Control the host has nothing to hand the script to: the
