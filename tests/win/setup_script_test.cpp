@@ -3,6 +3,7 @@
 // byte for byte, in VBScript and JScript; and scripts that never end, which
 // the installer ends at their deadline.
 #include <windows.h>
+#include <objbase.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,24 @@ TEST_F(SetupScriptTest, EndlessScriptIsEndedAtItsDeadline) {
   timeoutMs_ = kScriptTimeoutMs;
   EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
   EXPECT_EQ(ReadAll(out_), Expected());
+}
+
+// The script runs in the host alone: the calling process (the installer's
+// own) never loads the Script Control's library. That the probe would see it
+// is shown at the end by making a control here.
+TEST_F(SetupScriptTest, TheCallingProcessMakesNoScriptControl) {
+  EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
+  EXPECT_EQ(ReadAll(out_), Expected());
+  EXPECT_EQ(GetModuleHandleA("msscript.ocx"), nullptr);
+
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    ComPtr<IScriptControl> control;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(kScriptControlClass, nullptr, CLSCTX_INPROC_SERVER, kScriptControlInterface,
+                                           control.PutVoid())));
+    EXPECT_NE(GetModuleHandleA("msscript.ocx"), nullptr);
+  }
+  CoUninitialize();
 }
 
 // The Script Control's class entry pointed, only while the value lives, at a
