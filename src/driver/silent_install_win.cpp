@@ -46,8 +46,7 @@ class WindowsSilentInstallSteps final : public SilentInstallSteps {
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
   void RunAfterSetupProgram(const std::string& program, const std::string& parameters,
                             const std::string& workingFolder) override {
-    const StartResult run = StartProgram(program, parameters, workingFolder, kProgramWait | kProgramKeep);
-    if (run) CloseProgram(run.record);
+    (void)StartProgram(program, parameters, workingFolder, kProgramWait);
   }
   void RemoveSetupFolder(const std::string& folder) override { qv::RemoveSetupFolder(folder); }
   void PromptReboot() override { (void)PromptSystemRestart(); }
