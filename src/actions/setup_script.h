@@ -2,7 +2,8 @@
 // Setup scripts: a VBScript or JScript file among the setup files, run by the
 // Windows Script Control near the end of the installation. Four constants put
 // before the script's own text tell it where things are. The code text is
-// composed here, portably; the Script Control is driven by setup_script_win.cpp.
+// composed here, portably; setup_script_win.cpp starts the script host, and
+// the host (setup_script_host_win.cpp) drives the Script Control.
 #include <string>
 
 namespace qv {
@@ -64,13 +65,10 @@ std::string ScriptHostCommandLine(const std::string& hostProgram, ScriptLanguage
 // including one with an unknown language or text after the code file.
 bool ParseScriptHostCommandLine(const std::string& commandLine, ScriptLanguage* language, std::string* codeFile);
 
-// The Script Control of the run: created at start-up, released at the exit.
-void OpenScriptControl();
-void CloseScriptControl();
-// True while OpenScriptControl's object exists.
-bool ScriptControlAvailable();
-// The Script Control's current timeout in milliseconds, -1 without a control.
-long ScriptControlTimeoutMs();
+// The script host's exit codes.
+constexpr int kScriptHostRan = 0;          // the Script Control took the code
+constexpr int kScriptHostScriptError = 1;  // the control did not accept the code (a script error)
+constexpr int kScriptHostNotStarted = 2;   // unreadable code file, or no Script Control on the system
 
 // Where a script runs and how long it may take.
 struct ScriptHost {
@@ -80,17 +78,20 @@ struct ScriptHost {
 
 // Reads the script at `path` and runs it, after its constant lines, in the
 // script host of the installer's own program with a 20-second timeout; a
-// script still running then is ended, and the installation goes on. Returns 1
-// when the script was handed over; 0 when the file cannot be opened, its
-// extension is neither "vbs" nor "js", or there is no Script Control. Errors
-// inside the script are the script's own business and are not reported.
-int RunSetupScript(const std::string& path, const ScriptValues& values);
-int RunSetupScript(const std::string& path, const ScriptValues& values, const ScriptHost& host);
+// script still running then is ended, and the installation goes on. The
+// installer's own process makes no Script Control: only the host does.
+// True when the host took the script (it ran, ended with a script error or
+// was ended at its deadline); false when the file cannot be read, its
+// extension is neither "vbs" nor "js", the code file cannot be written, the
+// host cannot be started, or the host found no Script Control. Errors inside
+// the script are the script's own business and are not reported.
+bool RunSetupScript(const std::string& path, const ScriptValues& values);
+bool RunSetupScript(const std::string& path, const ScriptValues& values, const ScriptHost& host);
 
 // The script-host process's whole work (WinMain calls it with what
 // ParseScriptHostCommandLine read from a script-host command line): runs the
 // code file with a Script Control of its own and returns the process exit
-// code, 0 when the control took the code.
+// code (kScriptHost...).
 int RunScriptHost(ScriptLanguage language, const std::string& codeFile);
 
 }  // namespace qv

@@ -12,10 +12,6 @@
 namespace qv {
 namespace {
 
-constexpr int kHostScriptRan = 0;
-constexpr int kHostScriptFailed = 1;  // the control did not accept the code (a script error)
-constexpr int kHostNotStarted = 2;    // unreadable code file, no Script Control
-
 // COM for this thread, ended with the scope.
 class ComScope {
  public:
@@ -35,23 +31,23 @@ int RunCode(ScriptLanguage language, const std::string& code) {
   ComPtr<IScriptControl> control;
   if (FAILED(CoCreateInstance(kScriptControlClass, nullptr, CLSCTX_INPROC_SERVER, kScriptControlInterface,
                               control.PutVoid()))) {
-    return kHostNotStarted;
+    return kScriptHostNotStarted;
   }
   control->Reset();
   if (FAILED(SetScriptLanguage(*control.Get(), language == ScriptLanguage::VBScript ? "VBScript" : "JScript"))) {
-    return kHostNotStarted;
+    return kScriptHostNotStarted;
   }
   control->put_Timeout(static_cast<LONG>(kScriptTimeoutMs));
   AnsiBstr text(code);
-  if (!text) return kHostNotStarted;
-  return SUCCEEDED(control->AddCode(text.Get())) ? kHostScriptRan : kHostScriptFailed;
+  if (!text) return kScriptHostNotStarted;
+  return SUCCEEDED(control->AddCode(text.Get())) ? kScriptHostRan : kScriptHostScriptError;
 }
 
 }  // namespace
 
 int RunScriptHost(ScriptLanguage language, const std::string& codeFile) {
   std::string code;
-  if (!ReadWholeFile(codeFile, code)) return kHostNotStarted;
+  if (!ReadWholeFile(codeFile, code)) return kScriptHostNotStarted;
   return RunCode(language, code);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry_strings.h"
+
 namespace qv {
 
 // A link as user tasks make it: show command 1, no description, no hotkey.
@@ -35,12 +37,14 @@ class UserTaskSystem {
   virtual std::string ExpandFolderMacros(const std::string& path, bool relativeToProgramFiles) = 0;
   virtual bool CreateFolderPath(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;  // a file, not a folder
-  virtual int CreateShellLink(const ShellLinkRequest& link) = 0;
+  // True when the link was asked to be saved (qv::CreateShellLink's result).
+  virtual bool CreateShellLink(const ShellLinkRequest& link) = 0;
   // Copies, with the replace question when the target exists (ReplaceFileCheck).
   virtual bool ReplaceFileCheck(const std::string& source, const std::string& target) = 0;
-  // `root` is a predefined key's handle value (kRoot...).
-  virtual int WriteRegistryString(uint32_t root, const std::string& keyPath, const std::string& valueName,
-                                  const std::string& text) = 0;
+  // `root` is a predefined key's handle value (kRoot...); a number that is no
+  // predefined key is a key that cannot be opened.
+  virtual RegistryWriteResult WriteRegistryString(uint32_t root, const std::string& keyPath,
+                                                  const std::string& valueName, const std::string& text) = 0;
   // Starts the program and returns when it has ended; the exit code is not used.
   virtual void StartProgramAndWait(const std::string& program, const std::string& parameters,
                                    const std::string& folder) = 0;

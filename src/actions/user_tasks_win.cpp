@@ -27,14 +27,14 @@ HKEY OtherPredefinedRoot(uint32_t root) {
   }
 }
 
-// WriteRegistryString's rule for those other roots: 0 key failed, 1 value
-// failed, 2 written.
-int WriteStringUnder(HKEY root, const std::string& keyPath, const std::string& valueName, const std::string& text) {
+// WriteRegistryString's rule for those other roots.
+RegistryWriteResult WriteStringUnder(HKEY root, const std::string& keyPath, const std::string& valueName,
+                                     const std::string& text) {
   UniqueRegKey key;
-  if (RegCreateKeyA(root, keyPath.c_str(), key.Put()) != ERROR_SUCCESS) return 0;
+  if (RegCreateKeyA(root, keyPath.c_str(), key.Put()) != ERROR_SUCCESS) return kRegistryKeyFailed;
   const LONG set = RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                                   static_cast<DWORD>(text.size() + 1));
-  return set == ERROR_SUCCESS ? 2 : 1;
+  return set == ERROR_SUCCESS ? kRegistryWritten : kRegistryValueFailed;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ bool WindowsUserTaskSystem::CreateFolderPath(const std::string& path) { return q
 
 bool WindowsUserTaskSystem::FileExists(const std::string& path) { return qv::FileExists(path); }
 
-int WindowsUserTaskSystem::CreateShellLink(const ShellLinkRequest& link) {
+bool WindowsUserTaskSystem::CreateShellLink(const ShellLinkRequest& link) {
   return qv::CreateShellLink(link.target, link.linkFile, link.workingFolder, link.arguments, SW_SHOWNORMAL, "", 0,
                              link.iconFile, link.iconIndex);
 }
@@ -58,8 +58,8 @@ bool WindowsUserTaskSystem::ReplaceFileCheck(const std::string& source, const st
   return qv::ReplaceFileCheck(source, target, login_, copyUi_);
 }
 
-int WindowsUserTaskSystem::WriteRegistryString(uint32_t root, const std::string& keyPath,
-                                               const std::string& valueName, const std::string& text) {
+RegistryWriteResult WindowsUserTaskSystem::WriteRegistryString(uint32_t root, const std::string& keyPath,
+                                                               const std::string& valueName, const std::string& text) {
   switch (root) {
     case kRootClassesRoot: return qv::WriteRegistryString(RegistryRoot::ClassesRoot, keyPath, valueName, text);
     case kRootCurrentUser: return qv::WriteRegistryString(RegistryRoot::CurrentUser, keyPath, valueName, text);
@@ -67,7 +67,7 @@ int WindowsUserTaskSystem::WriteRegistryString(uint32_t root, const std::string&
     default: break;
   }
   HKEY other = OtherPredefinedRoot(root);
-  return other ? WriteStringUnder(other, keyPath, valueName, text) : 0;
+  return other ? WriteStringUnder(other, keyPath, valueName, text) : kRegistryKeyFailed;
 }
 
 void WindowsUserTaskSystem::StartProgramAndWait(const std::string& program, const std::string& parameters,

@@ -22,10 +22,10 @@ class WindowsUserTaskSystem : public UserTaskSystem {
   std::string ExpandFolderMacros(const std::string& path, bool relativeToProgramFiles) override;
   bool CreateFolderPath(const std::string& path) override;
   bool FileExists(const std::string& path) override;
-  int CreateShellLink(const ShellLinkRequest& link) override;
+  bool CreateShellLink(const ShellLinkRequest& link) override;
   bool ReplaceFileCheck(const std::string& source, const std::string& target) override;
-  int WriteRegistryString(uint32_t root, const std::string& keyPath, const std::string& valueName,
-                          const std::string& text) override;
+  RegistryWriteResult WriteRegistryString(uint32_t root, const std::string& keyPath, const std::string& valueName,
+                                          const std::string& text) override;
   void StartProgramAndWait(const std::string& program, const std::string& parameters,
                            const std::string& folder) override;
   int ShowMessage(const std::string& title, const std::string& text, uint32_t flags) override;

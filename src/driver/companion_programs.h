@@ -9,10 +9,12 @@
 #include <string>
 
 #include "base/message_box.h"
+#include "platform/process.h"
 
 namespace qv {
 
 struct RunRecord;
+struct SetupConfig;
 struct RequesterTexts;
 
 // Shows a message box (title, text, Windows message-box flags) and returns the
@@ -68,11 +70,13 @@ std::string ReplaceTitel(const std::string& text, const std::string& titel);
 std::string RunningInstanceWarningText(const std::string& msg, const std::string& titel,
                                        const std::string& msg2);
 
-// Running-instance check (after the language texts are loaded). Sets
-// record.runningInstance; a running copy is found by Task.MutexString when it
-// is set, else by the process name Settings.ProgExe. On Cancel the setup folder
-// is removed.
-StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts& texts,
+// True when the program about to be installed runs: found by
+// Task.MutexString when it is set, else by the process name Settings.ProgExe.
+bool RunningInstanceFound(const SetupConfig& config);
+// Running-instance check (after the language texts are loaded): when a copy
+// runs, the warning asks whether to go on. On Cancel the setup folder is
+// removed.
+StartupCheckResult CheckRunningInstance(const RunRecord& record, const RequesterTexts& texts,
                                         const StartupServices& services);
 
 // Before-setup program: a missing file is a damaged installation whatever the
@@ -81,16 +85,16 @@ StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts&
 StartupCheckResult RunBeforeSetupProgram(const RunRecord& record, const MessageFunction& show);
 
 // Both start-up checks in order; the first outcome that is not Continue wins.
-StartupCheckResult RunStartupChecks(RunRecord& record, const RequesterTexts& texts,
+StartupCheckResult RunStartupChecks(const RunRecord& record, const RequesterTexts& texts,
                                     const StartupServices& services);
 
-// While-setup program (wizard only): started before the event loop and kept in
-// record.whileSetupProgram.
-void StartWhileSetupProgram(RunRecord& record);
+// While-setup program (wizard only): started before the event loop; the
+// wizard keeps what this gives back until its end.
+StartedProgram StartWhileSetupProgram(const RunRecord& record);
 // Cancel and Finish: a running while-setup program is stopped and released.
-void StopWhileSetupProgram(RunRecord& record);
+void StopWhileSetupProgram(StartedProgram& program);
 // Close request of the wizard window: stopped, but not released, and only
 // when the setup folder holds "StartQV.exe".
-void StopWhileSetupProgramAtClose(RunRecord& record);
+void StopWhileSetupProgramAtClose(const RunRecord& record, StartedProgram& program);
 
 }  // namespace qv

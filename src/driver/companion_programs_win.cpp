@@ -20,8 +20,7 @@ StartupCheckResult RunBeforeSetupProgram(const RunRecord& record, const MessageF
   }
   if (!BeforeSetupRuns(record.runMode, config.prgFlag)) return StartupCheckResult::Continue;
 
-  const StartResult run =
-      StartProgram(program, config.beforeParam, record.setupFolder, kProgramWait | kProgramKeep);
+  const StartedProgram run = StartProgram(program, config.beforeParam, record.setupFolder, kProgramWait);
   if (!run) {
     // The program may veto the installation, and it was not asked: installing
     // as if it had agreed would be wrong. Its file is there but cannot be
@@ -29,48 +28,41 @@ StartupCheckResult RunBeforeSetupProgram(const RunRecord& record, const MessageF
     AskUser(show, kDamagedInstallationTitle, kDamagedInstallationText, kDamagedInstallationFlags);
     return StartupCheckResult::BeforeSetupNotStarted;
   }
-  const uint32_t exitCode = ProgramExitCode(run.record);
-  CloseProgram(run.record);
-  return exitCode == kBeforeSetupVetoCode ? StartupCheckResult::BeforeSetupVeto
-                                          : StartupCheckResult::Continue;
+  return run.ExitCode() == kBeforeSetupVetoCode ? StartupCheckResult::BeforeSetupVeto : StartupCheckResult::Continue;
 }
 
-StartupCheckResult RunStartupChecks(RunRecord& record, const RequesterTexts& texts,
+StartupCheckResult RunStartupChecks(const RunRecord& record, const RequesterTexts& texts,
                                     const StartupServices& services) {
   const StartupCheckResult running = CheckRunningInstance(record, texts, services);
   if (running != StartupCheckResult::Continue) return running;
   return RunBeforeSetupProgram(record, services.showMessage);
 }
 
-void StartWhileSetupProgram(RunRecord& record) {
-  record.whileSetupProgram = ProcessRecord{};
+StartedProgram StartWhileSetupProgram(const RunRecord& record) {
   const SetupConfig& config = record.config;
-  if (config.whileSetup.empty()) return;
+  if (config.whileSetup.empty()) return StartedProgram();
   const std::string program = record.setupFolder + config.whileSetup;
-  if (!FileExists(program)) return;
-  record.whileSetupProgram =
-      StartProgram(program, config.whileParam, record.setupFolder, kProgramKeep).record;
+  if (!FileExists(program)) return StartedProgram();
+  return StartProgram(program, config.whileParam, record.setupFolder, 0);
 }
 
-void StopWhileSetupProgram(RunRecord& record) {
-  const ProcessRecord program = record.whileSetupProgram;
-  if (!IsValidProgram(program)) return;
-  if (!ProgramRunning(program)) {
-    // It ended by itself; its record is released all the same, as the wizard
-    // is done with it.
-    CloseProgram(program);
+void StopWhileSetupProgram(StartedProgram& program) {
+  if (!program) return;
+  if (!program.Running()) {
+    // It ended by itself; it is released all the same, as the wizard is done
+    // with it.
+    program = StartedProgram();
     return;
   }
-  StopProgram(program);
-  CloseProgram(program);
+  program.Stop();
+  program = StartedProgram();
   Sleep(kWhileSetupStopPauseMs);
 }
 
-void StopWhileSetupProgramAtClose(RunRecord& record) {
-  const ProcessRecord program = record.whileSetupProgram;
+void StopWhileSetupProgramAtClose(const RunRecord& record, StartedProgram& program) {
   if (!FileExists(record.setupFolder + kWhileSetupStopMarker)) return;
-  if (!program || !ProgramRunning(program)) return;
-  StopProgram(program);
+  if (!program.Running()) return;
+  program.Stop();
   Sleep(kWhileSetupStopPauseMs);
 }
 

@@ -34,9 +34,11 @@ class WindowsWizardHost final : public WizardHost {
   void ApplySettings() override { qv::ApplySettings(installer_.record, WindowsSystemFolders()); }
   std::string UserProgramsFolder() override { return SpecialFolder(kUserProgramsFolder); }
   void DrawSeparatorLine() override { qv::DrawSeparatorLine(ui_); }
-  void StartWhileSetupProgram() override { qv::StartWhileSetupProgram(installer_.record); }
-  void StopWhileSetupProgram() override { qv::StopWhileSetupProgram(installer_.record); }
-  void StopWhileSetupProgramAtClose() override { qv::StopWhileSetupProgramAtClose(installer_.record); }
+  void StartWhileSetupProgram() override { whileSetupProgram_ = qv::StartWhileSetupProgram(installer_.record); }
+  void StopWhileSetupProgram() override { qv::StopWhileSetupProgram(whileSetupProgram_); }
+  void StopWhileSetupProgramAtClose() override {
+    qv::StopWhileSetupProgramAtClose(installer_.record, whileSetupProgram_);
+  }
   void RemoveSetupFolder() override { qv::RemoveSetupFolder(installer_.record.setupFolder); }
   // The link's text goes to the system's URL handler unexamined; nothing is
   // reported when it fails.
@@ -60,6 +62,9 @@ class WindowsWizardHost final : public WizardHost {
   InstallSteps& steps_;
   bool installed_ = false;
   InstallOutcome outcome_;
+  // The while-setup program, from the wizard's start; let go (not stopped)
+  // when the wizard ends without stopping it.
+  StartedProgram whileSetupProgram_;
 };
 
 // The callback's context lives in this scope; it is taken out of the window

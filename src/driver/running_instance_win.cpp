@@ -24,16 +24,15 @@ bool MutexExists(const std::string& name) {
 
 }  // namespace
 
-StartupCheckResult CheckRunningInstance(RunRecord& record, const RequesterTexts& texts,
+bool RunningInstanceFound(const SetupConfig& config) {
+  if (!config.mutexString.empty()) return MutexExists(config.mutexString);
+  return ProcessRunning(config.progExe);
+}
+
+StartupCheckResult CheckRunningInstance(const RunRecord& record, const RequesterTexts& texts,
                                         const StartupServices& services) {
-  record.runningInstance = 0;
   const SetupConfig& config = record.config;
-  if (!config.mutexString.empty()) {
-    record.runningInstance = MutexExists(config.mutexString) ? 1 : 0;
-  } else {
-    record.runningInstance = ProcessRunning(config.progExe) ? 1 : 0;
-  }
-  if (!record.runningInstance) return StartupCheckResult::Continue;
+  if (!RunningInstanceFound(config)) return StartupCheckResult::Continue;
 
   const int answer =
       AskUser(services.showMessage, texts.runningWarningTitle,

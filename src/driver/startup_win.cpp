@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "../../res/resource_ids.h"
-#include "actions/setup_script.h"
 #include "base/message_box.h"
 #include "base/path.h"
 #include "driver/companion_programs.h"
@@ -111,8 +110,6 @@ void StartRuntime(Installer& installer, HINSTANCE instance) {
   installer.instance = instance;
   installer.libraries = PreloadSystemLibraries();
   installer.ui = std::make_unique<Win32WindowServices>(instance);
-  // The script engine object (setup scripts) is made with the runtime services.
-  installer.scriptEngine = std::make_unique<ScriptEngineScope>();
 }
 
 // Steps 4 to 7: the setup folder path, the installer's own paths and the
@@ -154,10 +151,6 @@ UniqueIcon LoadHeaderImage(HMODULE module) {
   return UniqueIcon(static_cast<HICON>(
       LoadImageA(module, MAKEINTRESOURCEA(QV_ICON_HEADER), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
 }
-
-ScriptEngineScope::ScriptEngineScope() { OpenScriptControl(); }
-
-ScriptEngineScope::~ScriptEngineScope() { CloseScriptControl(); }
 
 ExitCode RunInstaller(HINSTANCE instance) {
   // The run-time record starts cleared; whatever the run ends with, the

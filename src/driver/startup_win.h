@@ -18,19 +18,9 @@
 
 namespace qv {
 
-// The Script Control of the run (actions/setup_script.h): made with the
-// runtime services, released (with the thread's COM use) when the run ends.
-class ScriptEngineScope {
- public:
-  ScriptEngineScope();
-  ~ScriptEngineScope();
-  ScriptEngineScope(const ScriptEngineScope&) = delete;
-  ScriptEngineScope& operator=(const ScriptEngineScope&) = delete;
-};
-
 // Everything the run owns. One object lives for the whole run and is passed to
 // the code that needs it. Its members end in the reverse of their order here:
-// the script engine first, then the windows with their fonts and images, the
+// the windows with their fonts and images first, then the
 // libraries loaded by full path, the package, and the one open preference
 // file, written back when changed.
 struct Installer {
@@ -51,7 +41,6 @@ struct Installer {
   // The window toolkit: every window, font and image of the run (the language
   // chooser, the wizard and the dialogs of the actions). Made at start-up.
   std::unique_ptr<Win32WindowServices> ui;
-  std::unique_ptr<ScriptEngineScope> scriptEngine;
 };
 
 // Runs the installer; returns the exit code of the run (driver/exit_codes.h).

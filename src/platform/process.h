@@ -10,54 +10,58 @@
 namespace qv {
 
 // Program flags of StartProgram, a bit set. The installer passes 0 (start and
-// forget), kProgramWait, kProgramKeep and kProgramWait | kProgramKeep.
+// forget) and kProgramWait.
 enum ProgramFlags : uint32_t {
   kProgramWait = 1,  // wait, without a time limit, until the program has ended
   kProgramHide = 2,  // start it hidden (and without a console)
-  kProgramKeep = 4,  // keep the program: StartProgram returns a process record
-};
-
-// A kept program. The number names an entry in the list of valid records;
-// numbers are never reused within a run, so a record that has been closed
-// stays recognisably invalid and every operation on it is a harmless no-op.
-struct ProcessRecord {
-  uint32_t id = 0;  // 0: no record
-  explicit operator bool() const { return id != 0; }
-  friend bool operator==(ProcessRecord a, ProcessRecord b) { return a.id == b.id; }
-  friend bool operator!=(ProcessRecord a, ProcessRecord b) { return a.id != b.id; }
-};
-
-// What StartProgram gives back: nothing started (neither way could start the
-// program), or started; with kProgramKeep the record of the started program.
-struct StartResult {
-  bool started = false;
-  ProcessRecord record;
-  explicit operator bool() const { return started; }
 };
 
 // The system's code for a program that has not ended yet (STILL_ACTIVE).
 constexpr uint32_t kStillRunningExitCode = 259;
 
+// A program that StartProgram started, with the handle of its process, closed
+// when the value ends. Letting the value go lets go of the program: it goes on
+// running. Move-only; a default or moved-from value stands for no program, and
+// every question to it is a harmless no-op.
+class StartedProgram {
+ public:
+  StartedProgram() = default;
+  ~StartedProgram();
+  StartedProgram(StartedProgram&& other) noexcept;
+  StartedProgram& operator=(StartedProgram&& other) noexcept;
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  // True when the program was started, by either way.
+  explicit operator bool() const { return started_; }
+  // True while the program's process has not ended.
+  bool Running() const;
+  // The program's exit code; kStillRunningExitCode while it runs; 0 when the
+  // code cannot be read (no process handle, or no program).
+  uint32_t ExitCode() const;
+  // Terminates the program with the exit code -1 (all bits set). The value
+  // keeps the process, so that its end can still be watched.
+  void Stop();
+  // The process id: -1 after the shell way, 0 for no program.
+  int32_t ProcessId() const { return processId_; }
+
+ private:
+  friend StartedProgram StartProgram(const std::string&, const std::string&, const std::string&, uint32_t);
+  // `process` is the process handle (taken over; may be null after the shell way).
+  StartedProgram(void* process, int32_t processId) : process_(process), processId_(processId), started_(true) {}
+
+  void* process_ = nullptr;  // a Windows process handle
+  int32_t processId_ = 0;
+  bool started_ = false;
+};
+
 // Starts `program` (quoted unless it already begins with a double quote) with
 // `parameters` in `workingFolder` (empty: the installer's current folder).
 // When the program cannot be started as a process, the shell opens it with its
-// "Open" verb, which also starts documents through their associations.
-StartResult StartProgram(const std::string& program, const std::string& parameters, const std::string& workingFolder,
-                         uint32_t flags);
-
-// The program's exit code; kStillRunningExitCode while it runs; 0 when the code
-// cannot be read (no process handle, or an invalid record).
-uint32_t ProgramExitCode(ProcessRecord record);
-// True while the program's process has not ended.
-bool ProgramRunning(ProcessRecord record);
-// Terminates the program with the exit code -1 (all bits set).
-void StopProgram(ProcessRecord record);
-// Closes the record's handles and frees it; the record is invalid afterwards.
-void CloseProgram(ProcessRecord record);
-// True from StartProgram until CloseProgram.
-bool IsValidProgram(ProcessRecord record);
-// The process id of a kept program: -1 after the shell way, 0 for an invalid record.
-int32_t ProgramProcessId(ProcessRecord record);
+// "Open" verb, which also starts documents through their associations. The
+// result is false when neither way could start it.
+StartedProgram StartProgram(const std::string& program, const std::string& parameters, const std::string& workingFolder,
+                            uint32_t flags);
 
 // True when a process whose executable file name is `executableName` runs on
 // the machine (compared upper-cased, file-name parts only).

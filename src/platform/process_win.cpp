@@ -1,9 +1,10 @@
 // Process operations on Windows: CreateProcessA first, the shell's "Open"
-// verb for whatever is not a program, and the list of valid process records.
+// verb for whatever is not a program, and the started program's handle.
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/dll_loading_win.h"
@@ -19,95 +20,17 @@ namespace {
 static_assert(sizeof(PROCESSENTRY32) == 296, "PROCESSENTRY32 (ANSI) must be 296 bytes");
 #endif
 
-// One kept program. The handles of redirected streams that such a record
-// could carry are not needed: the installer never redirects a program's output.
-struct ProgramEntry {
-  uint32_t id = 0;
-  UniqueKernelHandle process;  // may be empty after the shell way
+// What one of the two ways gave back: the process handle (none after the
+// shell way when the shell gives no process) and the process id.
+struct Started {
+  UniqueKernelHandle process;
   int32_t processId = -1;
 };
-
-// The valid records, behind a lock so that a record can be tested and used
-// from any thread. Records are numbered, never reused, so a closed record can
-// never reach a newer program by accident.
-class ProgramList {
- public:
-  ProcessRecord Add(ProgramEntry entry) {
-    Locked lock(lock_, true);
-    entry.id = nextId_++;
-    entries_.push_back(std::move(entry));
-    return ProcessRecord{entries_.back().id};
-  }
-  void Remove(ProcessRecord record) {
-    ProgramEntry gone;  // closed outside the lock
-    {
-      Locked lock(lock_, true);
-      auto it = Find(record);
-      if (it == entries_.end()) return;
-      gone = std::move(*it);
-      entries_.erase(it);
-    }
-  }
-  bool Contains(ProcessRecord record) {
-    Locked lock(lock_, false);
-    return Find(record) != entries_.end();
-  }
-  int32_t ProcessId(ProcessRecord record) {
-    Locked lock(lock_, false);
-    auto it = Find(record);
-    return it == entries_.end() ? 0 : it->processId;
-  }
-  // A duplicate of the record's process handle, so that the caller may wait or
-  // ask without holding the lock while another thread closes the record.
-  UniqueKernelHandle DuplicateProcess(ProcessRecord record) {
-    Locked lock(lock_, false);
-    auto it = Find(record);
-    UniqueKernelHandle copy;
-    if (it == entries_.end() || !it->process) return copy;
-    HANDLE self = GetCurrentProcess();
-    // On failure the copy stays empty, and the caller treats the record as
-    // one whose process cannot be asked.
-    DuplicateHandle(self, it->process.Get(), self, copy.Put(), 0, FALSE, DUPLICATE_SAME_ACCESS);
-    return copy;
-  }
-
- private:
-  // An installation keeps a handful of programs at most: a plain list in the
-  // order of their numbers is smaller than a tree and as quick.
-  std::vector<ProgramEntry>::iterator Find(ProcessRecord record) {
-    auto it = entries_.begin();
-    while (it != entries_.end() && it->id != record.id) ++it;
-    return it;
-  }
-
-  class Locked {
-   public:
-    Locked(SRWLOCK& lock, bool exclusive) : lock_(lock), exclusive_(exclusive) {
-      exclusive_ ? AcquireSRWLockExclusive(&lock_) : AcquireSRWLockShared(&lock_);
-    }
-    ~Locked() { exclusive_ ? ReleaseSRWLockExclusive(&lock_) : ReleaseSRWLockShared(&lock_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-   private:
-    SRWLOCK& lock_;
-    bool exclusive_;
-  };
-
-  SRWLOCK lock_ = SRWLOCK_INIT;
-  uint32_t nextId_ = 1;
-  std::vector<ProgramEntry> entries_;
-};
-
-ProgramList& Programs() {
-  static ProgramList list;
-  return list;
-}
 
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 bool StartAsProcess(const std::string& program, const std::string& parameters, const std::string& workingFolder,
-                    uint32_t flags, ProgramEntry& started) {
+                    uint32_t flags, Started& started) {
   const std::string line = BuildProgramCommandLine(program, parameters);
   std::vector<char> commandLine(line.begin(), line.end());  // CreateProcessA may write to it
   commandLine.push_back('\0');
@@ -131,7 +54,7 @@ bool StartAsProcess(const std::string& program, const std::string& parameters, c
 }
 
 bool StartThroughShell(const std::string& program, const std::string& parameters, const std::string& workingFolder,
-                       uint32_t flags, ProgramEntry& started) {
+                       uint32_t flags, Started& started) {
   const std::string folder = ShellWorkingFolder(program, workingFolder);
   SHELLEXECUTEINFOA info = {};
   info.cbSize = sizeof info;
@@ -153,44 +76,51 @@ bool StartThroughShell(const std::string& program, const std::string& parameters
 
 }  // namespace
 
-StartResult StartProgram(const std::string& program, const std::string& parameters, const std::string& workingFolder,
-                         uint32_t flags) {
-  ProgramEntry started;
+StartedProgram::~StartedProgram() {
+  if (process_) CloseHandle(static_cast<HANDLE>(process_));
+}
+
+StartedProgram::StartedProgram(StartedProgram&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)),
+      processId_(std::exchange(other.processId_, 0)),
+      started_(std::exchange(other.started_, false)) {}
+
+StartedProgram& StartedProgram::operator=(StartedProgram&& other) noexcept {
+  if (this != &other) {
+    StartedProgram gone(std::move(*this));  // closes this value's handle on the way out
+    process_ = std::exchange(other.process_, nullptr);
+    processId_ = std::exchange(other.processId_, 0);
+    started_ = std::exchange(other.started_, false);
+  }
+  return *this;
+}
+
+bool StartedProgram::Running() const {
+  return process_ && WaitForSingleObject(static_cast<HANDLE>(process_), 0) == WAIT_TIMEOUT;
+}
+
+uint32_t StartedProgram::ExitCode() const {
+  DWORD code = 0;
+  if (!process_ || !GetExitCodeProcess(static_cast<HANDLE>(process_), &code)) return 0;
+  return code;
+}
+
+void StartedProgram::Stop() {
+  if (process_) TerminateProcess(static_cast<HANDLE>(process_), static_cast<UINT>(-1));
+}
+
+StartedProgram StartProgram(const std::string& program, const std::string& parameters, const std::string& workingFolder,
+                            uint32_t flags) {
+  Started started;
   if (!StartAsProcess(program, parameters, workingFolder, flags, started) &&
       !StartThroughShell(program, parameters, workingFolder, flags, started)) {
-    return StartResult{};
+    return StartedProgram();
   }
   if ((flags & kProgramWait) && started.process) {
     WaitForSingleObject(started.process.Get(), INFINITE);
   }
-  StartResult result;
-  result.started = true;
-  if (flags & kProgramKeep) result.record = Programs().Add(std::move(started));
-  return result;
+  return StartedProgram(started.process.Release(), started.processId);
 }
-
-uint32_t ProgramExitCode(ProcessRecord record) {
-  UniqueKernelHandle process = Programs().DuplicateProcess(record);
-  DWORD code = 0;
-  if (!process || !GetExitCodeProcess(process.Get(), &code)) return 0;
-  return code;
-}
-
-bool ProgramRunning(ProcessRecord record) {
-  UniqueKernelHandle process = Programs().DuplicateProcess(record);
-  return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
-}
-
-void StopProgram(ProcessRecord record) {
-  UniqueKernelHandle process = Programs().DuplicateProcess(record);
-  if (process) TerminateProcess(process.Get(), static_cast<UINT>(-1));
-}
-
-void CloseProgram(ProcessRecord record) { Programs().Remove(record); }
-
-bool IsValidProgram(ProcessRecord record) { return record && Programs().Contains(record); }
-
-int32_t ProgramProcessId(ProcessRecord record) { return Programs().ProcessId(record); }
 
 bool ProcessRunning(const std::string& executableName) {
   // Looked up by name, as on systems whose kernel lacks the tool-help functions

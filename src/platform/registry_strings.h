@@ -25,9 +25,9 @@ enum RegistryWriteResult : int {
   kRegistryWritten = 2,
 };
 // Creates or opens the key and sets the value as REG_SZ, terminating zero
-// included.
-int WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                        const std::string& text);
+// included. Three outcomes, not a yes or no: which step failed is told apart.
+RegistryWriteResult WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                        const std::string& text);
 
 // True when the low byte of the build number in the system's packed version
 // value is not zero. Decides where file-type registrations live.

@@ -40,8 +40,8 @@ std::string ReadRegistryString(RegistryRoot root, const std::string& keyPath, co
   return ReadRegistryValueText(root, keyPath, valueName, KEY_READ, buffer, sizeof buffer);
 }
 
-int WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                        const std::string& text) {
+RegistryWriteResult WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                        const std::string& text) {
   UniqueRegKey key;
   if (RegCreateKeyA(RegistryRootKey(root), keyPath.c_str(), key.Put()) != ERROR_SUCCESS) return kRegistryKeyFailed;
   if (text.size() >= MAXDWORD) return kRegistryValueFailed;

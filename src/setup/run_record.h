@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "setup/setup_config.h"
 
 namespace qv {
@@ -52,10 +51,6 @@ struct RunRecord {
   // StartMenue.Exe as the start-menu entries used it; empty when they were
   // not made, and then uninstall.dat's AddExe is the bare ".lnk".
   std::string startMenuExe;
-
-  // Companion programs.
-  uint8_t runningInstance = 0;
-  ProcessRecord whileSetupProgram;  // the while-setup program, from the wizard's start
 
   // Administrator login mark (the token is held by the run's AdministratorSession).
   uint8_t administratorLogin = 0;

@@ -38,14 +38,15 @@ class System final : public UserTaskSystem {
   }
   bool CreateFolderPath(const std::string&) override { return true; }
   bool FileExists(const std::string& path) override { return !path.empty() && path.size() % 2 == 0; }
-  int CreateShellLink(const ShellLinkRequest& link) override {
+  bool CreateShellLink(const ShellLinkRequest& link) override {
     ++effects;
     if (link.iconFile.empty()) __builtin_trap();  // "|" or a file, never empty
-    return 1;
+    return true;
   }
   bool ReplaceFileCheck(const std::string&, const std::string&) override { return ++effects, true; }
-  int WriteRegistryString(uint32_t, const std::string&, const std::string&, const std::string&) override {
-    return ++effects, 2;
+  RegistryWriteResult WriteRegistryString(uint32_t, const std::string&, const std::string&,
+                                          const std::string&) override {
+    return ++effects, kRegistryWritten;
   }
   void StartProgramAndWait(const std::string&, const std::string&, const std::string&) override { ++effects; }
   int ShowMessage(const std::string&, const std::string&, uint32_t) override { return 6; }

@@ -63,19 +63,19 @@ class FakeSystem final : public UserTaskSystem {
     return true;
   }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  int CreateShellLink(const ShellLinkRequest& l) override {
+  bool CreateShellLink(const ShellLinkRequest& l) override {
     log.push_back("link " + l.linkFile + " -> " + l.target + " in [" + l.workingFolder + "] args [" + l.arguments +
                   "] icon " + l.iconFile + "," + std::to_string(l.iconIndex));
-    return 1;
+    return true;
   }
   bool ReplaceFileCheck(const std::string& source, const std::string& target) override {
     log.push_back("copy " + source + " -> " + target);
     return true;
   }
-  int WriteRegistryString(uint32_t root, const std::string& key, const std::string& name,
-                          const std::string& text) override {
+  RegistryWriteResult WriteRegistryString(uint32_t root, const std::string& key, const std::string& name,
+                                          const std::string& text) override {
     log.push_back("reg " + std::to_string(root) + " [" + key + "] " + name + " = " + text);
-    return 2;
+    return kRegistryWritten;
   }
   void StartProgramAndWait(const std::string& program, const std::string& parameters,
                            const std::string& folder) override {

@@ -38,10 +38,9 @@ class CompanionProgramsTest : public testing::Test {
   }
   void TearDown() override {
     SetEnvironmentVariableA("QV_PROBE_FILE", nullptr);
-    if (IsValidProgram(record_.whileSetupProgram)) {
-      StopProgram(record_.whileSetupProgram);
-      WaitFor([&] { return !ProgramRunning(record_.whileSetupProgram); });
-      CloseProgram(record_.whileSetupProgram);
+    if (whileSetup_.Running()) {
+      whileSetup_.Stop();
+      WaitFor([&] { return !whileSetup_.Running(); });
     }
   }
 
@@ -56,6 +55,7 @@ class CompanionProgramsTest : public testing::Test {
   std::string setup_;
   std::string probeFile_;
   RunRecord record_;
+  StartedProgram whileSetup_;  // as the wizard keeps it
   std::vector<ShownMessage> shown_;
   MessageFunction show_;
 };
@@ -144,54 +144,68 @@ TEST_F(CompanionProgramsTest, BeforeSetupThatCannotBeStartedEndsAsDamaged) {
 TEST_F(CompanionProgramsTest, WhileSetupProgramStopsAtCancelOrFinish) {
   test::PlaceProgram("run_until_stopped", setup_, "QvWhile1.exe");
   record_.config.whileSetup = "QvWhile1.exe";
-  StartWhileSetupProgram(record_);
-  const ProcessRecord program = record_.whileSetupProgram;
-  ASSERT_TRUE(IsValidProgram(program));
-  EXPECT_TRUE(ProgramRunning(program));
-  StopWhileSetupProgram(record_);
-  EXPECT_FALSE(IsValidProgram(program));
+  whileSetup_ = StartWhileSetupProgram(record_);
+  ASSERT_TRUE(whileSetup_);
+  EXPECT_TRUE(whileSetup_.Running());
+  StopWhileSetupProgram(whileSetup_);
+  EXPECT_FALSE(whileSetup_);  // released
   EXPECT_TRUE(WaitFor([] { return !ProcessRunning("QvWhile1.exe"); }));
-  StopWhileSetupProgram(record_);  // a second stop finds nothing to do
+  StopWhileSetupProgram(whileSetup_);  // a second stop finds nothing to do
+}
+
+TEST_F(CompanionProgramsTest, WhileSetupProgramGetsItsParametersAndTheSetupFolder) {
+  test::PlaceProgram("write_probe", setup_, "while.exe");
+  record_.config.whileSetup = "while.exe";
+  record_.config.whileParam = "/show 2";
+  whileSetup_ = StartWhileSetupProgram(record_);
+  ASSERT_TRUE(whileSetup_);
+  ASSERT_TRUE(WaitFor([&] { return !whileSetup_.Running(); }));
+  const std::string probe = ReadAll(probeFile_);
+  EXPECT_EQ(probe.substr(0, probe.find('\n')), "\"" + setup_ + "while.exe\" /show 2");
+  EXPECT_NE(probe.find("\n" + test::WithoutBackslash(setup_) + "\n"), std::string::npos) << probe;
 }
 
 TEST_F(CompanionProgramsTest, WhileSetupProgramThatEndedIsReleasedAtFinish) {
   test::PlaceProgram("exit_with_code", setup_, "while.exe");
   record_.config.whileSetup = "while.exe";
   record_.config.whileParam = "0";
-  StartWhileSetupProgram(record_);
-  const ProcessRecord program = record_.whileSetupProgram;
-  ASSERT_TRUE(IsValidProgram(program));
-  ASSERT_TRUE(WaitFor([&] { return !ProgramRunning(program); }));
-  StopWhileSetupProgram(record_);
-  EXPECT_FALSE(IsValidProgram(program));
+  whileSetup_ = StartWhileSetupProgram(record_);
+  ASSERT_TRUE(whileSetup_);
+  ASSERT_TRUE(WaitFor([&] { return !whileSetup_.Running(); }));
+  EXPECT_EQ(whileSetup_.ExitCode(), 0u);
+  StopWhileSetupProgram(whileSetup_);
+  EXPECT_FALSE(whileSetup_);
 }
 
 TEST_F(CompanionProgramsTest, CloseRequestStopsItOnlyWithStartQV) {
   test::PlaceProgram("run_until_stopped", setup_, "QvWhile2.exe");
   record_.config.whileSetup = "QvWhile2.exe";
-  StartWhileSetupProgram(record_);
-  const ProcessRecord program = record_.whileSetupProgram;
-  ASSERT_TRUE(ProgramRunning(program));
+  whileSetup_ = StartWhileSetupProgram(record_);
+  ASSERT_TRUE(whileSetup_.Running());
 
-  StopWhileSetupProgramAtClose(record_);  // no "StartQV.exe": it keeps running
-  EXPECT_TRUE(ProgramRunning(program));
+  StopWhileSetupProgramAtClose(record_, whileSetup_);  // no "StartQV.exe": it keeps running
+  EXPECT_TRUE(whileSetup_.Running());
 
   ASSERT_TRUE(test::WriteAll(setup_ + "StartQV.exe", ""));
-  StopWhileSetupProgramAtClose(record_);
-  EXPECT_TRUE(WaitFor([&] { return !ProgramRunning(program); }));
-  EXPECT_EQ(ProgramExitCode(program), 0xFFFFFFFFu);
-  EXPECT_TRUE(IsValidProgram(program));  // stopped, but the record is not released
+  StopWhileSetupProgramAtClose(record_, whileSetup_);
+  EXPECT_TRUE(WaitFor([&] { return !whileSetup_.Running(); }));
+  EXPECT_EQ(whileSetup_.ExitCode(), 0xFFFFFFFFu);
+  EXPECT_TRUE(whileSetup_);  // stopped, but not released
+  EXPECT_GT(whileSetup_.ProcessId(), 0);
 }
 
-TEST_F(CompanionProgramsTest, MissingWhileSetupProgramGivesNoRecord) {
+TEST_F(CompanionProgramsTest, MissingWhileSetupProgramGivesNothing) {
   record_.config.whileSetup = "while.exe";
-  StartWhileSetupProgram(record_);
-  EXPECT_FALSE(record_.whileSetupProgram);
+  EXPECT_FALSE(StartWhileSetupProgram(record_));
+  ASSERT_TRUE(CreateDirectoryA((setup_ + "while.exe").c_str(), nullptr));  // a folder is no program
+  EXPECT_FALSE(StartWhileSetupProgram(record_));
   record_.config.whileSetup.clear();
-  StartWhileSetupProgram(record_);
-  EXPECT_FALSE(record_.whileSetupProgram);
-  StopWhileSetupProgram(record_);
-  StopWhileSetupProgramAtClose(record_);
+  EXPECT_FALSE(StartWhileSetupProgram(record_));
+  // Stopping nothing is harmless, also with "StartQV.exe" present.
+  ASSERT_TRUE(test::WriteAll(setup_ + "StartQV.exe", ""));
+  StopWhileSetupProgram(whileSetup_);
+  StopWhileSetupProgramAtClose(record_, whileSetup_);
+  EXPECT_FALSE(whileSetup_);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/process.h"
 #include "process_test_support.h"
@@ -50,9 +51,9 @@ class ProcessTest : public testing::Test {
   Probe RunProbe(const std::string& program, const std::string& parameters,
                  const std::string& folder) {
     DeleteFileA(probeFile_.c_str());
-    const StartResult run = StartProgram(program, parameters, folder, kProgramWait);
-    EXPECT_TRUE(run.started) << program;
-    EXPECT_FALSE(run.record) << "no record without the keep flag";
+    const StartedProgram run = StartProgram(program, parameters, folder, kProgramWait);
+    EXPECT_TRUE(run) << program;
+    EXPECT_FALSE(run.Running()) << "it waited for the end";
     return ParseProbe(ReadAll(probeFile_));
   }
 
@@ -104,78 +105,76 @@ TEST_F(ProcessTest, ProgramsInheritTheInstallersVariables) {
 TEST_F(ProcessTest, HiddenProgramsStartToo) {
   const std::string probe = test::PlaceProgram("write_probe", scratch_.Path(), "probe.exe");
   DeleteFileA(probeFile_.c_str());
-  ASSERT_TRUE(StartProgram(probe, "hidden", scratch_.Path(), kProgramWait | kProgramHide).started);
+  ASSERT_TRUE(StartProgram(probe, "hidden", scratch_.Path(), kProgramWait | kProgramHide));
   EXPECT_EQ(ParseProbe(ReadAll(probeFile_)).commandLine, "\"" + probe + "\" hidden");
 }
 
-TEST_F(ProcessTest, WaitAndKeepGivesTheExitCodeOfTheEndedProgram) {
-  const StartResult run =
-      StartProgram(test::TestProgram("exit_with_code"), "7 300", "", kProgramWait | kProgramKeep);
-  ASSERT_TRUE(run.started);
-  ASSERT_TRUE(run.record);
-  EXPECT_TRUE(IsValidProgram(run.record));
-  EXPECT_FALSE(ProgramRunning(run.record));  // it waited for the end
-  EXPECT_EQ(ProgramExitCode(run.record), 7u);
-  EXPECT_GT(ProgramProcessId(run.record), 0);
-  CloseProgram(run.record);
-  EXPECT_FALSE(IsValidProgram(run.record));
+TEST_F(ProcessTest, WaitGivesTheExitCodeOfTheEndedProgram) {
+  const StartedProgram run = StartProgram(test::TestProgram("exit_with_code"), "7 300", "", kProgramWait);
+  ASSERT_TRUE(run);
+  EXPECT_FALSE(run.Running());  // it waited for the end
+  EXPECT_EQ(run.ExitCode(), 7u);
+  EXPECT_GT(run.ProcessId(), 0);
 }
 
-TEST_F(ProcessTest, KeptProgramReports259WhileItRuns) {
-  const StartResult run =
-      StartProgram(test::TestProgram("exit_with_code"), "3 1500", "", kProgramKeep);
-  ASSERT_TRUE(run.record);
-  EXPECT_TRUE(ProgramRunning(run.record));
-  EXPECT_EQ(ProgramExitCode(run.record), kStillRunningExitCode);
-  EXPECT_TRUE(WaitFor([&] { return !ProgramRunning(run.record); }));
-  EXPECT_EQ(ProgramExitCode(run.record), 3u);
-  CloseProgram(run.record);
+TEST_F(ProcessTest, StartedProgramReports259WhileItRuns) {
+  const StartedProgram run = StartProgram(test::TestProgram("exit_with_code"), "3 1500", "", 0);
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(run.Running());
+  EXPECT_EQ(run.ExitCode(), kStillRunningExitCode);
+  EXPECT_TRUE(WaitFor([&] { return !run.Running(); }));
+  EXPECT_EQ(run.ExitCode(), 3u);
 }
 
-TEST_F(ProcessTest, StartAndForgetGivesNoRecord) {
+TEST_F(ProcessTest, StartAndForgetLetsTheProgramRunOn) {
   const std::string probe = test::PlaceProgram("write_probe", scratch_.Path(), "probe.exe");
   DeleteFileA(probeFile_.c_str());
-  const StartResult run = StartProgram(probe, "", scratch_.Path(), 0);
-  EXPECT_TRUE(run.started);
-  EXPECT_FALSE(run.record);
+  EXPECT_TRUE(StartProgram(probe, "", scratch_.Path(), 0));  // the value ends here, the program does not
   EXPECT_TRUE(WaitFor([&] { return !ReadAll(probeFile_).empty(); }));
 }
 
-TEST_F(ProcessTest, StopProgramEndsItWithAllBitsSet) {
-  const StartResult run = StartProgram(test::TestProgram("run_until_stopped"), "", "", kProgramKeep);
-  ASSERT_TRUE(run.record);
-  EXPECT_TRUE(ProgramRunning(run.record));
-  StopProgram(run.record);
-  ASSERT_TRUE(WaitFor([&] { return !ProgramRunning(run.record); }));
-  EXPECT_EQ(ProgramExitCode(run.record), 0xFFFFFFFFu);
-  CloseProgram(run.record);
+TEST_F(ProcessTest, StopEndsItWithAllBitsSet) {
+  StartedProgram run = StartProgram(test::TestProgram("run_until_stopped"), "", "", 0);
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(run.Running());
+  run.Stop();
+  ASSERT_TRUE(WaitFor([&] { return !run.Running(); }));
+  EXPECT_EQ(run.ExitCode(), 0xFFFFFFFFu);
+  EXPECT_TRUE(run);  // stopped, still known
 }
 
-TEST_F(ProcessTest, ClosedOrUnknownRecordsAreRejectedSafely) {
+// The values that hold no program: the default one, one that was moved from
+// and one that was released by assigning an empty value. Every question to
+// them is a harmless no-op, and letting a program go does not stop it.
+TEST_F(ProcessTest, EmptyOrMovedFromValuesAreHarmless) {
   const std::string name = "QvLetGo.exe";
   const std::string copy = test::PlaceProgram("run_until_stopped", scratch_.Path(), name);
-  const StartResult run = StartProgram(copy, "", "", kProgramKeep);
-  ASSERT_TRUE(run.record);
-  const ProcessRecord record = run.record;
-  const DWORD processId = static_cast<DWORD>(ProgramProcessId(record));
-  CloseProgram(record);
-  const ProcessRecord unknown{0x7FFFFFF0u};
-  for (ProcessRecord gone : {record, unknown, ProcessRecord{}}) {
-    EXPECT_FALSE(IsValidProgram(gone));
-    EXPECT_FALSE(ProgramRunning(gone));
-    EXPECT_EQ(ProgramExitCode(gone), 0u);
-    EXPECT_EQ(ProgramProcessId(gone), 0);
-    StopProgram(gone);   // no effect
-    CloseProgram(gone);  // no effect, twice over
+  StartedProgram run = StartProgram(copy, "", "", 0);
+  ASSERT_TRUE(run);
+  const DWORD processId = static_cast<DWORD>(run.ProcessId());
+  ASSERT_GT(processId, 0u);
+
+  StartedProgram kept = std::move(run);  // the program goes with the handle
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(kept.Running());
+  EXPECT_EQ(kept.ProcessId(), static_cast<int32_t>(processId));
+  StartedProgram released = StartProgram(test::TestProgram("exit_with_code"), "0", "", kProgramWait);
+  ASSERT_TRUE(released);
+  released = StartedProgram();
+
+  StartedProgram none;
+  StartedProgram* empties[] = {&run, &released, &none};
+  for (StartedProgram* empty : empties) {
+    EXPECT_FALSE(*empty);
+    EXPECT_FALSE(empty->Running());
+    EXPECT_EQ(empty->ExitCode(), 0u);
+    EXPECT_EQ(empty->ProcessId(), 0);
+    empty->Stop();              // no effect
+    *empty = StartedProgram();  // no effect, twice over
   }
-  // Closing the record let go of the program but did not stop it.
+  // Moving a program onto another lets the other one's program go, unstopped.
+  kept = StartedProgram();
   EXPECT_TRUE(ProcessRunning(name));
-  // A new record never takes the number of a closed one.
-  const StartResult next =
-      StartProgram(test::TestProgram("exit_with_code"), "0", "", kProgramWait | kProgramKeep);
-  ASSERT_TRUE(next.record);
-  EXPECT_NE(next.record, record);
-  CloseProgram(next.record);
 
   UniqueKernelHandle letGo(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
   ASSERT_TRUE(letGo);
@@ -184,10 +183,10 @@ TEST_F(ProcessTest, ClosedOrUnknownRecordsAreRejectedSafely) {
 }
 
 TEST_F(ProcessTest, ProgramThatCannotBeStartedGivesNothing) {
-  const StartResult run = StartProgram(scratch_.Path() + "no such program.exe", "", "",
-                                       kProgramWait | kProgramKeep);
-  EXPECT_FALSE(run.started);
-  EXPECT_FALSE(run.record);
+  const StartedProgram run = StartProgram(scratch_.Path() + "no such program.exe", "", "", kProgramWait);
+  EXPECT_FALSE(run);
+  EXPECT_FALSE(run.Running());
+  EXPECT_EQ(run.ProcessId(), 0);
 }
 
 // A file type whose "open" verb runs write_probe on the document, removed
@@ -227,13 +226,11 @@ TEST_F(ProcessTest, DocumentsOpenThroughTheShell) {
   const std::string document = folder + "read me.qvdoc";
   ASSERT_TRUE(test::WriteAll(document, "hello\r\n"));
   DeleteFileA(probeFile_.c_str());
-  const StartResult run = StartProgram(document, "", "", kProgramWait | kProgramKeep);
-  ASSERT_TRUE(run.started);
-  ASSERT_TRUE(run.record);
-  EXPECT_EQ(ProgramProcessId(run.record), -1);  // the shell way gives no process id
-  EXPECT_FALSE(ProgramRunning(run.record));     // it was waited for
-  EXPECT_EQ(ProgramExitCode(run.record), 0u);
-  CloseProgram(run.record);
+  const StartedProgram run = StartProgram(document, "", "", kProgramWait);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run.ProcessId(), -1);  // the shell way gives no process id
+  EXPECT_FALSE(run.Running());     // it was waited for
+  EXPECT_EQ(run.ExitCode(), 0u);
   const Probe seen = ParseProbe(ReadAll(probeFile_));
   EXPECT_NE(seen.commandLine.find(document), std::string::npos) << seen.commandLine;
   // Without a working folder the shell starts in the document's folder.
@@ -244,17 +241,16 @@ TEST_F(ProcessTest, ProcessRunningComparesUpperCasedFileNames) {
   const std::string name = "QvProbe Runner.exe";
   const std::string copy = test::PlaceProgram("run_until_stopped", scratch_.Path(), name);
   EXPECT_FALSE(ProcessRunning(name));
-  const StartResult run = StartProgram(copy, "", "", kProgramKeep);
-  ASSERT_TRUE(run.record);
+  StartedProgram run = StartProgram(copy, "", "", 0);
+  ASSERT_TRUE(run);
   EXPECT_TRUE(ProcessRunning("QVPROBE RUNNER.EXE"));
   EXPECT_TRUE(ProcessRunning("qvprobe runner.exe"));
   EXPECT_TRUE(ProcessRunning(name));
   EXPECT_FALSE(ProcessRunning(copy));  // a name with a folder part never matches
   EXPECT_FALSE(ProcessRunning("qvprobe runner"));
   EXPECT_FALSE(ProcessRunning(""));
-  StopProgram(run.record);
-  EXPECT_TRUE(WaitFor([&] { return !ProgramRunning(run.record); }));
-  CloseProgram(run.record);
+  run.Stop();
+  EXPECT_TRUE(WaitFor([&] { return !run.Running(); }));
   EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(name); }));
 }
 

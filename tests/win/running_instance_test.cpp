@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/companion_programs.h"
@@ -43,18 +44,17 @@ class RunningInstanceTest : public testing::Test {
     services_.removeSetupFolder = [this](const std::string& folder) { removed_.push_back(folder); };
   }
   void TearDown() override {
-    for (ProcessRecord program : started_) {
-      StopProgram(program);
-      WaitFor([&] { return !ProgramRunning(program); });
-      CloseProgram(program);
+    for (StartedProgram& program : started_) {
+      program.Stop();
+      WaitFor([&] { return !program.Running(); });
     }
   }
 
   // Starts hold_mutex with `name` and waits until the mutex exists.
   void HoldMutex(const std::string& name) {
-    const StartResult run = StartProgram(test::TestProgram("hold_mutex"), name, "", kProgramKeep);
-    ASSERT_TRUE(run.record);
-    started_.push_back(run.record);
+    StartedProgram run = StartProgram(test::TestProgram("hold_mutex"), name, "", 0);
+    ASSERT_TRUE(run);
+    started_.push_back(std::move(run));
     ASSERT_TRUE(WaitFor([&] {
       UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()));
       return static_cast<bool>(mutex);
@@ -64,9 +64,9 @@ class RunningInstanceTest : public testing::Test {
   // Starts a copy of run_until_stopped named `name`.
   void RunCopy(const std::string& name) {
     const std::string copy = test::PlaceProgram("run_until_stopped", programs_.Path(), name);
-    const StartResult run = StartProgram(copy, "", "", kProgramKeep);
-    ASSERT_TRUE(run.record);
-    started_.push_back(run.record);
+    StartedProgram run = StartProgram(copy, "", "", 0);
+    ASSERT_TRUE(run);
+    started_.push_back(std::move(run));
   }
 
   // A message function that must not be called.
@@ -81,7 +81,7 @@ class RunningInstanceTest : public testing::Test {
   RequesterTexts texts_;
   StartupServices services_;
   std::vector<std::string> removed_;
-  std::vector<ProcessRecord> started_;
+  std::vector<StartedProgram> started_;
 };
 
 TEST_F(RunningInstanceTest, MutexHeldElsewhereWarnsAndOkGoesOn) {
@@ -95,7 +95,7 @@ TEST_F(RunningInstanceTest, MutexHeldElsewhereWarnsAndOkGoesOn) {
   EXPECT_EQ(seen.title, "Quorvel - Warning");
   EXPECT_EQ(seen.text, "My App is running. Close My App.\nPress OK to go on.");
   EXPECT_EQ(seen.defaultButton, IDCANCEL);
-  EXPECT_EQ(record_.runningInstance, 1);
+  EXPECT_TRUE(RunningInstanceFound(record_.config));
   EXPECT_TRUE(removed_.empty());
 }
 
@@ -123,7 +123,7 @@ TEST_F(RunningInstanceTest, MutexThatRefusesThisUserWarnsToo) {
   const test::SeenMessageBox& seen = answer.Finish();
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.text, "My App is running. Close My App.\nPress OK to go on.");
-  EXPECT_EQ(record_.runningInstance, 1);
+  EXPECT_TRUE(RunningInstanceFound(record_.config));
 }
 
 TEST_F(RunningInstanceTest, CancelRemovesTheSetupFolderAndEnds) {
@@ -158,9 +158,9 @@ TEST_F(RunningInstanceTest, FreeMutexIsNotKeptAndTheProcessListIsNotAsked) {
   record_.config.mutexString = name;
   record_.config.progExe = exe;
   services_.showMessage = &NoMessage;
+  EXPECT_FALSE(RunningInstanceFound(record_.config));
   EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
-  EXPECT_EQ(record_.runningInstance, 0);
-  // The check made the mutex for a moment only.
+  // Neither made the mutex for more than a moment.
   UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()));
   EXPECT_FALSE(mutex);
 }
@@ -174,15 +174,15 @@ TEST_F(RunningInstanceTest, ProcessNameFoundInAnyLetterCaseWarns) {
   const test::SeenMessageBox& seen = answer.Finish();
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.text, "Still open.\nPress OK to go on.");
-  EXPECT_EQ(record_.runningInstance, 1);
+  EXPECT_TRUE(RunningInstanceFound(record_.config));
 }
 
 TEST_F(RunningInstanceTest, NothingRunningShowsNothing) {
   services_.showMessage = &NoMessage;
-  record_.runningInstance = 1;  // cleared by the check
+  EXPECT_FALSE(RunningInstanceFound(record_.config));
   EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
-  EXPECT_EQ(record_.runningInstance, 0);
   record_.config.progExe.clear();  // an empty program name never matches
+  EXPECT_FALSE(RunningInstanceFound(record_.config));
   EXPECT_EQ(CheckRunningInstance(record_, texts_, services_), StartupCheckResult::Continue);
 }
 

@@ -3,6 +3,7 @@
 // byte for byte, in VBScript and JScript; and scripts that never end, which
 // the installer ends at their deadline.
 #include <windows.h>
+#include <objbase.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "actions/setup_script.h"
+#include "actions/setup_script_control_win.h"
 #include "build_paths.h"
 #include "platform/unique_handle_win.h"
 #include "process_test_support.h"
@@ -45,11 +47,7 @@ int RunningScriptHosts() {
 
 class SetupScriptTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { OpenScriptControl(); }
-  static void TearDownTestSuite() { CloseScriptControl(); }
-
   void SetUp() override {
-    ASSERT_TRUE(ScriptControlAvailable()) << "the Script Control is not registered";
     out_ = scratch_.Path() + "constants.txt";
     values_.installFolder = "C:\\Program Files\\My App\\";
     values_.setupFolder = scratch_.Path();
@@ -77,7 +75,7 @@ class SetupScriptTest : public testing::Test {
            "f.Close();";
   }
 
-  int RunScript(const std::string& name, const std::string& text) {
+  bool RunScript(const std::string& name, const std::string& text) {
     const std::string path = scratch_.Path() + name;
     EXPECT_TRUE(WriteAll(path, text));
     DeleteFileA(out_.c_str());
@@ -106,14 +104,14 @@ class SetupScriptTest : public testing::Test {
 
 TEST_F(SetupScriptTest, VBScriptSeesTheFourConstants) {
   for (const char* name : {"setup.vbs", "SETUP.VBS", "Setup.vBs"}) {
-    EXPECT_EQ(RunScript(name, VbWriter()), 1) << name;
+    EXPECT_TRUE(RunScript(name, VbWriter())) << name;
     EXPECT_EQ(ReadAll(out_), Expected()) << name;
   }
 }
 
 TEST_F(SetupScriptTest, JScriptSeesTheFourConstantsExactly) {
   for (const char* name : {"setup.js", "SETUP.JS", "Setup.Js"}) {
-    EXPECT_EQ(RunScript(name, JsWriter()), 1) << name;
+    EXPECT_TRUE(RunScript(name, JsWriter())) << name;
     EXPECT_EQ(ReadAll(out_), Expected()) << name;
   }
 }
@@ -121,7 +119,7 @@ TEST_F(SetupScriptTest, JScriptSeesTheFourConstantsExactly) {
 TEST_F(SetupScriptTest, JScriptValuesKeepQuotesAndBackslashes) {
   values_.guid = "a\"b\\c\\\\";  // a GUID value of the setup author's choosing
   values_.startMenuFolder.clear();
-  EXPECT_EQ(RunScript("setup.js", JsWriter()), 1);
+  EXPECT_TRUE(RunScript("setup.js", JsWriter()));
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
@@ -130,15 +128,15 @@ TEST_F(SetupScriptTest, JScriptValuesKeepQuotesAndBackslashes) {
 TEST_F(SetupScriptTest, VBScriptValuesKeepQuotes) {
   values_.guid = "a\"b\" & \"c\"\"";  // a GUID value of the setup author's choosing
   values_.installFolder = "C:\\Odd \"Name\"\\";
-  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
+  EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
 TEST_F(SetupScriptTest, EmptyGuidGivesAnEmptyConstant) {
   values_.guid.clear();
-  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
+  EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
   EXPECT_EQ(ReadAll(out_), Expected());
-  EXPECT_EQ(RunScript("setup.js", JsWriter()), 1);
+  EXPECT_TRUE(RunScript("setup.js", JsWriter()));
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
@@ -148,33 +146,28 @@ TEST_F(SetupScriptTest, LinesEndingInCrOnlyOrLfOnlyAreSeparateStatements) {
     if (c == '\n') c = '\r';
   }
   for (size_t at = 0; (at = script.find("\r\r")) != std::string::npos;) script.erase(at, 1);
-  EXPECT_EQ(RunScript("cr.vbs", script), 1);
+  EXPECT_TRUE(RunScript("cr.vbs", script));
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
 TEST_F(SetupScriptTest, UnknownLanguageIsReadButNotRun) {
   for (const char* name : {"setup.txt", "setup.vb", "setup", "setup.jse"}) {
-    EXPECT_EQ(RunScript(name, VbWriter()), 0) << name;
+    EXPECT_FALSE(RunScript(name, VbWriter())) << name;
     EXPECT_FALSE(test::Exists(out_)) << name;
   }
 }
 
 TEST_F(SetupScriptTest, MissingScriptIsSkipped) {
-  EXPECT_EQ(RunSetupScript(scratch_.Path() + "missing.vbs", values_, InstallerHost()), 0);
-  EXPECT_EQ(RunSetupScript(scratch_.Path(), values_, InstallerHost()), 0);  // a folder is no script
+  EXPECT_FALSE(RunSetupScript(scratch_.Path() + "missing.vbs", values_, InstallerHost()));
+  EXPECT_FALSE(RunSetupScript(scratch_.Path(), values_, InstallerHost()));  // a folder is no script
 }
 
 TEST_F(SetupScriptTest, ScriptErrorsAreNotTheInstallersConcern) {
-  EXPECT_EQ(RunScript("broken.vbs", "This is not VBScript ((\r\n"), 1);
-  EXPECT_EQ(RunScript("broken.js", "throw new Error('x');"), 1);
+  EXPECT_TRUE(RunScript("broken.vbs", "This is not VBScript ((\r\n"));
+  EXPECT_TRUE(RunScript("broken.js", "throw new Error('x');"));
   // The control still runs the next script.
-  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
+  EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
   EXPECT_EQ(ReadAll(out_), Expected());
-}
-
-TEST_F(SetupScriptTest, ScriptsRunWithATwentySecondTimeout) {
-  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
-  EXPECT_EQ(ScriptControlTimeoutMs(), 20000);
 }
 
 // A script that never ends is ended at its deadline by the installer itself,
@@ -188,24 +181,90 @@ TEST_F(SetupScriptTest, EndlessScriptIsEndedAtItsDeadline) {
   const std::string jsLoop = JsWriter() + "\nwhile (true) {}\n";
   for (const auto& script : {std::make_pair("loop.vbs", vbLoop), std::make_pair("loop.js", jsLoop)}) {
     ASSERT_EQ(RunningScriptHosts(), 0);
-    EXPECT_EQ(RunScript(script.first, script.second), 1) << script.first;
+    EXPECT_TRUE(RunScript(script.first, script.second)) << script.first;
     EXPECT_EQ(ReadAll(out_), Expected()) << script.first;
     EXPECT_EQ(RunningScriptHosts(), 0) << script.first;
     EXPECT_EQ(LeftFiles({"loop.vbs", "loop.js", "constants.txt"}), std::vector<std::string>()) << script.first;
   }
-  // The Script Control serves the next script as before.
+  // The next script runs as before.
   timeoutMs_ = kScriptTimeoutMs;
-  EXPECT_EQ(RunScript("setup.vbs", VbWriter()), 1);
+  EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
   EXPECT_EQ(ReadAll(out_), Expected());
 }
 
-TEST(SetupScriptWithoutControl, NothingIsRunWithoutTheScriptControl) {
-  ASSERT_FALSE(ScriptControlAvailable());  // outside the fixture nothing is open
-  EXPECT_EQ(ScriptControlTimeoutMs(), -1);
-  ScratchFolder scratch;
-  const std::string path = scratch.Path() + "setup.vbs";
-  ASSERT_TRUE(WriteAll(path, "x = 1\r\n"));
-  EXPECT_EQ(RunSetupScript(path, ScriptValues{}, InstallerHost()), 0);
+// The script runs in the host alone: the calling process (the installer's
+// own) never loads the Script Control's library. That the probe would see it
+// is shown at the end by making a control here.
+TEST_F(SetupScriptTest, TheCallingProcessMakesNoScriptControl) {
+  EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
+  EXPECT_EQ(ReadAll(out_), Expected());
+  EXPECT_EQ(GetModuleHandleA("msscript.ocx"), nullptr);
+
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    ComPtr<IScriptControl> control;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(kScriptControlClass, nullptr, CLSCTX_INPROC_SERVER, kScriptControlInterface,
+                                           control.PutVoid())));
+    EXPECT_NE(GetModuleHandleA("msscript.ocx"), nullptr);
+  }
+  CoUninitialize();
+}
+
+// The Script Control's class entry pointed, only while the value lives, at a
+// library that does not exist, so that a script host started meanwhile finds
+// no Script Control it can make, as on a system without one. Wine's COM reads
+// the machine's class entries only (a per-user entry, which Windows would
+// prefer, is passed over), so it is the machine's entry of the test's own
+// prefix that is changed, and its old value is put back.
+class ScriptControlMissing {
+ public:
+  ScriptControlMissing() {
+    wchar_t clsid[40] = {};
+    if (StringFromGUID2(kScriptControlClass, clsid, 40) <= 0) return;
+    std::string path = "Software\\Classes\\CLSID\\";
+    for (int i = 0; clsid[i] != 0; ++i) path += static_cast<char>(clsid[i]);
+    path += "\\InprocServer32";
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, server_.Put()) !=
+        ERROR_SUCCESS) {
+      return;
+    }
+    DWORD size = sizeof saved_;
+    if (RegQueryValueExA(server_.Get(), nullptr, nullptr, &savedType_, saved_, &size) != ERROR_SUCCESS) return;
+    savedSize_ = size;
+    const std::string missing = "C:\\qv-nowhere\\qv_no_script_control.dll";
+    changed_ = RegSetValueExA(server_.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
+                              static_cast<DWORD>(missing.size() + 1)) == ERROR_SUCCESS;
+  }
+  ~ScriptControlMissing() {
+    if (changed_) RegSetValueExA(server_.Get(), nullptr, 0, savedType_, saved_, savedSize_);
+  }
+  ScriptControlMissing(const ScriptControlMissing&) = delete;
+  ScriptControlMissing& operator=(const ScriptControlMissing&) = delete;
+  bool ok() const { return changed_; }
+
+ private:
+  UniqueRegKey server_;
+  BYTE saved_[MAX_PATH * 2] = {};
+  DWORD savedType_ = REG_SZ;
+  DWORD savedSize_ = 0;
+  bool changed_ = false;
+};
+
+// Without a Script Control the host has nothing to hand the script to: the
+// script is not run and RunSetupScript says so. With the class back, the same
+// script runs, so it was the missing control that stopped it.
+TEST_F(SetupScriptTest, NothingIsRunWithoutTheScriptControl) {
+  {
+    ScriptControlMissing missing;
+    ASSERT_TRUE(missing.ok());
+    for (const auto& script : {std::make_pair("setup.vbs", VbWriter()), std::make_pair("setup.js", JsWriter())}) {
+      EXPECT_FALSE(RunScript(script.first, script.second)) << script.first;
+      EXPECT_FALSE(test::Exists(out_)) << script.first;
+      EXPECT_EQ(LeftFiles({"setup.vbs", "setup.js"}), std::vector<std::string>()) << script.first;
+    }
+  }
+  EXPECT_TRUE(RunScript("setup.vbs", VbWriter()));
+  EXPECT_EQ(ReadAll(out_), Expected());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <set>
 
-#include "actions/setup_script.h"
 #include "build_paths.h"
 #include "platform/dll_loading_win.h"
 #include "platform/file.h"
@@ -204,12 +203,9 @@ TEST(InstallerEnd, ItsDestructorWritesBackTheOpenPreferenceFile) {
     installer.headerImage = LoadHeaderImage(exe.Get());
     EXPECT_TRUE(installer.headerImage);
     installer.ui = std::make_unique<Win32WindowServices>(GetModuleHandleA(nullptr));
-    installer.scriptEngine = std::make_unique<ScriptEngineScope>();
     EXPECT_EQ(ReadWholeFile(path), "");  // not yet: the file is written when the run ends
   }
   EXPECT_EQ(ReadWholeFile(path), "[Settings]\r\nLoginAdmin = 1\r\n");
-  // The script engine ended with the run.
-  EXPECT_FALSE(ScriptControlAvailable());
   DeleteFileA(path.c_str());
 }
 

@@ -258,8 +258,9 @@ TEST_F(UserTasksRun, TheOtherAssociationLayoutThroughTheSeam) {
 
 TEST_F(UserTasksRun, RegistryRootsBeyondTheThreeCommonOnes) {
   WindowsUserTaskSystem system(ui_, login_, dialog_);
-  EXPECT_EQ(system.WriteRegistryString(0x80000001u, "Software\\QuorvelTests\\Roots", "A", "1"), 2);
-  EXPECT_EQ(system.WriteRegistryString(12345u, "Software\\QuorvelTests\\Roots", "B", "2"), 0);  // not a root
+  EXPECT_EQ(system.WriteRegistryString(0x80000001u, "Software\\QuorvelTests\\Roots", "A", "1"), kRegistryWritten);
+  EXPECT_EQ(system.WriteRegistryString(12345u, "Software\\QuorvelTests\\Roots", "B", "2"),
+            kRegistryKeyFailed);  // not a root
   EXPECT_EQ(test::RegistryText(HKEY_CURRENT_USER, "Software\\QuorvelTests\\Roots", "A"), "1");
   EXPECT_EQ(test::RegistryText(HKEY_CURRENT_USER, "Software\\QuorvelTests\\Roots", "B"), "<missing>");
 }
