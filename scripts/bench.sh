@@ -119,17 +119,20 @@ for set in $sets; do
   groups=$("$qvbuild" list "$work/$set.pck" | awk -F'\t' '$1 == "group"' | wc -l)
 
   # LZMA decoding by itself: qvbench decodes every block of the package from
-  # memory as the installer does (its fastest of at least three passes, CPU
-  # time of one thread); xz -d of the tar to nowhere, one thread, its lowest
-  # CPU time of three runs. Both in MB of unpacked output per CPU second.
-  "$qvbench" --min-seconds 3 --decode-package "$work/$set.pck" >"$work/decode"
-  read -r dec_cpu dec_wall < <(awk '/fastest pass:/ { print $4, $7 }' "$work/decode")
-  dec_bytes=$(awk '/^LZMA decoding/ { for (i = 1; i <= NF; ++i) if ($i == "bytes" && $(i + 1) == "unpacked") print $(i - 1) }' "$work/decode")
-  xz_dec_cpu= xz_dec_wall=
+  # memory as the installer does (CPU time of one thread, its fastest of three
+  # passes); xz -d of the tar to nowhere, one thread. Three rounds take the two
+  # in turn, so that a change of the machine's load during the run falls on
+  # both; each keeps its lowest CPU time. Both in MB of unpacked output per CPU
+  # second.
+  dec_cpu= dec_wall= xz_dec_cpu= xz_dec_wall=
   for round in 1 2 3; do
+    "$qvbench" --min-seconds 0 --decode-package "$work/$set.pck" >"$work/decode"
+    read -r c w < <(awk '/fastest pass:/ { print $4, $7 }' "$work/decode")
+    if [ -z "$dec_cpu" ] || [ "$(lower "$dec_cpu" "$c")" != "$dec_cpu" ]; then dec_cpu=$c; dec_wall=$w; fi
     read -r w c < <(timed_cpu xz -d -T1 -c "$work/$set.tar.xz")
     xz_dec_cpu=$(lower "$xz_dec_cpu" "$c"); xz_dec_wall=$(lower "$xz_dec_wall" "$w")
   done
+  dec_bytes=$(awk '/^LZMA decoding/ { for (i = 1; i <= NF; ++i) if ($i == "bytes" && $(i + 1) == "unpacked") print $(i - 1) }' "$work/decode")
 
   # Whole extraction into an empty folder, warm cache: after a warm-up, three
   # rounds that take the two tools in turn, each keeping its best wall time
@@ -178,7 +181,7 @@ for set in $sets; do
     echo "| packed size, JC blocks (--method jc) | $jc | gzip -9: $gz | $(ratio "$jc" "$xz9e") of xz -9e, $(ratio "$jc" "$gz") of gzip -9 | | |"
     echo "| packing, 2 threads | ${our_time} s wall, ${our_cpu} s CPU ($(mbps "$raw" "$our_time") MB/s) | xz -9e -T2: ${xz_t2} s wall, ${xz_t2_cpu} s CPU | ${pack_speed}x xz -9e -T2's speed by wall time, $(ratio "$xz_t2_cpu" "$our_cpu")x by CPU time | | |"
     echo "| packing, JC blocks, 2 threads | ${jc_time} s wall, ${jc_cpu} s CPU | | | | |"
-    echo "| LZMA decoding by itself (qvbench --decode-package, fastest pass; xz -d -T1, lowest of 3) | ${dec_cpu} s CPU, ${dec_wall} s wall for $dec_bytes bytes: $(mbps "$dec_bytes" "$dec_cpu") MB/s of output per CPU second | xz -d: ${xz_dec_cpu} s CPU, ${xz_dec_wall} s wall for $tarsize bytes: $(mbps "$tarsize" "$xz_dec_cpu") MB/s | ${dec_speed}x xz -d's speed (MB/s per CPU second) | at least 1.00x | $(met "$dec_speed" ge 1) |"
+    echo "| LZMA decoding by itself (qvbench --decode-package and xz -d -T1 in turn, three rounds, lowest CPU time of each) | ${dec_cpu} s CPU, ${dec_wall} s wall for $dec_bytes bytes: $(mbps "$dec_bytes" "$dec_cpu") MB/s of output per CPU second | xz -d: ${xz_dec_cpu} s CPU, ${xz_dec_wall} s wall for $tarsize bytes: $(mbps "$tarsize" "$xz_dec_cpu") MB/s | ${dec_speed}x xz -d's speed (MB/s per CPU second) | at least 1.00x | $(met "$dec_speed" ge 1) |"
     echo "| whole extraction (best of 3) | ${wall[ours]} s | tar -xJf: ${wall[txz]} s | ${x_speed}x tar -xJf's speed | at least 1.00x | $(met "$x_speed" ge 1) |"
     echo "| CPU time of the extraction, lowest of 3 (user + system) | ${cpu[ours]} s | tar -xJf: ${cpu[txz]} s (tar and xz together) | | | |"
     echo "| peak memory of the extraction | ${rss} MB | | $(ratio "$rss" "$limit") of the bound | at most $limit MB (window of the largest group or file, at most 64 MiB; a file of up to 8 MiB held; 16 MB) | $(met "$rss" le "$limit") |"
