@@ -1,18 +1,22 @@
 #pragma once
-// A scratch folder per test for setup.ini and language files.
+// A scratch folder per test for setup.ini, language files and extractions.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace qv::testing {
 
+// Named after the test and this run of the test program, so that two runs
+// on one machine (two build folders, two checkouts) never share a folder.
 class ScratchFolder {
  public:
   ScratchFolder() {
+    static const std::string run = std::to_string(std::random_device()());
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("qv_cfg_") + info->test_suite_name() + "_" + info->name();
+    std::string name = "qv_" + run + "_" + info->test_suite_name() + "_" + info->name();
     for (char& c : name) {
       if (c == '/' || c == '\\') c = '_';
     }
@@ -37,6 +41,7 @@ class ScratchFolder {
   std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
   // The folder itself, with a trailing separator, as the setup folder is passed.
   std::string Folder() const { return (path_ / "").string(); }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;

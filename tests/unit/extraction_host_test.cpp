@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config_test_files.h"
 #include "extraction_test_support.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
@@ -25,8 +26,8 @@ using test::ReadAll;
 using test::Text;
 
 TEST(ExtractionHost, DamageAndHostileNamesKeepTheRestInStep) {
-  const fs::path root = fs::temp_directory_path() / "qv_host_extract_test";
-  fs::remove_all(root);
+  const testing::ScratchFolder scratch;
+  const fs::path root = scratch.path();
   fs::create_directories(root / "target");
 
   Bytes image;
@@ -84,8 +85,6 @@ TEST(ExtractionHost, DamageAndHostileNamesKeepTheRestInStep) {
   EXPECT_EQ(reporter.reports, 1);
   EXPECT_EQ(second.reports, 1);
   EXPECT_EQ(package.counts().damaged, 2u);
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

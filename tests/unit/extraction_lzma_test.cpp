@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config_test_files.h"
 #include "extraction_test_support.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
@@ -119,15 +120,9 @@ class LzmaPackage {
   Package package_;
 };
 
-class ExtractionLzma : public testing::Test {
+class ExtractionLzma : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("qv_lzma_extract_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "target");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(root_ / "target"); }
   fs::path Target(const std::string& name) const { return root_ / "target" / name; }
   // Every file of the target folder, by name; no temporary file stays behind.
   std::vector<std::string> Files() const {
@@ -138,7 +133,8 @@ class ExtractionLzma : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path root_;
+  testing::ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(ExtractionLzma, SingleBlocksAndGroupsGoInByteForByte) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "config_test_files.h"
 #include "platform/folders.h"
 #include "setup/setup_config.h"
 
@@ -263,15 +264,10 @@ TEST(UserTasks, AssociationAnsweredNoLeavesNothing) {
 class UserTaskRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qv_user_tasks_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "app");
     settings_ = Settings();
     settings_.installFolder = (dir_ / "app").string() + "/";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -287,7 +283,8 @@ class UserTaskRun : public ::testing::Test {
     RunUserTasks(ReadSetupConfig((dir_ / "setup.ini").string()).userTaskLines, settings_, system, records_);
   }
 
-  std::filesystem::path dir_;
+  testing::ScratchFolder scratch_;
+  const std::filesystem::path dir_ = scratch_.path();
   UserTaskSettings settings_;
   FakeSystem system_;
   std::vector<std::string> records_{"stale|record"};
