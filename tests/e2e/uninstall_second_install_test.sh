@@ -14,20 +14,24 @@
 #
 # Cases (one line each): name, the second installation (silent or wizard),
 # the answer to the copy-file dialog (yes or no), the uninstaller started by
-# (registry or link).
+# (registry or link), the desktop icon ticked on the wizard's settings page
+# (1, as setup.ini offers it; 0: declined the second time, so the second
+# installation makes none and records none, and the first one's link must go
+# all the same).
 source "$(dirname "$0")/wizard_common.sh"
 source "$(dirname "$0")/uninstall_common.sh"
 note_shell_folders
 
 CASES=(
-  "silent silent yes registry"
-  "wizard wizard no link"
+  "silent silent yes registry 1"
+  "wizard wizard no link 1"
+  "nodesktop wizard yes registry 0"
 )
 
 CHANGED_BY_USER='changed by the user'
 
 run_case() {
-  local name=$1 second=$2 answer=$3 started_by=$4 number=$5
+  local name=$1 second=$2 answer=$3 started_by=$4 desktop=$5 number=$6
   local guid prog I S dir ini inst data copy button program folder code
   guid=$(printf '{0E2E5111-0016-4C1A-9E00-51E2E00017%02d}' "$number")
   prog="QV Uninstall Second $name"
@@ -51,6 +55,11 @@ run_case() {
   ini_set "$ini" UserTask Task2 "6|2147483649|Software\\$prog|InstallDir|%InstallDir%"
   ini_set "$ini" UserTask Task5 "6|2147483650|Software\\$prog|Path|%InstallDir%"
   ini_set "$ini" UserTask Number 5
+  if [ "$desktop" = 0 ]; then
+    # The settings page offers the desktop icon for a program only.
+    gui_copy "$TEST_PROGRAMS/exit_with_code.exe" "$dir/program/Demo.exe"
+    ini_set "$ini" Settings ProgExe Demo.exe
+  fi
   build_installer "$dir" QvUninstallSecond.exe
 
   on_exit "rm -rf '$inst' '$(host_path "$S")' '$(host_path "$DESKTOP\\$prog.lnk")'"
@@ -89,7 +98,8 @@ run_case() {
     # The settings page offers the first installation's folder, taken from
     # setup.ini as before (a silent installation leaves no choices behind).
     wizard "$dir/QvUninstallSecond.exe" window:1 page:1 "click:$NEXT" page:2 "click:$ACCEPT_YES" "click:$NEXT" page:3 \
-      "text:$PROG_DIR:${I%\\}" "text:$MENU_DIR:$prog\\" "checked:$DESKTOP_ICON:1" "click:$NEXT" page:4 "click:$NEXT" page:5 \
+      "text:$PROG_DIR:${I%\\}" "text:$MENU_DIR:$prog\\" "checked:$DESKTOP_ICON:1" \
+      "check:$DESKTOP_ICON:$desktop" "click:$NEXT" page:4 "click:$NEXT" page:5 \
       "click:$INSTALL" "${ask[@]}" "${INSTALL_STEPS[@]:1}" "click:$FINISH"
   fi
   if [ "$answer" = yes ]; then
@@ -99,9 +109,15 @@ run_case() {
   fi
   [ -f "$inst/notes.txt" ] || fail "the second installation removed the user's file"
   # The same package into the same folder: the same description of what to
-  # remove, with no record lost or made twice.
-  expect_same_snapshot <(tr -d '\r' <"$WORK/uninstall-first.dat") <(tr -d '\r' <"$data") \
+  # remove, with no record lost or made twice; only a declined desktop icon
+  # is no longer recorded.
+  local desktop_icon=$DESKTOP\\$prog.lnk
+  [ "$desktop" = 1 ] || desktop_icon=
+  expect_same_snapshot <(tr -d '\r' <"$WORK/uninstall-first.dat" | sed "s/^DesktopIcon = .*/DesktopIcon = /") \
+    <(tr -d '\r' <"$data" | sed "s/^DesktopIcon = .*/DesktopIcon = /") \
     "uninstall.dat of the second installation differs from the first's"
+  expect_eq "$(ini_value "$data" Settings DesktopIcon)" "$desktop_icon" "the desktop link recorded by the second installation"
+  [ -f "$(host_path "$DESKTOP\\$prog.lnk")" ] || fail "the first installation's desktop link is gone"
 
   if [ "$started_by" = registry ]; then
     program=$(reg_values "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" |

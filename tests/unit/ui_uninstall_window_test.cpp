@@ -164,10 +164,10 @@ TEST(UninstallWindow, OkRemovesWithTheDeleteAllChoiceAndShowsTheOutcome) {
     Recorder& recorder = run.recorder;
     recorder.removalSucceeds = c.succeeds;
     if (c.tick) run.ui.Click(kUninstallWindow, kUninstallDeleteAllCheck);
-    run.ui.script.push_back({kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked,
-                             [&](FakeWindowServices& f) {
-                               if (c.tick) f.SetControlState(kUninstallDeleteAllCheck, 1);
-                             }});
+    run.ui.script.push_back(
+        {kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked, [&](FakeWindowServices& f) {
+           if (c.tick) f.SetControlState(kUninstallDeleteAllCheck, 1);
+         }});
     EXPECT_EQ(run.Run(), UninstallWindowOutcome::Removed);
 
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"running", "before", "remove"}));

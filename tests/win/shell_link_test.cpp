@@ -61,6 +61,26 @@ TEST_F(ShellLinkTest, MissingFolderGivesNoLinkButResultOne) {
   EXPECT_FALSE(test::Exists(link));
 }
 
+// What the uninstaller reads to tell its own links from others: the target as
+// written, even when it no longer exists, and nothing from a file that is no
+// link.
+TEST_F(ShellLinkTest, TargetIsReadBackAsWritten) {
+  const std::string gone = scratch_.Path() + "removed\\Program.exe";
+  ASSERT_TRUE(CreateShellLink(target_, Link("Here.lnk"), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
+  ASSERT_TRUE(CreateShellLink(gone, Link("Gone.lnk"), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
+  ASSERT_TRUE(test::WriteAll(Link("Text.lnk"), "not a link"));
+  const struct {
+    const char* link;
+    std::string target;
+  } cases[] = {
+      {"Here.lnk", target_},
+      {"Gone.lnk", gone},
+      {"Text.lnk", ""},
+      {"Missing.lnk", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellLinkTarget(Link(c.link)), c.target) << c.link;
+}
+
 TEST_F(ShellLinkTest, OverwritesAnExistingLink) {
   const std::string link = Link("Same.lnk");
   ASSERT_TRUE(CreateShellLink(target_, link, "", "first", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
