@@ -401,6 +401,8 @@ TEST(UninstallPlan, AnAfterProgramAmongThePackagesFilesIsDeletedOnlyAfterItRan) 
     data.afterUninst = "tools\\after.exe";
     const UninstallPlan plan = PlanUninstall(data, TestFolders(), deleteAll);
     std::vector<std::string> expected = {
+        // no desktop link recorded: the program's own, if it is there
+        "delete if it points inside C:\\Users\\ann\\Desktop\\My App.lnk",
         "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
         "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
         "HKCU empty key SOFTWARE\\Quorvel",
