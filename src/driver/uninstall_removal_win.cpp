@@ -121,11 +121,15 @@ class StepRunner {
         }
         break;
       case UninstallStepKind::RemoveAssociation: RemoveAssociation(step); break;
-      case UninstallStepKind::DeleteLinkToInstallation:
-        if (FileExists(step.path) && PathInside(NormalizedFullPath(ShellLinkTarget(step.path)), installFolder_)) {
+      case UninstallStepKind::DeleteLinkToInstallation: {
+        // A link that leads anywhere else (the program installed elsewhere,
+        // the user's own) is none of this installation's and stays.
+        const std::string target = FileExists(step.path) ? NormalizedFullPath(ShellLinkTarget(step.path)) : "";
+        if (IsPlainFullPath(target) && PathInside(target, installFolder_)) {
           Count(RemoveFile(step.path, BaseOf(step.path, installFolder_)), step.path);
         }
         break;
+      }
     }
   }
 

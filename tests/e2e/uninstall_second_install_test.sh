@@ -97,9 +97,10 @@ run_case() {
   else
     # The settings page offers the first installation's folder, taken from
     # setup.ini as before (a silent installation leaves no choices behind).
+    local settings=("text:$PROG_DIR:${I%\\}" "text:$MENU_DIR:$prog\\" "checked:$DESKTOP_ICON:1")
+    [ "$desktop" = 1 ] || settings+=("check:$DESKTOP_ICON:0")
     wizard "$dir/QvUninstallSecond.exe" window:1 page:1 "click:$NEXT" page:2 "click:$ACCEPT_YES" "click:$NEXT" page:3 \
-      "text:$PROG_DIR:${I%\\}" "text:$MENU_DIR:$prog\\" "checked:$DESKTOP_ICON:1" \
-      "check:$DESKTOP_ICON:$desktop" "click:$NEXT" page:4 "click:$NEXT" page:5 \
+      "${settings[@]}" "click:$NEXT" page:4 "click:$NEXT" page:5 \
       "click:$INSTALL" "${ask[@]}" "${INSTALL_STEPS[@]:1}" "click:$FINISH"
   fi
   if [ "$answer" = yes ]; then

@@ -29,6 +29,7 @@ TEST(UninstallDesktopLink, GoesOnlyWhenItPointsIntoTheInstallationFolder) {
       // The installation folder's name as a prefix of another folder's.
       {"Beside.lnk", scratch.Path() + "install2\\Program.exe", false},
       {"Elsewhere.lnk", scratch.Path() + "other\\Program.exe", false},
+      {"Out again.lnk", install + "..\\other\\Program.exe", false},
       {"Missing.lnk", "", false},
   };
   UninstallPlan plan;
