@@ -1,7 +1,8 @@
 #pragma once
 // Shell link files (".lnk"): the desktop icon, the start-menu entries and the
 // links of user tasks are all written here, through the shell's own link
-// object. No folder is created: the caller makes sure the link's folder exists.
+// object, and read back here for the uninstaller. No folder is created: the
+// caller makes sure the link's folder exists.
 // Windows builds only (shell_link_win.cpp).
 #include <cstdint>
 #include <string>
@@ -20,5 +21,10 @@ constexpr const char* kIconOfTarget = "|";
 bool CreateShellLink(const std::string& target, const std::string& linkFile, const std::string& workingFolder,
                      const std::string& arguments, int32_t showCommand, const std::string& description, int32_t hotkey,
                      const std::string& iconFile, int32_t iconIndex);
+
+// The target path stored in `linkFile`, as written (not resolved: the target
+// need not exist); empty when the file is no link the link object can load.
+// COM is handled per call as for CreateShellLink.
+std::string ShellLinkTarget(const std::string& linkFile);
 
 }  // namespace qv

@@ -64,4 +64,21 @@ bool CreateShellLink(const std::string& target, const std::string& linkFile, con
   return result;
 }
 
+std::string ShellLinkTarget(const std::string& linkFile) {
+  ComScope com;
+  char target[MAX_PATH] = {};
+  {
+    ComPtr<IShellLinkA> link;
+    ComPtr<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())) ||
+        FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) ||
+        FAILED(file->Load(AnsiToWide(linkFile).c_str(), STGM_READ))) {
+      return std::string();
+    }
+    // The raw path: no search for a moved target, no environment expansion.
+    if (link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH) != S_OK) target[0] = '\0';
+  }
+  return target;
+}
+
 }  // namespace qv

@@ -50,6 +50,18 @@ class PlanBuilder {
     if (!startMenuFolder.empty()) RemoveEmptyFoldersUpTo(path, startMenuFolder);
   }
 
+  // An installation that recorded no desktop link may still have one made by
+  // an earlier installation into the same folder, which the file it replaced
+  // recorded: the user declined the icon the second time, or the earlier
+  // installer did not record it. That link bears the program's link name; it
+  // goes only while it points into the installation folder, so a link of the
+  // program installed elsewhere, or the user's own, stays.
+  void UnrecordedDesktopLink(const std::string& programLink) {
+    if (!IsSingleKeyName(programLink) || folders_.desktopFolder.empty()) return;
+    const std::string path = AddBackslash(NormalizedFullPath(folders_.desktopFolder)) + programLink + ".lnk";
+    if (MayRemoveLink(path, folders_)) Add(UninstallStepKind::DeleteLinkToInstallation, path);
+  }
+
   void Record(const std::string& text, const std::string& startMenuFolder) {
     std::optional<UninstallRecord> record = ParseUninstallRecord(text);
     if (!record) return Refuse(text, "not an uninstall record");
@@ -155,7 +167,11 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
     }
     builder.Add(UninstallStepKind::RemoveEmptyFolder, startMenuFolder);
   }
-  if (!data.desktopIcon.empty()) builder.Link(data.desktopIcon, std::string());
+  if (!data.desktopIcon.empty()) {
+    builder.Link(data.desktopIcon, std::string());
+  } else {
+    builder.UnrecordedDesktopLink(data.progLink);
+  }
 
   const std::string entryName = data.guid.empty() ? data.progLink : data.guid;
   if (IsSingleKeyName(entryName)) {

@@ -9,7 +9,9 @@
 //     an earlier one; a component is unregistered while its file still exists,
 //     so this comes before the builder's file list removes the files;
 //  3. the start-menu links, then the start-menu folder when it is empty;
-//     the desktop link;
+//     the desktop link (when none is recorded, the program's link under its
+//     usual name, if it points into the installation folder: an earlier
+//     installation into the same folder may have made it);
 //  4. the uninstall registry entry and the previous-installation key;
 //  5. the installed files; with "delete all", everything else in the
 //     installation folder; the installed folders, innermost first, each when
@@ -36,6 +38,7 @@ enum class UninstallStepKind {
   DeleteRegistryKeyIfEmpty,  // root, keyPath: only when it holds neither values nor subkeys
   UnregisterComponent,       // path, via systemFolder + "regsvr32.exe" /u /s "path"
   RemoveAssociation,         // extension, programName: only while it points to this program
+  DeleteLinkToInstallation,  // path: a shell link, only while its target lies inside the installation folder
 };
 
 struct UninstallStep {

@@ -28,6 +28,7 @@ namespace qv {
 // with or without its trailing "\", empty when the system has none.
 struct UninstallFolders {
   std::string installFolder;               // the folder of the running Uninstall.exe
+  std::string desktopFolder;               // the current user's desktop, where the program's link goes
   std::vector<std::string> linkFolders;    // desktops, Programs, Startup (user and common)
   std::vector<std::string> copyFolders;    // the user's profile folders, common application data
   std::vector<std::string> systemFolders;  // Windows, Program Files, Programs, Startup, profiles, Desktop, Documents

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/shell_link.h"
 #include "actions/uninstall_association.h"
 #include "base/path.h"
 #include "base/path_compare.h"
@@ -120,6 +121,15 @@ class StepRunner {
         }
         break;
       case UninstallStepKind::RemoveAssociation: RemoveAssociation(step); break;
+      case UninstallStepKind::DeleteLinkToInstallation: {
+        // A link that leads anywhere else (the program installed elsewhere,
+        // the user's own) is none of this installation's and stays.
+        const std::string target = FileExists(step.path) ? NormalizedFullPath(ShellLinkTarget(step.path)) : "";
+        if (IsPlainFullPath(target) && PathInside(target, installFolder_)) {
+          Count(RemoveFile(step.path, BaseOf(step.path, installFolder_)), step.path);
+        }
+        break;
+      }
     }
   }
 
@@ -145,6 +155,7 @@ std::vector<std::string> NeededLater(const UninstallPlan& plan, size_t from, con
 UninstallFolders SystemUninstallFolders(const std::string& installFolder) {
   UninstallFolders folders;
   folders.installFolder = installFolder;
+  folders.desktopFolder = SpecialFolder(kDesktop);
   for (int32_t code : {kDesktop, kPrograms, kStartup, kCommonDesktop, kCommonPrograms, kCommonStartup}) {
     AddFolder(&folders.linkFolders, code);
   }

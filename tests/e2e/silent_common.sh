@@ -194,20 +194,26 @@ reg_import() {
   wine64 regedit /s "$(win_path "$file")"
 }
 
-# The after-setup program: write_probe.exe, which writes its command line,
-# working folder (the setup folder), SetupExeDir and InstallDir to the file
-# named by QV_PROBE_FILE. Its copy is marked as a GUI program, as real
-# after-setup programs are: under Wine a console program started by a GUI
-# program gets a console host that starts in the same folder and can outlive
-# the program, so the setup folder would still be in use when the installer
-# removes it.
-add_probe_program() {
-  python3 - "$TEST_PROGRAMS/write_probe.exe" "$1/setup/probe.exe" <<'PY'
+# gui_copy PROGRAM TARGET: a test program copied and marked as a GUI program,
+# as real programs of a package are: under Wine a console program started by
+# a GUI program gets a console host that starts in the same folder and can
+# outlive the program, so that folder would still be in use when the
+# installer or the uninstaller removes it.
+gui_copy() {
+  python3 - "$1" "$2" <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], 'rb').read())
 optional_header = struct.unpack_from('<I', data, 0x3C)[0] + 24
 struct.pack_into('<H', data, optional_header + 68, 2)  # IMAGE_SUBSYSTEM_WINDOWS_GUI
 open(sys.argv[2], 'wb').write(data)
 PY
+}
+
+# The after-setup program: write_probe.exe, which writes its command line,
+# working folder (the setup folder), SetupExeDir and InstallDir to the file
+# named by QV_PROBE_FILE, as a GUI program (gui_copy), as real after-setup
+# programs are.
+add_probe_program() {
+  gui_copy "$TEST_PROGRAMS/write_probe.exe" "$1/setup/probe.exe"
   ini_set "$1/setup/setup.ini" UserTask AfterSetup probe.exe
 }

@@ -57,9 +57,17 @@ expect_same_snapshot() {
 # What it says it refused or left (its debug output) is in $WORK/refused.log
 # and shown.
 run_uninstaller() {
-  local folder=$1 code=0
+  local folder=$1
   shift
-  (cd "$(host_path "$folder")" && WINEDEBUG=-all,warn+debugstr timeout 300 wine64 Uninstall.exe "$@") \
+  run_uninstall_command "${folder}Uninstall.exe" "$folder" "$@"
+}
+# run_uninstall_command PROGRAM FOLDER ARGS...: the uninstaller as a command
+# names it (the registry's uninstall command, a start-menu link's target, both
+# Windows paths), started in FOLDER; otherwise as run_uninstaller.
+run_uninstall_command() {
+  local program=$1 folder=$2 code=0
+  shift 2
+  (cd "$(host_path "$folder")" && WINEDEBUG=-all,warn+debugstr timeout 300 wine64 "$program" "$@") \
     2>"$WORK/uninstall.log" || code=$?
   grep -a 'Uninstall: ' "$WORK/uninstall.log" | sed 's/^.*Uninstall: /  /; s/\\n"$//' >"$WORK/refused.log" || true
   cat "$WORK/refused.log"

@@ -27,18 +27,6 @@ CASES=(
   "component 0 1 component,association"
 )
 
-# gui_copy PROGRAM TARGET: a test program copied and marked as a GUI program,
-# as real programs of a package are (see add_probe_program).
-gui_copy() {
-  python3 - "$1" "$2" <<'PY'
-import struct, sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-optional_header = struct.unpack_from('<I', data, 0x3C)[0] + 24
-struct.pack_into('<H', data, optional_header + 68, 2)
-open(sys.argv[2], 'wb').write(data)
-PY
-}
-
 run_case() {
   local name=$1 delete_all=$2 installs=$3 extras=$4 number=$5
   local guid prog I S dir ini inst steps n

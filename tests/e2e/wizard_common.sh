@@ -12,6 +12,8 @@ NEXT=6 BACK=5 CANCEL=7 INSTALL=8 FINISH=9
 ACCEPT_YES=14 ACCEPT_NO=15
 PROG_DIR=19 PROG_DIR_CHANGE=20 MENU_DIR=22 MENU_DIR_CHANGE=23 NO_START_MENU=24 DESKTOP_ICON=25
 STATUS=34 STEPS=35 RUN_PROG=36 HOMEPAGE=4
+# Control numbers of the copy-file dialog (window 4).
+COPY_WINDOW=4 COPY_QUESTION=51 REPLACE_YES=59 REPLACE_NO=60
 
 # The steps from the welcome page to the install page, accepting the licence.
 TO_INSTALL_PAGE=(window:1 page:1 "click:$NEXT" page:2 "click:$ACCEPT_YES" "click:$NEXT" page:3 "click:$NEXT" page:4
@@ -27,8 +29,16 @@ INSTALL_STEPS=("click:$INSTALL" "shown:$FINISH:1" "shown:$CANCEL:0" "shown:$BACK
 wizard() {
   local exe=$1
   shift
+  installer_with_user "$exe" -- "$@"
+}
+# installer_with_user EXE [ARG...] -- STEP...: as wizard, with the installer
+# started with the ARGs; with /Q, wizard_user.exe answers the dialogs that a
+# silent installation still shows (the copy-file dialog, window 4).
+installer_with_user() {
+  local exe=$1
+  shift
   (cd "$(dirname "$exe")" &&
-    timeout 400 wine64 "$TEST_PROGRAMS/wizard_user.exe" "$(basename "$exe")" -- "$@") >"$WORK/wizard.out" 2>"$WORK/wizard.err" ||
+    timeout 400 wine64 "$TEST_PROGRAMS/wizard_user.exe" "$(basename "$exe")" "$@") >"$WORK/wizard.out" 2>"$WORK/wizard.err" ||
     { cat "$WORK/wizard.err" >&2; fail "wizard_user.exe: a step failed (see above)"; }
   tr -d '\r' <"$WORK/wizard.out" | grep -qx "exit=${WIZARD_EXIT:-0}" ||
     fail "the installer's exit code: $(grep '^exit=' "$WORK/wizard.out"), expected ${WIZARD_EXIT:-0}"

@@ -26,13 +26,7 @@ ini_set "$ini" Task Desktop 0
 ini_set "$ini" Task StartProg 1
 ini_set "$ini" Task ProgParameter '-not-passed'
 ini_set "$ini" UserTask Number 0
-python3 - "$TEST_PROGRAMS/write_probe.exe" "$dir/program/Demo.exe" <<'PY'
-import struct, sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-optional_header = struct.unpack_from('<I', data, 0x3C)[0] + 24
-struct.pack_into('<H', data, optional_header + 68, 2)  # IMAGE_SUBSYSTEM_WINDOWS_GUI
-open(sys.argv[2], 'wb').write(data)
-PY
+gui_copy "$TEST_PROGRAMS/write_probe.exe" "$dir/program/Demo.exe"
 
 I="C:\\Program Files\\$NAME\\"
 inst=$(host_path "$I")

@@ -66,16 +66,45 @@ struct Recorder {
   }
 };
 
-TEST(UninstallWindow, BuildsTheWindowWithTheInstallationsTexts) {
+// One run of the window: the scripted window services, the stand-ins for
+// the removal and the installation's texts. Built in place (the stand-ins
+// hold on to both members), one per case.
+struct WindowRun {
   FakeWindowServices ui;
+  Recorder recorder;
+
+  UninstallWindowOutcome Run() { return Run(recorder.Actions(ui)); }
+  UninstallWindowOutcome Run(const UninstallWindowActions& actions) { return RunUninstallWindow(ui, Texts(), actions); }
+
+  // The run ended on its own: the window is gone and the loop did not wait
+  // beyond the scripted events.
+  void ExpectWindowClosedBeforeScriptEnd(const std::string& what) const {
+    EXPECT_FALSE(ui.scriptExhausted) << what;
+    EXPECT_FALSE(ui.IsNumberedWindow(kUninstallWindow)) << what;
+  }
+};
+
+// The two ways of giving up while the window waits for a choice.
+struct GiveUp {
+  const char* name;
+  FakeWindowServices::ScriptedEvent event;
+};
+std::vector<GiveUp> GiveUpEvents() {
+  return {
+      {"Cancel", {kEventControl, kUninstallWindow, kUninstallCancelButton, kKindClicked, {}}},
+      {"close box", {kEventCloseRequest, kUninstallWindow, 0, 0, {}}},
+  };
+}
+
+TEST(UninstallWindow, BuildsTheWindowWithTheInstallationsTexts) {
+  WindowRun run;
   std::map<int, FakeWindowServices::Control> shown;
   FakeWindowServices::Window window;
-  ui.script.push_back({kEventCloseRequest, kUninstallWindow, 0, 0, [&](FakeWindowServices& f) {
-                         shown = f.controls;
-                         window = f.windows[kUninstallWindow];
-                       }});
-  Recorder recorder;
-  EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::Cancelled);
+  run.ui.script.push_back({kEventCloseRequest, kUninstallWindow, 0, 0, [&](FakeWindowServices& f) {
+                             shown = f.controls;
+                             window = f.windows[kUninstallWindow];
+                           }});
+  EXPECT_EQ(run.Run(), UninstallWindowOutcome::Cancelled);
 
   EXPECT_EQ(window.title, " uninstall Program");
   EXPECT_EQ(window.hidden, 0);
@@ -106,25 +135,16 @@ TEST(UninstallWindow, BuildsTheWindowWithTheInstallationsTexts) {
   }
   EXPECT_EQ(shown[kUninstallDeleteAllCheck].state, 0) << "user files stay unless the user asks";
   EXPECT_NE(shown[kUninstallProgramLabel].font, 0) << "the program's name stands out";
-  EXPECT_EQ(ui.closedWindows, std::vector<int>{kUninstallWindow});
+  EXPECT_EQ(run.ui.closedWindows, std::vector<int>{kUninstallWindow});
 }
 
 TEST(UninstallWindow, GivingUpBeforeOkRemovesNothing) {
-  struct Case {
-    const char* name;
-    FakeWindowServices::ScriptedEvent event;
-  } cases[] = {
-      {"Cancel", {kEventControl, kUninstallWindow, kUninstallCancelButton, kKindClicked, {}}},
-      {"close box", {kEventCloseRequest, kUninstallWindow, 0, 0, {}}},
-  };
-  for (const Case& c : cases) {
-    FakeWindowServices ui;
-    Recorder recorder;
-    ui.script.push_back(c.event);
-    EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::Cancelled) << c.name;
-    EXPECT_TRUE(recorder.calls.empty()) << c.name;
-    EXPECT_FALSE(ui.scriptExhausted) << c.name;
-    EXPECT_FALSE(ui.IsNumberedWindow(kUninstallWindow)) << c.name;
+  for (const GiveUp& c : GiveUpEvents()) {
+    WindowRun run;
+    run.ui.script.push_back(c.event);
+    EXPECT_EQ(run.Run(), UninstallWindowOutcome::Cancelled) << c.name;
+    EXPECT_TRUE(run.recorder.calls.empty()) << c.name;
+    run.ExpectWindowClosedBeforeScriptEnd(c.name);
   }
 }
 
@@ -140,14 +160,15 @@ TEST(UninstallWindow, OkRemovesWithTheDeleteAllChoiceAndShowsTheOutcome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tick) + std::to_string(c.succeeds));
-    FakeWindowServices ui;
-    Recorder recorder;
+    WindowRun run;
+    Recorder& recorder = run.recorder;
     recorder.removalSucceeds = c.succeeds;
-    if (c.tick) ui.Click(kUninstallWindow, kUninstallDeleteAllCheck);
-    ui.script.push_back({kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked, [&](FakeWindowServices& f) {
-                           if (c.tick) f.SetControlState(kUninstallDeleteAllCheck, 1);
-                         }});
-    EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::Removed);
+    if (c.tick) run.ui.Click(kUninstallWindow, kUninstallDeleteAllCheck);
+    run.ui.script.push_back(
+        {kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked, [&](FakeWindowServices& f) {
+           if (c.tick) f.SetControlState(kUninstallDeleteAllCheck, 1);
+         }});
+    EXPECT_EQ(run.Run(), UninstallWindowOutcome::Removed);
 
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"running", "before", "remove"}));
     EXPECT_EQ(recorder.deleteAll, std::vector<bool>{c.tick});
@@ -159,88 +180,75 @@ TEST(UninstallWindow, OkRemovesWithTheDeleteAllChoiceAndShowsTheOutcome) {
     EXPECT_EQ(recorder.atEnd[kUninstallCancelButton].hidden, 1);
     EXPECT_EQ(recorder.atEnd[kUninstallReadyButton].hidden, 0);
     EXPECT_EQ(recorder.atEnd[kUninstallDeleteAllCheck].disabled, 1) << "the choice is made";
-    EXPECT_EQ(ui.focused, kUninstallReadyButton);
-    EXPECT_FALSE(ui.scriptExhausted);
-    EXPECT_FALSE(ui.IsNumberedWindow(kUninstallWindow));
+    EXPECT_EQ(run.ui.focused, kUninstallReadyButton);
+    run.ExpectWindowClosedBeforeScriptEnd("after Ready");
   }
 }
 
 TEST(UninstallWindow, WarnsWhileTheProgramRunsAndChecksAgainOnOk) {
-  FakeWindowServices ui;
-  Recorder recorder;
-  recorder.runningAnswers = 1;
+  WindowRun run;
+  run.recorder.runningAnswers = 1;
   std::string warning;
-  ui.Click(kUninstallWindow, kUninstallOkButton);
-  ui.script.push_back({kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked,
-                       [&](FakeWindowServices& f) { warning = f.GetControlText(kUninstallStatusLabel); }});
-  EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::Removed);
+  run.ui.Click(kUninstallWindow, kUninstallOkButton);
+  run.ui.script.push_back({kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked,
+                           [&](FakeWindowServices& f) { warning = f.GetControlText(kUninstallStatusLabel); }});
+  EXPECT_EQ(run.Run(), UninstallWindowOutcome::Removed);
   EXPECT_EQ(warning, "Close Program first!\nThen press OK!");
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"running", "running", "before", "remove"}));
-  EXPECT_EQ(recorder.atEnd[kUninstallStatusLabel].text, "Uninstalling completed.") << "the warning is replaced";
+  EXPECT_EQ(run.recorder.calls, (std::vector<std::string>{"running", "running", "before", "remove"}));
+  EXPECT_EQ(run.recorder.atEnd[kUninstallStatusLabel].text, "Uninstalling completed.") << "the warning is replaced";
 }
 
 TEST(UninstallWindow, GivingUpAfterTheWarningMeansTheProgramRuns) {
-  struct Case {
-    const char* name;
-    FakeWindowServices::ScriptedEvent event;
-  } cases[] = {
-      {"Cancel", {kEventControl, kUninstallWindow, kUninstallCancelButton, kKindClicked, {}}},
-      {"close box", {kEventCloseRequest, kUninstallWindow, 0, 0, {}}},
-  };
-  for (const Case& c : cases) {
-    FakeWindowServices ui;
-    Recorder recorder;
-    recorder.runningAnswers = 5;
-    ui.Click(kUninstallWindow, kUninstallOkButton);
-    ui.Click(kUninstallWindow, kUninstallOkButton);
-    ui.script.push_back(c.event);
-    EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::ProgramRunning) << c.name;
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"running", "running"})) << c.name;
-    EXPECT_FALSE(ui.IsNumberedWindow(kUninstallWindow)) << c.name;
+  for (const GiveUp& c : GiveUpEvents()) {
+    WindowRun run;
+    run.recorder.runningAnswers = 5;
+    run.ui.Click(kUninstallWindow, kUninstallOkButton);
+    run.ui.Click(kUninstallWindow, kUninstallOkButton);
+    run.ui.script.push_back(c.event);
+    EXPECT_EQ(run.Run(), UninstallWindowOutcome::ProgramRunning) << c.name;
+    EXPECT_EQ(run.recorder.calls, (std::vector<std::string>{"running", "running"})) << c.name;
+    EXPECT_FALSE(run.ui.IsNumberedWindow(kUninstallWindow)) << c.name;
   }
 }
 
 TEST(UninstallWindow, IgnoresEventsOfOtherWindowsAndControls) {
-  FakeWindowServices ui;
-  Recorder recorder;
-  ui.Click(1, kUninstallOkButton);  // another window's event with the same number
-  ui.Close(5);                      // another window closing
-  ui.Click(kUninstallWindow, kUninstallInfoLabel);
-  ui.Click(kUninstallWindow, kUninstallCancelButton);
-  EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::Cancelled);
-  EXPECT_TRUE(recorder.calls.empty());
-  EXPECT_FALSE(ui.scriptExhausted);
+  WindowRun run;
+  run.ui.Click(1, kUninstallOkButton);  // another window's event with the same number
+  run.ui.Close(5);                      // another window closing
+  run.ui.Click(kUninstallWindow, kUninstallInfoLabel);
+  run.ui.Click(kUninstallWindow, kUninstallCancelButton);
+  EXPECT_EQ(run.Run(), UninstallWindowOutcome::Cancelled);
+  EXPECT_TRUE(run.recorder.calls.empty());
+  EXPECT_FALSE(run.ui.scriptExhausted);
 }
 
 TEST(UninstallWindow, ReadyWaitsForItsOwnButton) {
-  FakeWindowServices ui;
-  Recorder recorder;
+  WindowRun run;
   bool stillOpen = false;
-  UninstallWindowActions actions = recorder.Actions(ui);
+  UninstallWindowActions actions = run.recorder.Actions(run.ui);
   const auto remove = actions.remove;
   actions.remove = [&](bool all, const UninstallProgress& progress) {
     const bool result = remove(all, progress);
     // A stray OK (hidden by now) and another window's Ready come before it.
-    ui.script.push_front({kEventControl, 1, kUninstallReadyButton, kKindClicked, {}});
-    ui.script.push_front({kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked,
-                          [&](FakeWindowServices& f) { stillOpen = f.IsNumberedWindow(kUninstallWindow); }});
+    run.ui.script.push_front({kEventControl, 1, kUninstallReadyButton, kKindClicked, {}});
+    run.ui.script.push_front({kEventControl, kUninstallWindow, kUninstallOkButton, kKindClicked,
+                              [&](FakeWindowServices& f) { stillOpen = f.IsNumberedWindow(kUninstallWindow); }});
     return result;
   };
-  ui.Click(kUninstallWindow, kUninstallOkButton);
-  EXPECT_EQ(RunUninstallWindow(ui, Texts(), actions), UninstallWindowOutcome::Removed);
+  run.ui.Click(kUninstallWindow, kUninstallOkButton);
+  EXPECT_EQ(run.Run(actions), UninstallWindowOutcome::Removed);
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"running", "before", "remove"}));
-  EXPECT_FALSE(recorder.atEnd.empty());
-  EXPECT_FALSE(ui.scriptExhausted);
+  EXPECT_EQ(run.recorder.calls, (std::vector<std::string>{"running", "before", "remove"}));
+  EXPECT_FALSE(run.recorder.atEnd.empty());
+  EXPECT_FALSE(run.ui.scriptExhausted);
 }
 
 TEST(UninstallWindow, NoWindowNoRemoval) {
-  FakeWindowServices ui;
-  ui.failOpenWindow = true;
-  Recorder recorder;
-  ui.Click(kUninstallWindow, kUninstallOkButton);
-  EXPECT_EQ(RunUninstallWindow(ui, Texts(), recorder.Actions(ui)), UninstallWindowOutcome::NoWindow);
-  EXPECT_TRUE(recorder.calls.empty());
+  WindowRun run;
+  run.ui.failOpenWindow = true;
+  run.ui.Click(kUninstallWindow, kUninstallOkButton);
+  EXPECT_EQ(run.Run(), UninstallWindowOutcome::NoWindow);
+  EXPECT_TRUE(run.recorder.calls.empty());
 }
 
 }  // namespace

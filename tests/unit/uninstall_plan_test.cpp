@@ -19,6 +19,7 @@ namespace {
 UninstallFolders TestFolders() {
   UninstallFolders folders;
   folders.installFolder = "C:\\Program Files\\My App\\";
+  folders.desktopFolder = "C:\\Users\\ann\\Desktop";
   folders.linkFolders = {"C:\\Users\\ann\\Desktop\\",
                          "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\",
                          "C:\\Users\\Public\\Desktop\\", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"};
@@ -293,6 +294,9 @@ std::vector<std::string> Describe(const UninstallPlan& plan) {
       case UninstallStepKind::RemoveAssociation:
         lines.push_back("unassociate " + step.extension + " " + step.programName);
         break;
+      case UninstallStepKind::DeleteLinkToInstallation:
+        lines.push_back("delete if it points inside " + step.path);
+        break;
     }
   }
   return lines;
@@ -346,6 +350,47 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
   EXPECT_EQ(Describe(plan), expected);
 }
 
+// A second installation into the same folder replaces uninstall.dat: when
+// its user declined the desktop icon, the file records none, yet the first
+// installation's link is there. It bears the program's link name, and goes
+// when it points into the installation folder (the removal checks that).
+TEST(UninstallPlan, AnUnrecordedDesktopLinkIsLookedForUnderTheProgramsLinkName) {
+  const std::string desktop = "C:\\Users\\ann\\Desktop";
+  const std::string lookedFor = "delete if it points inside " + desktop + "\\My App.lnk";
+  struct Case {
+    const char* name;
+    std::string desktopIcon;
+    std::string progLink;
+    std::string desktopFolder;
+    std::vector<std::string> desktopSteps;
+  } cases[] = {
+      {"none recorded", "", "My App", desktop, {lookedFor}},
+      {"none recorded, folder with its backslash", "", "My App", desktop + "\\", {lookedFor}},
+      {"recorded: that link alone", desktop + "\\Other.lnk", "My App", desktop, {"delete " + desktop + "\\Other.lnk"}},
+      {"no link name", "", "", desktop, {}},
+      {"a link name with a path", "", "..\\..\\Windows\\win", desktop, {}},
+      {"a link name that names a stream", "", "My App:x", desktop, {}},
+      {"a device name", "", "NUL", desktop, {}},
+      {"no desktop folder", "", "My App", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UninstallData data = BasicData();
+    data.startMenu.clear();
+    data.desktopIcon = c.desktopIcon;
+    data.progLink = c.progLink;
+    UninstallFolders folders = TestFolders();
+    folders.desktopFolder = c.desktopFolder;
+    const UninstallPlan plan = PlanUninstall(data, folders, false);
+    EXPECT_TRUE(plan.refused.empty()) << "a link that is only looked for is no damage when it cannot be";
+    std::vector<std::string> desktopSteps;
+    for (const std::string& line : Describe(plan)) {
+      if (line.find("\\Desktop\\") != std::string::npos) desktopSteps.push_back(line);
+    }
+    EXPECT_EQ(desktopSteps, c.desktopSteps);
+  }
+}
+
 TEST(UninstallPlan, AnAfterProgramAmongThePackagesFilesIsDeletedOnlyAfterItRan) {
   for (const bool deleteAll : {false, true}) {
     SCOPED_TRACE(deleteAll);
@@ -356,6 +401,8 @@ TEST(UninstallPlan, AnAfterProgramAmongThePackagesFilesIsDeletedOnlyAfterItRan) 
     data.afterUninst = "tools\\after.exe";
     const UninstallPlan plan = PlanUninstall(data, TestFolders(), deleteAll);
     std::vector<std::string> expected = {
+        // no desktop link recorded: the program's own, if it is there
+        "delete if it points inside C:\\Users\\ann\\Desktop\\My App.lnk",
         "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
         "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
         "HKCU empty key SOFTWARE\\Quorvel",

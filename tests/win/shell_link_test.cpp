@@ -61,6 +61,28 @@ TEST_F(ShellLinkTest, MissingFolderGivesNoLinkButResultOne) {
   EXPECT_FALSE(test::Exists(link));
 }
 
+// What the uninstaller reads to tell its own links from others: the target
+// the link holds, also one that no longer exists, and nothing from a file
+// that is no link.
+TEST_F(ShellLinkTest, TargetIsReadBack) {
+  const std::string here = scratch_.Path() + "Program.exe";
+  const std::string gone = scratch_.Path() + "removed\\Program.exe";
+  ASSERT_TRUE(test::WriteAll(here, "MZ"));
+  ASSERT_TRUE(CreateShellLink(here, Link("Here.lnk"), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
+  ASSERT_TRUE(CreateShellLink(gone, Link("Gone.lnk"), "", "", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
+  ASSERT_TRUE(test::WriteAll(Link("Text.lnk"), "not a link"));
+  const struct {
+    const char* link;
+    std::string target;
+  } cases[] = {
+      {"Here.lnk", here},
+      {"Gone.lnk", gone},
+      {"Text.lnk", ""},
+      {"Missing.lnk", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellLinkTarget(Link(c.link)), c.target) << c.link;
+}
+
 TEST_F(ShellLinkTest, OverwritesAnExistingLink) {
   const std::string link = Link("Same.lnk");
   ASSERT_TRUE(CreateShellLink(target_, link, "", "first", SW_SHOWNORMAL, "", 0, kIconOfTarget, 0));
