@@ -35,8 +35,13 @@ junction_made=0
 if wine64 cmd /c mklink /J "$(printf '%s' "${I}junction")" "$(printf '%s' "${V}inner")" >/dev/null 2>&1 &&
   [ -e "$(host_path "$I")/junction/keep.txt" ]; then
   junction_made=1
+elif ln -s "$victim/inner" "$(host_path "$I")/junction" && [ -e "$(host_path "$I")/junction/keep.txt" ]; then
+  # This Wine makes no junctions, but it reports a folder link of the host
+  # as a reparse point, as Windows reports a junction.
+  note "a folder link of the host stands in for the junction"
+  junction_made=1
 else
-  note "this Wine makes no junctions: the junction case is left out"
+  note "no junction could be made: the junction case is left out"
 fi
 data=$(host_path "${I}uninstall.dat")
 files=$(ini_value "$data" Settings Files)
@@ -50,6 +55,10 @@ ini_set "$data" Settings Files "$files"
 folders=$(ini_value "$data" Settings Folders)
 folders=$((folders + 1))
 ini_set "$data" Folders "Folder$folders" '..\..\qv-uninstall-victim\inner\'
+if [ $junction_made = 1 ]; then
+  folders=$((folders + 1))
+  ini_set "$data" Folders "Folder$folders" 'junction\'
+fi
 ini_set "$data" Settings Folders "$folders"
 ini_set "$data" UserTask Number 4
 ini_set "$data" UserTask Task1 '5|C:\qv-uninstall-victim\keep.txt'
