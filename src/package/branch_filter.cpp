@@ -5,24 +5,6 @@
 namespace qv {
 namespace {
 
-// REX.W (48) or REX.W + REX.R (4C) in front of these opcodes, with a
-// RIP-relative ModRM, covers most data references of x64 compilers' output:
-// mov r, m; mov m, r; lea; cmp; add; sub; xor; test.
-bool IsRipOpcode(uint8_t op) {
-  switch (op) {
-    case 0x8B:
-    case 0x89:
-    case 0x8D:
-    case 0x3B:
-    case 0x39:
-    case 0x03:
-    case 0x2B:
-    case 0x33:
-    case 0x85: return true;
-    default: return false;
-  }
-}
-
 inline bool IsRipModRm(uint8_t m) { return (m & 0xC7) == 0x05; }
 
 // A ±16 MiB displacement, modulo 2^25, sign-extended back to 32 bits.
@@ -31,16 +13,43 @@ inline uint32_t Wrap25(uint32_t v) {
   return (v & 0x1000000) ? (v | 0xFE000000u) : v;
 }
 
+// What a byte may begin: E8 and E9 (call, jmp); for x64 also FF (call and
+// jmp through a RIP-relative pointer) and the REX prefixes 48 and 4C. Most
+// bytes begin nothing, and the scan passes over them in a tight loop.
+enum FormKind : uint8_t { kNoForm, kRelative, kIndirect, kRexPrefix };
+struct FormTables {
+  uint8_t x86[256] = {};
+  uint8_t x64[256] = {};
+  bool ripOpcode[256] = {};
+  constexpr FormTables() {
+    x86[0xE8] = x86[0xE9] = x64[0xE8] = x64[0xE9] = kRelative;
+    x64[0xFF] = kIndirect;
+    x64[0x48] = x64[0x4C] = kRexPrefix;
+    // After REX.W (48) or REX.W + REX.R (4C) and with a RIP-relative ModRM,
+    // these cover most data references of x64 compilers' output: mov r, m;
+    // mov m, r; lea; cmp; add; sub; xor; test.
+    ripOpcode[0x8B] = ripOpcode[0x89] = ripOpcode[0x8D] = ripOpcode[0x3B] = ripOpcode[0x39] = true;
+    ripOpcode[0x03] = ripOpcode[0x2B] = ripOpcode[0x33] = ripOpcode[0x85] = true;
+  }
+};
+constexpr FormTables kForms;
+
 template <bool kEncode>
 size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, bool last) {
   if (filter == BranchFilter::kNone || data == nullptr) return size;
-  const bool x64 = filter == BranchFilter::kX64;
+  const uint8_t* kinds = filter == BranchFilter::kX64 ? kForms.x64 : kForms.x86;
+  // Unless this is the last piece, a form is converted only when all of it
+  // is here: the scan stops before the last kBranchFormMaxSize - 1 bytes.
+  const size_t end = last ? size : size >= kBranchFormMaxSize ? size - kBranchFormMaxSize + 1 : 0;
   size_t i = 0;
-  while (i < size) {
-    if (!last && size - i < kBranchFormMaxSize) break;  // the form might go on in the next call
+  while (i < end) {
+    const uint8_t kind = kinds[data[i]];
+    if (kind == kNoForm) {
+      ++i;
+      continue;
+    }
     const size_t left = size - i;
-    const uint8_t b = data[i];
-    if (b == 0xE8 || b == 0xE9) {
+    if (kind == kRelative) {
       if (left < 5) {
         ++i;
         continue;
@@ -48,28 +57,28 @@ size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, b
       uint8_t* field = data + i + 1;
       const uint8_t top = field[3];
       if (top == 0x00 || top == 0xFF) {
-        const uint32_t end = position + static_cast<uint32_t>(i + 5);
+        const uint32_t formEnd = position + static_cast<uint32_t>(i + 5);
         const uint32_t v = LoadLe32(field);
-        StoreLe32(field, Wrap25(kEncode ? v + end : v - end));
+        StoreLe32(field, Wrap25(kEncode ? v + formEnd : v - formEnd));
       }
       i += 5;
-      continue;
-    }
-    if (x64 && b == 0xFF && left >= 6 && (data[i + 1] == 0x15 || data[i + 1] == 0x25)) {
-      uint8_t* field = data + i + 2;
-      const uint32_t end = position + static_cast<uint32_t>(i + 6);
-      StoreLe32(field, kEncode ? LoadLe32(field) + end : LoadLe32(field) - end);
-      i += 6;
-      continue;
-    }
-    if (x64 && (b == 0x48 || b == 0x4C) && left >= 7 && IsRipOpcode(data[i + 1]) && IsRipModRm(data[i + 2])) {
+    } else if (kind == kIndirect) {
+      if (left >= 6 && (data[i + 1] == 0x15 || data[i + 1] == 0x25)) {
+        uint8_t* field = data + i + 2;
+        const uint32_t formEnd = position + static_cast<uint32_t>(i + 6);
+        StoreLe32(field, kEncode ? LoadLe32(field) + formEnd : LoadLe32(field) - formEnd);
+        i += 6;
+      } else {
+        ++i;
+      }
+    } else if (left >= 7 && IsRipModRm(data[i + 2]) && kForms.ripOpcode[data[i + 1]]) {
       uint8_t* field = data + i + 3;
-      const uint32_t end = position + static_cast<uint32_t>(i + 7);
-      StoreLe32(field, kEncode ? LoadLe32(field) + end : LoadLe32(field) - end);
+      const uint32_t formEnd = position + static_cast<uint32_t>(i + 7);
+      StoreLe32(field, kEncode ? LoadLe32(field) + formEnd : LoadLe32(field) - formEnd);
       i += 7;
-      continue;
+    } else {
+      ++i;
     }
-    ++i;
   }
   return i;
 }
