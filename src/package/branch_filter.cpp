@@ -34,6 +34,13 @@ struct FormTables {
 };
 constexpr FormTables kForms;
 
+// The 32-bit field of a RIP-relative form, made absolute (or relative again)
+// against the stream offset of the form's end.
+template <bool kEncode>
+inline void ConvertDisplacement(uint8_t* field, uint32_t formEnd) {
+  StoreLe32(field, kEncode ? LoadLe32(field) + formEnd : LoadLe32(field) - formEnd);
+}
+
 template <bool kEncode>
 size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, bool last) {
   if (filter == BranchFilter::kNone || data == nullptr) return size;
@@ -64,17 +71,13 @@ size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, b
       i += 5;
     } else if (kind == kIndirect) {
       if (left >= 6 && (data[i + 1] == 0x15 || data[i + 1] == 0x25)) {
-        uint8_t* field = data + i + 2;
-        const uint32_t formEnd = position + static_cast<uint32_t>(i + 6);
-        StoreLe32(field, kEncode ? LoadLe32(field) + formEnd : LoadLe32(field) - formEnd);
+        ConvertDisplacement<kEncode>(data + i + 2, position + static_cast<uint32_t>(i + 6));
         i += 6;
       } else {
         ++i;
       }
     } else if (left >= 7 && IsRipModRm(data[i + 2]) && kForms.ripOpcode[data[i + 1]]) {
-      uint8_t* field = data + i + 3;
-      const uint32_t formEnd = position + static_cast<uint32_t>(i + 7);
-      StoreLe32(field, kEncode ? LoadLe32(field) + formEnd : LoadLe32(field) - formEnd);
+      ConvertDisplacement<kEncode>(data + i + 3, position + static_cast<uint32_t>(i + 7));
       i += 7;
     } else {
       ++i;

@@ -52,6 +52,24 @@ expect_same_snapshot() {
   exit 1
 }
 
+# expect_prefix_as_before WHAT: the prefix's files and registry compared with
+# the snapshots $WORK/files-before and $WORK/registry-before.
+expect_prefix_as_before() {
+  snapshot_files "$WORK/files-after"
+  snapshot_registry "$WORK/registry-after"
+  expect_same_snapshot "$WORK/files-before" "$WORK/files-after" "$1: files left or removed"
+  expect_same_snapshot "$WORK/registry-before" "$WORK/registry-after" "$1: registry entries left or removed"
+}
+
+# expect_only_user_file FOLDER: after an uninstall without "delete all" the
+# installation folder (a host path) holds the user's notes.txt and nothing
+# else; both are then taken away, so that the prefix can be compared.
+expect_only_user_file() {
+  expect_eq "$(cd "$1" && find . -mindepth 1 | sort | tr '\n' ' ')" "./notes.txt " "what stays without \"delete all\""
+  rm -f "$1/notes.txt"
+  rmdir "$1"
+}
+
 # run_uninstaller FOLDER ARGS...: the uninstaller of the installation in
 # FOLDER (a Windows path), started in that folder; returns its exit code.
 # What it says it refused or left (its debug output) is in $WORK/refused.log

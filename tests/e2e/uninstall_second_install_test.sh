@@ -141,15 +141,10 @@ run_case() {
   run_uninstall_command "$program" "$folder" /Q || code=$?
   expect_eq "$code" 0 "the uninstaller's exit code"
   wait_gone "$inst/Uninstall.exe"
-  expect_eq "$(cd "$inst" && find . -mindepth 1 | sort | tr '\n' ' ')" "./notes.txt " "what stays without \"delete all\""
+  expect_only_user_file "$inst"
 
   note "the prefix as before the first installation, but for the user's file"
-  rm -f "$inst/notes.txt"
-  rmdir "$inst"
-  snapshot_files "$WORK/files-after"
-  snapshot_registry "$WORK/registry-after"
-  expect_same_snapshot "$WORK/files-before" "$WORK/files-after" "case $name: files left or removed"
-  expect_same_snapshot "$WORK/registry-before" "$WORK/registry-after" "case $name: registry entries left or removed"
+  expect_prefix_as_before "case $name"
   expect_no_setup_folder "$guid"
 }
 

@@ -112,14 +112,9 @@ run_case() {
   if [ "$delete_all" = 1 ]; then
     wait_gone "$inst"
   else
-    expect_eq "$(cd "$inst" && find . -mindepth 1 | sort | tr '\n' ' ')" "./notes.txt " "what stays without \"delete all\""
-    rm -f "$inst/notes.txt"
-    rmdir "$inst"
+    expect_only_user_file "$inst"
   fi
-  snapshot_files "$WORK/files-after"
-  snapshot_registry "$WORK/registry-after"
-  expect_same_snapshot "$WORK/files-before" "$WORK/files-after" "case $name: files left or removed"
-  expect_same_snapshot "$WORK/registry-before" "$WORK/registry-after" "case $name: registry entries left or removed"
+  expect_prefix_as_before "case $name"
   expect_no_setup_folder "$guid"
 }
 
