@@ -41,7 +41,8 @@ namespace {
 constexpr DWORD kStepTimeoutMs = 30000;
 constexpr DWORD kExitTimeoutMs = 120000;
 constexpr char kNumberProperty[] = "QuorvelWindowNumber";
-DWORD g_installer = 0;  // the installer's process id
+DWORD g_installer = 0;             // the installer's process id
+ULONGLONG g_installerStarted = 0;  // and when it was created
 
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
@@ -49,7 +50,23 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return static_cast<LRESULT>(result);
 }
 
-// The started program and its children.
+// When a process was created; 0 when that cannot be asked.
+ULONGLONG CreationTime(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (process == nullptr || !GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (ULONGLONG(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+ULONGLONG CreationTimeOf(DWORD processId) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  const ULONGLONG created = CreationTime(process);
+  if (process != nullptr) CloseHandle(process);
+  return created;
+}
+
+// The started program and its children. Process ids are reused quickly: a
+// program left running by an earlier run whose parent had the installer's
+// id now is no child of this installer, and its windows are not ours.
 std::set<DWORD> InstallerProcesses() {
   std::set<DWORD> processes{g_installer};
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -57,7 +74,9 @@ std::set<DWORD> InstallerProcesses() {
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == g_installer) processes.insert(entry.th32ProcessID);
+    if (entry.th32ParentProcessID != g_installer) continue;
+    const ULONGLONG created = CreationTimeOf(entry.th32ProcessID);
+    if (created == 0 || created >= g_installerStarted) processes.insert(entry.th32ProcessID);
   }
   CloseHandle(snapshot);
   return processes;
@@ -305,6 +324,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_installer = process.dwProcessId;
+  g_installerStarted = CreationTime(process.hProcess);
 
   bool passed = true;
   for (const std::string& step : steps) {
