@@ -7,12 +7,10 @@
 #include "driver/companion_programs.h"
 #include "driver/install_steps.h"
 #include "package/extraction.h"
-#include "platform/folders.h"
 #include "setup/apply_settings.h"
 #include "setup/run_record.h"
 #include "setup/setup_config.h"
 #include "setup/text_table.h"
-#include "ui/settings_page.h"
 #include "ui/window_services.h"
 #include "ui/wizard_window.h"
 

@@ -52,6 +52,19 @@ expect_same_snapshot() {
   exit 1
 }
 
+# run_named_cases NAME...: run_case with the words of each line of CASES and
+# the line's number, for the lines whose first word is among the NAMEs (all
+# lines when none is given), to repeat one case while looking into it.
+run_named_cases() {
+  local line number=0
+  for line in "${CASES[@]}"; do
+    number=$((number + 1))
+    if [ $# -gt 0 ] && [[ " $* " != *" ${line%% *} "* ]]; then continue; fi
+    # shellcheck disable=SC2086
+    run_case $line "$number"
+  done
+}
+
 # expect_prefix_as_before WHAT: the prefix's files and registry compared with
 # the snapshots $WORK/files-before and $WORK/registry-before.
 expect_prefix_as_before() {

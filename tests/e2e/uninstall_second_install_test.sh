@@ -150,11 +150,5 @@ run_case() {
 
 # Arguments name the cases to run (all when none), to repeat one while
 # looking into it.
-number=0
-for line in "${CASES[@]}"; do
-  number=$((number + 1))
-  if [ $# -gt 0 ] && [[ " $* " != *" ${line%% *} "* ]]; then continue; fi
-  # shellcheck disable=SC2086
-  run_case $line "$number"
-done
+run_named_cases "$@"
 echo "PASS"

@@ -5,7 +5,7 @@
 # prefix's files and registry with the state before the installation: only the
 # user's file may stay, and only without "delete all".
 #
-# Cases (one line each): name, "delete all" ticked, installations (1), extras:
+# Cases (one line each): name, "delete all" ticked, extras:
 #   programs     a before- and an after-program (both installed program files,
 #                the second in a subfolder) run, in order, the first while the
 #                installation is there and the second when it is gone; the
@@ -21,21 +21,21 @@ source "$(dirname "$0")/uninstall_common.sh"
 note_shell_folders
 
 CASES=(
-  "keep 0 1 -"
-  "all 1 1 -"
-  "programs 1 1 programs"
-  "component 0 1 component,association"
+  "keep 0 -"
+  "all 1 -"
+  "programs 1 programs"
+  "component 0 component,association"
 )
 
 run_case() {
-  local name=$1 delete_all=$2 installs=$3 extras=$4 number=$5
+  local name=$1 delete_all=$2 extras=$3 number=$4
   local guid prog I S dir ini inst steps n
   guid=$(printf '{0E2E5111-0016-4C1A-9E00-51E2E00016%02d}' "$number")
   prog="QV Uninstall Window $name"
   I="C:\\QV Uninstall Window $name\\"
   S="$PROGRAMS_MENU\\$prog\\"
   inst=$(host_path "$I")
-  note "case $name: delete all $delete_all, $installs installation(s), extras $extras"
+  note "case $name: delete all $delete_all, extras $extras"
   forget_setup_folders "$guid"
   dir=$(copy_example "window-$name")
   ini=$dir/setup/setup.ini
@@ -120,13 +120,7 @@ run_case() {
 
 # Arguments name the cases to run (all when none; "running" for the section
 # below), to repeat one while looking into it.
-number=0
-for line in "${CASES[@]}"; do
-  number=$((number + 1))
-  if [ $# -gt 0 ] && [[ " $* " != *" ${line%% *} "* ]]; then continue; fi
-  # shellcheck disable=SC2086
-  run_case $line "$number"
-done
+run_named_cases "$@"
 if [ $# -gt 0 ] && [[ " $* " != *" running "* ]]; then
   echo "PASS"
   exit 0
