@@ -1,17 +1,10 @@
 #include "package/branch_filter.h"
 
 #include "base/little_endian.h"
+#include "package/branch_forms.h"
 
 namespace qv {
 namespace {
-
-inline bool IsRipModRm(uint8_t m) { return (m & 0xC7) == 0x05; }
-
-// A ±16 MiB displacement, modulo 2^25, sign-extended back to 32 bits.
-inline uint32_t Wrap25(uint32_t v) {
-  v &= 0x1FFFFFF;
-  return (v & 0x1000000) ? (v | 0xFE000000u) : v;
-}
 
 // What a byte may begin: E8 and E9 (call, jmp); for x64 also FF (call and
 // jmp through a RIP-relative pointer) and the REX prefixes 48 and 4C. Most
@@ -20,16 +13,11 @@ enum FormKind : uint8_t { kNoForm, kRelative, kIndirect, kRexPrefix };
 struct FormTables {
   uint8_t x86[256] = {};
   uint8_t x64[256] = {};
-  bool ripOpcode[256] = {};
   constexpr FormTables() {
     x86[0xE8] = x86[0xE9] = x64[0xE8] = x64[0xE9] = kRelative;
     x64[0xFF] = kIndirect;
+    // REX.W (48) and REX.W + REX.R (4C) before an opcode of kRipOpcodes.
     x64[0x48] = x64[0x4C] = kRexPrefix;
-    // After REX.W (48) or REX.W + REX.R (4C) and with a RIP-relative ModRM,
-    // these cover most data references of x64 compilers' output: mov r, m;
-    // mov m, r; lea; cmp; add; sub; xor; test.
-    ripOpcode[0x8B] = ripOpcode[0x89] = ripOpcode[0x8D] = ripOpcode[0x3B] = ripOpcode[0x39] = true;
-    ripOpcode[0x03] = ripOpcode[0x2B] = ripOpcode[0x33] = ripOpcode[0x85] = true;
   }
 };
 constexpr FormTables kForms;
@@ -43,7 +31,8 @@ inline void ConvertDisplacement(uint8_t* field, uint32_t formEnd) {
 
 template <bool kEncode>
 size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, bool last) {
-  if (filter == BranchFilter::kNone || data == nullptr) return size;
+  // kX64Fields changes the stream's length and has its own home: branch_fields.h.
+  if ((filter != BranchFilter::kX86 && filter != BranchFilter::kX64) || data == nullptr) return size;
   const uint8_t* kinds = filter == BranchFilter::kX64 ? kForms.x64 : kForms.x86;
   // Unless this is the last piece, a form is converted only when all of it
   // is here: the scan stops before the last kBranchFormMaxSize - 1 bytes.
@@ -62,12 +51,9 @@ size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, b
         continue;
       }
       uint8_t* field = data + i + 1;
-      const uint8_t top = field[3];
-      if (top == 0x00 || top == 0xFF) {
-        const uint32_t formEnd = position + static_cast<uint32_t>(i + 5);
-        const uint32_t v = LoadLe32(field);
-        StoreLe32(field, Wrap25(kEncode ? v + formEnd : v - formEnd));
-      }
+      const uint32_t formEnd = position + static_cast<uint32_t>(i + 5);
+      const uint32_t v = LoadLe32(field);
+      StoreLe32(field, kEncode ? TargetToAbsolute(v, formEnd) : TargetToRelative(v, formEnd));
       i += 5;
     } else if (kind == kIndirect) {
       if (left >= 6 && (data[i + 1] == 0x15 || data[i + 1] == 0x25)) {
@@ -76,7 +62,7 @@ size_t Run(uint8_t* data, size_t size, uint32_t position, BranchFilter filter, b
       } else {
         ++i;
       }
-    } else if (left >= 7 && IsRipModRm(data[i + 2]) && kForms.ripOpcode[data[i + 1]]) {
+    } else if (left >= 7 && IsRipModRm(data[i + 2]) && kRipOpcodes[data[i + 1]]) {
       ConvertDisplacement<kEncode>(data + i + 3, position + static_cast<uint32_t>(i + 7));
       i += 7;
     } else {

@@ -29,7 +29,8 @@ namespace qv {
 // The longest form: REX, opcode, ModRM, 32-bit displacement.
 constexpr size_t kBranchFormMaxSize = 7;
 
-// Converts data[0, size) in place; `position` is the stream offset of data[0].
+// Converts data[0, size) in place (kX86 and kX64; any other filter leaves
+// the data as it is); `position` is the stream offset of data[0].
 // With `last` false, the filter stops before a form that might reach beyond
 // `size`: it returns how many leading bytes are final, and the next call
 // starts with the bytes from there (at position + the returned count). With

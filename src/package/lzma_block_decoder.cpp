@@ -8,6 +8,7 @@
 #include "package/branch_filter.h"
 #include "package/lzma_block_format.h"
 #include "package/lzma_sdk_alloc.h"
+#include "package/lzma_stream_decoder.h"
 
 namespace qv {
 BlockKind BlockKindOf(const uint8_t* block, size_t size) {
@@ -57,6 +58,15 @@ uint32_t UnpackLzmaBlock(const uint8_t* block, size_t blockSize, uint8_t* out, s
   LzmaBlockHeader header;
   if (out == nullptr || !ReadLzmaBlockHeader(block, blockSize, &header) || header.group) return 0;
   if (header.unpackedSize == 0 || header.unpackedSize > outCapacity) return 0;
+  if (header.filter == BranchFilter::kX64Fields) {
+    // Three streams to put together: decoded as a stream, through a window.
+    MemoryStreamInput input(block + header.streamOffset, blockSize - header.streamOffset);
+    LzmaStreamDecoder decoder;
+    if (!decoder.Begin(header, input) || !decoder.Read(out, header.unpackedSize) || !decoder.AtEnd()) return 0;
+    decoder.End();
+    if (header.checksum != 0 && BlockChecksum(out, header.unpackedSize) != header.checksum) return 0;
+    return header.unpackedSize;
+  }
   SizeT produced = header.unpackedSize;
   SizeT consumed = blockSize - header.streamOffset;
   ELzmaStatus status;

@@ -34,9 +34,28 @@
 // (positions count from the stream's first byte) and undone after decoding;
 // see branch_filter.h.
 //
+// With the filter kX64Fields (branch_fields.h) the filtered stream is three
+// streams, each packed on its own; what follows the header (and a group's
+// member checksums) is then:
+//
+//        0     4  targets' unpacked size t, u32 (a multiple of 4)
+//        4     4  targets' stored size, u32
+//        8     1  targets' coder properties: (pb * 5 + lp) * 9 + lc
+//        9     4  addresses' unpacked size a, u32 (a multiple of 4)
+//       13     4  addresses' stored size, u32
+//       17     1  addresses' coder properties
+//       18     -  the targets' LZMA stream, then the addresses' (each without
+//                 end mark, exactly its stored size, using a window of its
+//                 own unpacked size), then the code's LZMA stream of
+//                 `unpacked size` - t - a bytes with the header's properties
+//
+// A reader holds the two field streams whole (t + a is at most
+// kLzmaMaxFieldBytes) and decodes the code through its window as usual.
+//
 // Bounds that every reader enforces (a block outside them is damaged):
 // lc + lp <= 4 and pb <= 4 (the probability tables then take at most 28 KB),
-// a dictionary of at most 64 MiB, a known filter.
+// a dictionary of at most 64 MiB, a known filter, field streams of at most
+// 16 MiB together and no larger than the block's unpacked size.
 #pragma once
 
 #include <cstddef>
@@ -59,13 +78,16 @@ constexpr uint32_t kLzmaMaxDictionary = uint32_t(64) << 20;
 constexpr uint32_t kLzmaMinDictionary = uint32_t(1) << 12;
 constexpr unsigned kLzmaMaxLcPlusLp = 4;
 constexpr unsigned kLzmaMaxPb = 4;
+constexpr size_t kLzmaFieldHeaderSize = 18;
+constexpr uint32_t kLzmaMaxFieldBytes = uint32_t(16) << 20;
 
 enum class BranchFilter : uint8_t {
   kNone = 0,
   kX86 = 1,  // relative call and jump targets (E8, E9) made absolute
   kX64 = 2,  // the same, and RIP-relative operands of common x64 instructions
+  kX64Fields = 3,  // x64 forms, their fields packed in streams of their own
 };
-constexpr uint8_t kBranchFilterCount = 3;
+constexpr uint8_t kBranchFilterCount = 4;
 
 enum class BlockKind { kUnknown, kJc, kLzma, kLzmaGroup };
 

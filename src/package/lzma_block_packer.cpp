@@ -5,6 +5,7 @@
 
 #include "lzma_sdk/LzmaEnc.h"
 #include "package/block_format.h"
+#include "package/branch_fields.h"
 #include "package/branch_filter.h"
 #include "package/lzma_sdk_alloc.h"
 
@@ -46,41 +47,87 @@ SRes RelayProgress(void* p, UInt64 inSize, UInt64 /*outSize*/) {
   return SZ_OK;
 }
 
-// Encodes `data` (already filtered) behind `header`, whose properties field
-// is filled in. False when the encoder fails.
-bool Encode(const uint8_t* data, size_t n, int level, PackProgress* progress, std::vector<uint8_t>* block) {
-  CLzmaEncProps props = PropsFor(level, n);
-  const size_t headerSize = block->size();
+// Appends the LZMA stream of data[0, n) to *out, coded with `props`; sets
+// the five property bytes it used. False when the encoder fails.
+bool AppendStream(const uint8_t* data, size_t n, const CLzmaEncProps& props, PackProgress* progress,
+                  std::vector<uint8_t>* out, uint8_t encodedProps[kLzmaPropsSize]) {
+  const size_t start = out->size();
   // LZMA never grows data by more than a small fraction.
-  size_t capacity = n + n / 3 + 256;
-  block->resize(headerSize + capacity);
+  const size_t capacity = n + n / 3 + 256;
+  out->resize(start + capacity);
   SizeT destLen = capacity;
-  uint8_t encodedProps[kLzmaPropsSize];
   SizeT propsSize = kLzmaPropsSize;
   ProgressRelay relay{{&RelayProgress}, progress};
-  const SRes result = LzmaEncode(block->data() + headerSize, &destLen, data, n, &props, encodedProps, &propsSize, 0,
+  const SRes result = LzmaEncode(out->data() + start, &destLen, data, n, &props, encodedProps, &propsSize, 0,
                                  progress ? &relay.callback : nullptr, &LzmaSdkAllocator(), &LzmaSdkAllocator());
   if (result != SZ_OK || propsSize != kLzmaPropsSize) return false;
-  block->resize(headerSize + destLen);
+  out->resize(start + destLen);
+  return true;
+}
+
+// A field stream's sizes, properties and stream. Fields are 4-byte numbers,
+// high byte first: no literal context (lc 0), positions of 4-byte steps.
+bool AppendFieldStream(const std::vector<uint8_t>& fields, int level, std::vector<uint8_t>* head,
+                       std::vector<uint8_t>* streams) {
+  CLzmaEncProps props = PropsFor(level, fields.size());
+  props.lc = 0;
+  props.lp = 2;
+  props.pb = 2;
+  uint8_t encodedProps[kLzmaPropsSize] = {(2 * 5 + 2) * 9 + 0};
+  const size_t before = streams->size();
+  if (!fields.empty() && !AppendStream(fields.data(), fields.size(), props, nullptr, streams, encodedProps)) {
+    return false;
+  }
+  PutLe32(head, static_cast<uint32_t>(fields.size()));
+  PutLe32(head, static_cast<uint32_t>(streams->size() - before));
+  head->push_back(encodedProps[0]);
+  return true;
+}
+
+// Filters data[0, n) and appends what follows the header to *block: the
+// stream, or with kX64Fields the field streams and the code's stream. Fills
+// in the header's filter and properties. False when the encoder fails.
+bool AppendFilteredStreams(const uint8_t* data, size_t n, BranchFilter filter, const LzmaPackSettings& settings,
+                           std::vector<uint8_t>* block) {
+  std::vector<uint8_t> copy;
+  const uint8_t* coded = data;
+  size_t codedSize = n;
+  BranchFieldStreams split;
+  if (filter == BranchFilter::kX64Fields) {
+    SplitBranchFields(data, n, &split);
+    // Field streams beyond what a reader holds: the x64 filter in place.
+    if (split.targets.size() + split.addresses.size() > kLzmaMaxFieldBytes) filter = BranchFilter::kX64;
+  }
+  if (filter == BranchFilter::kX64Fields) {
+    std::vector<uint8_t> head, streams;
+    if (!AppendFieldStream(split.targets, settings.level, &head, &streams) ||
+        !AppendFieldStream(split.addresses, settings.level, &head, &streams)) {
+      return false;
+    }
+    block->insert(block->end(), head.begin(), head.end());
+    block->insert(block->end(), streams.begin(), streams.end());
+    coded = split.code.data();
+    codedSize = split.code.size();
+  } else if (filter != BranchFilter::kNone) {
+    copy.assign(data, data + n);
+    EncodeBranches(copy.data(), n, 0, filter, true);
+    coded = copy.data();
+  }
+  (*block)[kLzmaFilterOffset] = static_cast<uint8_t>(filter);
+  uint8_t encodedProps[kLzmaPropsSize];
+  if (!AppendStream(coded, codedSize, PropsFor(settings.level, codedSize), settings.progress, block, encodedProps)) {
+    return false;
+  }
   std::memcpy(block->data() + kLzmaPropsOffset, encodedProps, kLzmaPropsSize);
   return true;
 }
 
-std::vector<uint8_t> Header(uint8_t magic1, const uint8_t* original, size_t n, BranchFilter filter) {
+std::vector<uint8_t> Header(uint8_t magic1, const uint8_t* original, size_t n) {
   std::vector<uint8_t> block = {kLzmaBlockMagic0, magic1};
   PutLe32(&block, static_cast<uint32_t>(n));
   PutLe32(&block, BlockChecksum(original, n));
-  block.resize(kLzmaFilterOffset);  // properties: filled in after encoding
-  block.push_back(static_cast<uint8_t>(filter));
+  block.resize(kLzmaBlockHeaderSize);  // properties and filter: filled in after encoding
   return block;
-}
-
-// The filtered copy of data, or data itself when there is no filter.
-const uint8_t* Filtered(const uint8_t* data, size_t n, BranchFilter filter, std::vector<uint8_t>* copy) {
-  if (filter == BranchFilter::kNone) return data;
-  copy->assign(data, data + n);
-  EncodeBranches(copy->data(), n, 0, filter, true);
-  return copy->data();
 }
 
 }  // namespace
@@ -97,10 +144,8 @@ uint32_t LzmaDictionaryFor(int level, uint64_t size) {
 
 std::vector<uint8_t> PackLzmaBlock(const uint8_t* data, size_t n, const LzmaPackSettings& settings) {
   if (n == 0 || n > 0xFFFFFFFFu) return {};
-  std::vector<uint8_t> copy;
-  const uint8_t* input = Filtered(data, n, settings.filter, &copy);
-  std::vector<uint8_t> block = Header(kLzmaBlockMagic1, data, n, settings.filter);
-  if (!Encode(input, n, settings.level, settings.progress, &block)) return {};
+  std::vector<uint8_t> block = Header(kLzmaBlockMagic1, data, n);
+  if (!AppendFilteredStreams(data, n, settings.filter, settings, &block)) return {};
   return block;
 }
 
@@ -109,16 +154,14 @@ std::vector<uint8_t> PackLzmaGroup(const uint8_t* data, size_t n, const std::vec
   uint64_t total = 0;
   for (uint32_t size : memberSizes) total += size;
   if (n == 0 || total != n || n > 0xFFFFFFFFu || memberSizes.size() > 0xFFFFFFFFu) return {};
-  std::vector<uint8_t> block = Header(kLzmaGroupMagic1, data, n, settings.filter);
+  std::vector<uint8_t> block = Header(kLzmaGroupMagic1, data, n);
   PutLe32(&block, static_cast<uint32_t>(memberSizes.size()));
   size_t at = 0;
   for (uint32_t size : memberSizes) {
     PutLe32(&block, BlockChecksum(data + at, size));
     at += size;
   }
-  std::vector<uint8_t> copy;
-  const uint8_t* input = Filtered(data, n, settings.filter, &copy);
-  if (!Encode(input, n, settings.level, settings.progress, &block)) return {};
+  if (!AppendFilteredStreams(data, n, settings.filter, settings, &block)) return {};
   return block;
 }
 
@@ -140,7 +183,7 @@ BranchFilter ChooseBranchFilter(const char* name, const uint8_t* data, size_t si
         uint32_t(data[0x3C]) | uint32_t(data[0x3D]) << 8 | uint32_t(data[0x3E]) << 16 | uint32_t(data[0x3F]) << 24;
     if (peOffset <= size - 6 && data[peOffset] == 'P' && data[peOffset + 1] == 'E' && data[peOffset + 4] == 0x64 &&
         data[peOffset + 5] == 0x86) {
-      return BranchFilter::kX64;
+      return BranchFilter::kX64Fields;
     }
   }
   return BranchFilter::kX86;

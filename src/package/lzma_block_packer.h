@@ -32,7 +32,8 @@ std::vector<uint8_t> PackLzmaGroup(const uint8_t* data, size_t n, const std::vec
                                    const LzmaPackSettings& settings);
 
 // Which filter suits a file: program code (a name ending in .exe, .dll, .ocx
-// or .sys, or contents that start with "MZ") gets the x64 filter when its PE
+// or .sys, or contents that start with "MZ") gets the x64 filter with its
+// fields apart (kX64Fields) when its PE
 // header names an x64 machine, else the x86 one; anything else none.
 BranchFilter ChooseBranchFilter(const char* name, const uint8_t* data, size_t size);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/little_endian.h"
 #include "lzma_sdk/LzmaDec.h"
 #include "package/branch_filter.h"
 #include "package/lzma_sdk_alloc.h"
@@ -37,6 +38,8 @@ void LzmaStreamDecoder::End() {
   coder_.reset();
   in_.reset();
   out_.reset();
+  fields_.reset();
+  code_.reset();
   failed_ = true;
 }
 
@@ -46,11 +49,26 @@ bool LzmaStreamDecoder::Begin(const LzmaBlockHeader& header, StreamInput& input)
   in_.reset(new (std::nothrow) uint8_t[kBufferSize]);
   out_.reset(new (std::nothrow) uint8_t[kBufferSize]);
   if (!coder_ || !in_ || !out_) return false;
+  input_ = &input;
+  filter_ = header.filter;
+  unpackedSize_ = header.unpackedSize;
+  codedSize_ = header.unpackedSize;
+  decoded_ = 0;
+  filterPosition_ = 0;
+  inPos_ = inEnd_ = 0;
+  outPos_ = outFinal_ = outEnd_ = 0;
+  codePos_ = codeEnd_ = 0;
+  if (filter_ == BranchFilter::kX64Fields) {
+    uint32_t fieldBytes = 0;
+    code_.reset(new (std::nothrow) uint8_t[kBufferSize]);
+    if (!code_ || !ReadFieldStreams(&fieldBytes)) return false;
+    codedSize_ = unpackedSize_ - fieldBytes;
+  }
   LzmaDec_Construct(&coder_->state);
   // The window never needs to be larger than what the stream unpacks to.
   uint8_t props[kLzmaPropsSize];
   std::memcpy(props, header.props, kLzmaPropsSize);
-  const uint32_t window = std::max(kLzmaMinDictionary, std::min(header.dictionarySize, header.unpackedSize));
+  const uint32_t window = std::max(kLzmaMinDictionary, std::min(header.dictionarySize, codedSize_));
   props[1] = uint8_t(window);
   props[2] = uint8_t(window >> 8);
   props[3] = uint8_t(window >> 16);
@@ -58,51 +76,157 @@ bool LzmaStreamDecoder::Begin(const LzmaBlockHeader& header, StreamInput& input)
   if (LzmaDec_Allocate(&coder_->state, props, kLzmaPropsSize, &LzmaSdkAllocator()) != SZ_OK) return false;
   coder_->allocated = true;
   LzmaDec_Init(&coder_->state);
-  input_ = &input;
-  filter_ = header.filter;
-  unpackedSize_ = header.unpackedSize;
-  decoded_ = 0;
-  filterPosition_ = 0;
-  inPos_ = inEnd_ = 0;
-  outPos_ = outFinal_ = outEnd_ = 0;
   failed_ = false;
   return true;
 }
 
-bool LzmaStreamDecoder::AtEnd() const { return !failed_ && decoded_ == unpackedSize_ && outPos_ == outEnd_; }
+bool LzmaStreamDecoder::ReadInput(uint8_t* buffer, size_t size) {
+  while (size > 0) {
+    const size_t n = input_->Read(buffer, size);
+    if (n == 0) return false;
+    buffer += n;
+    size -= n;
+  }
+  return true;
+}
+
+// The two field streams are held whole: each is decoded straight into its
+// part of fields_, which is its own window.
+bool LzmaStreamDecoder::ReadFieldStreams(uint32_t* fieldBytes) {
+  uint8_t head[kLzmaFieldHeaderSize];
+  if (!ReadInput(head, sizeof head)) return false;
+  const uint32_t targets = LoadLe32(head), targetsStored = LoadLe32(head + 4);
+  const uint32_t addresses = LoadLe32(head + 9), addressesStored = LoadLe32(head + 13);
+  const uint64_t total = uint64_t(targets) + addresses;
+  if (targets % 4 != 0 || addresses % 4 != 0 || total > kLzmaMaxFieldBytes || total > unpackedSize_) return false;
+  if (total > 0) {
+    fields_.reset(new (std::nothrow) uint8_t[total]);
+    if (!fields_) return false;
+  }
+  if (!DecodeFieldStream(fields_.get(), targets, targetsStored, head[8]) ||
+      !DecodeFieldStream(fields_.get() + targets, addresses, addressesStored, head[17])) {
+    return false;
+  }
+  merger_.Begin(unpackedSize_, fields_.get(), targets, fields_.get() + targets, addresses);
+  *fieldBytes = static_cast<uint32_t>(total);
+  return true;
+}
+
+bool LzmaStreamDecoder::DecodeFieldStream(uint8_t* out, uint32_t size, uint32_t stored, uint8_t propsByte) {
+  if (size == 0) {
+    // Nothing to decode; whatever is stored is passed over.
+    for (uint32_t left = stored; left > 0;) {
+      const size_t n = std::min<size_t>(left, kBufferSize);
+      if (!ReadInput(in_.get(), n)) return false;
+      left -= static_cast<uint32_t>(n);
+    }
+    return true;
+  }
+  const unsigned lc = propsByte % 9, lp = propsByte / 9 % 5, pb = propsByte / 45;
+  if (propsByte >= 9 * 5 * 5 || lc + lp > kLzmaMaxLcPlusLp || pb > kLzmaMaxPb) return false;
+  const uint8_t props[kLzmaPropsSize] = {propsByte, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
+                                         uint8_t(size >> 24)};
+  CLzmaDec state;
+  LzmaDec_Construct(&state);
+  if (LzmaDec_AllocateProbs(&state, props, kLzmaPropsSize, &LzmaSdkAllocator()) != SZ_OK) return false;
+  state.dic = out;
+  state.dicBufSize = size;
+  LzmaDec_Init(&state);
+  bool sound = true;
+  for (uint32_t left = stored; sound && left > 0;) {
+    const size_t n = std::min<size_t>(left, kBufferSize);
+    if (!ReadInput(in_.get(), n)) {
+      sound = false;
+      break;
+    }
+    left -= static_cast<uint32_t>(n);
+    SizeT inLen = n;
+    ELzmaStatus status;
+    if (state.dicPos < size &&
+        LzmaDec_DecodeToDic(&state, size, in_.get(), &inLen, LZMA_FINISH_ANY, &status) != SZ_OK) {
+      sound = false;
+    }
+  }
+  sound = sound && state.dicPos == size;
+  LzmaDec_FreeProbs(&state, &LzmaSdkAllocator());
+  return sound;
+}
+
+bool LzmaStreamDecoder::AtEnd() const {
+  if (failed_ || decoded_ != codedSize_ || outPos_ != outEnd_) return false;
+  return filter_ != BranchFilter::kX64Fields || (codePos_ == codeEnd_ && merger_.Finished());
+}
+
+// Up to `capacity` further bytes from the coder; false when the stream is
+// damaged or ends early.
+bool LzmaStreamDecoder::Decode(uint8_t* out, size_t capacity, size_t* produced) {
+  *produced = 0;
+  while (*produced == 0) {
+    if (inPos_ == inEnd_) {
+      inPos_ = 0;
+      inEnd_ = input_->Read(in_.get(), kBufferSize);
+    }
+    SizeT outLen = std::min<size_t>(capacity, codedSize_ - decoded_);
+    SizeT inLen = inEnd_ - inPos_;
+    ELzmaStatus status;
+    const SRes result =
+        LzmaDec_DecodeToBuf(&coder_->state, out, &outLen, in_.get() + inPos_, &inLen, LZMA_FINISH_ANY, &status);
+    if (result != SZ_OK) return false;
+    inPos_ += inLen;
+    *produced = outLen;
+    // No output from all the input there was: the stream ended too early
+    // (or ended with a mark before its size was reached).
+    if (outLen == 0 && (inEnd_ == 0 || status == LZMA_STATUS_FINISHED_WITH_MARK)) return false;
+    if (outLen == 0 && inLen == 0 && inPos_ != inEnd_) return false;
+  }
+  decoded_ += static_cast<uint32_t>(*produced);
+  return true;
+}
 
 bool LzmaStreamDecoder::Refill() {
+  return filter_ == BranchFilter::kX64Fields ? RefillMerged() : RefillFiltered();
+}
+
+bool LzmaStreamDecoder::RefillFiltered() {
   // Keep the filter's unfinished tail in front of the new bytes.
   const size_t tail = outEnd_ - outFinal_;
   std::memmove(out_.get(), out_.get() + outFinal_, tail);
   filterPosition_ += static_cast<uint32_t>(outFinal_);
   outPos_ = outFinal_ = 0;
   outEnd_ = tail;
-  if (decoded_ == unpackedSize_) return false;  // nothing more to decode
+  if (decoded_ == codedSize_) return false;  // nothing more to decode
   size_t produced = 0;
-  while (produced == 0) {
-    if (inPos_ == inEnd_) {
-      inPos_ = 0;
-      inEnd_ = input_->Read(in_.get(), kBufferSize);
-    }
-    SizeT outLen = std::min<size_t>(kBufferSize - tail, unpackedSize_ - decoded_);
-    SizeT inLen = inEnd_ - inPos_;
-    ELzmaStatus status;
-    const SRes result = LzmaDec_DecodeToBuf(&coder_->state, out_.get() + tail, &outLen, in_.get() + inPos_, &inLen,
-                                            LZMA_FINISH_ANY, &status);
-    if (result != SZ_OK) return false;
-    inPos_ += inLen;
-    produced = outLen;
-    // No output from all the input there was: the stream ended too early
-    // (or ended with a mark before its size was reached).
-    if (produced == 0 && (inEnd_ == 0 || status == LZMA_STATUS_FINISHED_WITH_MARK)) return false;
-    if (produced == 0 && inLen == 0 && inPos_ != inEnd_) return false;
-  }
-  decoded_ += static_cast<uint32_t>(produced);
+  if (!Decode(out_.get() + tail, kBufferSize - tail, &produced)) return false;
   outEnd_ = tail + produced;
-  const bool last = decoded_ == unpackedSize_;
+  const bool last = decoded_ == codedSize_;
   outFinal_ = DecodeBranches(out_.get(), outEnd_, filterPosition_, filter_, last);
   return true;
+}
+
+bool LzmaStreamDecoder::RefillMerged() {
+  outPos_ = outFinal_ = outEnd_ = 0;
+  for (;;) {
+    const bool codeComplete = decoded_ == codedSize_;
+    size_t used = 0, made = 0;
+    if (!merger_.Merge(code_.get() + codePos_, codeEnd_ - codePos_, codeComplete, out_.get(), kBufferSize, &used,
+                       &made)) {
+      return false;
+    }
+    codePos_ += used;
+    if (made > 0) {
+      outFinal_ = outEnd_ = made;
+      return true;
+    }
+    if (codeComplete) return false;  // nothing more to make
+    // The merger waits for more code: keep the unused tail, decode behind it.
+    const size_t tail = codeEnd_ - codePos_;
+    std::memmove(code_.get(), code_.get() + codePos_, tail);
+    codePos_ = 0;
+    codeEnd_ = tail;
+    size_t produced = 0;
+    if (!Decode(code_.get() + tail, kBufferSize - tail, &produced)) return false;
+    codeEnd_ = tail + produced;
+  }
 }
 
 bool LzmaStreamDecoder::Read(uint8_t* out, size_t size) {

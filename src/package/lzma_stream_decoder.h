@@ -1,13 +1,15 @@
 // Decoding an LZMA block's stream piece by piece, for files and solid groups
 // too large to hold: the memory is the coder's window (the block's
 // dictionary, or its unpacked size when that is smaller), its probability
-// tables and two 64 KiB buffers, whatever the size of the stream.
+// tables and a few 64 KiB buffers, whatever the size of the stream; with the
+// filter kX64Fields also the two field streams (at most kLzmaMaxFieldBytes).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "package/branch_fields.h"
 #include "package/lzma_block_format.h"
 
 namespace qv {
@@ -43,7 +45,7 @@ class LzmaStreamDecoder {
 
   // Starts the stream of a block whose header has been read; `input` yields
   // the bytes from header.streamOffset on. False when the window cannot be
-  // allocated.
+  // allocated, or the block's field streams are damaged.
   bool Begin(const LzmaBlockHeader& header, StreamInput& input);
   // Exactly `size` further unpacked (and unfiltered) bytes; false when the
   // stream is damaged or ends early, or more is asked than the block holds.
@@ -55,19 +57,30 @@ class LzmaStreamDecoder {
   void End();
 
  private:
+  bool ReadInput(uint8_t* buffer, size_t size);
+  bool ReadFieldStreams(uint32_t* fieldBytes);
+  bool DecodeFieldStream(uint8_t* out, uint32_t size, uint32_t stored, uint8_t props);
+  bool Decode(uint8_t* out, size_t capacity, size_t* produced);
   bool Refill();
+  bool RefillFiltered();
+  bool RefillMerged();
 
   struct Coder;
   std::unique_ptr<Coder> coder_;
   StreamInput* input_ = nullptr;
   BranchFilter filter_ = BranchFilter::kNone;
   uint32_t unpackedSize_ = 0;
+  uint32_t codedSize_ = 0;       // bytes the coder produces: unpackedSize_ less the fields
   uint32_t decoded_ = 0;         // bytes the coder has produced
   uint32_t filterPosition_ = 0;  // stream position of out_[0]
   bool failed_ = true;
   std::unique_ptr<uint8_t[]> in_, out_;
   size_t inPos_ = 0, inEnd_ = 0;
   size_t outPos_ = 0, outFinal_ = 0, outEnd_ = 0;  // [outPos_, outFinal_) ready; [outFinal_, outEnd_) filter tail
+  // kX64Fields: the field streams, and the code not yet merged with them.
+  std::unique_ptr<uint8_t[]> fields_, code_;
+  size_t codePos_ = 0, codeEnd_ = 0;
+  BranchFieldMerger merger_;
 };
 
 }  // namespace qv

@@ -1,11 +1,15 @@
-// The branch filter on arbitrary bytes: decoding undoes encoding exactly, and
+// The branch filters on arbitrary bytes: decoding undoes encoding exactly, and
 // filtering in pieces (cut where the input's first bytes say) gives the same
-// bytes as one call over everything, for both filters and any start position.
+// bytes as one call over everything, for both in-place filters and any start
+// position; the filter with its fields apart is put back together exactly
+// from its streams, however its code and output are cut.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "package/branch_fields.h"
 #include "package/branch_filter.h"
 
 namespace {
@@ -29,6 +33,28 @@ std::vector<uint8_t> InPieces(std::vector<uint8_t> data, BranchFilter filter, ui
   return data;
 }
 
+void FieldsRoundTrip(const std::vector<uint8_t>& original, size_t step) {
+  qv::BranchFieldStreams s;
+  qv::SplitBranchFields(original.data(), original.size(), &s);
+  if (s.code.size() + s.targets.size() + s.addresses.size() != original.size()) abort();
+  qv::BranchFieldMerger merger;
+  merger.Begin(uint32_t(original.size()), s.targets.data(), s.targets.size(), s.addresses.data(), s.addresses.size());
+  std::vector<uint8_t> back, area(8 + step);
+  size_t handed = 0, used = 0;
+  for (;;) {
+    handed = std::min(s.code.size(), std::max(handed, used) + step);
+    const bool codeEnd = handed == s.code.size();
+    size_t codeUsed = 0, made = 0;
+    if (!merger.Merge(s.code.data() + used, handed - used, codeEnd, area.data(), area.size(), &codeUsed, &made)) {
+      abort();
+    }
+    used += codeUsed;
+    back.insert(back.end(), area.begin(), area.begin() + made);
+    if (codeEnd && used == s.code.size() && made == 0) break;
+  }
+  if (!merger.Finished() || back != original) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (decoded != original) abort();
   if (InPieces(original, filter, position, step, true) != encoded) abort();
   if (InPieces(encoded, filter, position, step, false) != original) abort();
+  FieldsRoundTrip(original, step);
   return 0;
 }

@@ -116,7 +116,7 @@ TEST(BranchFilter, RealProgramFilesRoundTripAndPackSmaller) {
   // A few megabytes: enough to show the filter, quick enough under the sanitizers.
   const char* names[] = {"kernel32.dll", "winecfg.exe"};
   size_t tried = 0;
-  uint64_t sums[3] = {};
+  uint64_t sums[4] = {};
   for (const char* name : names) {
     const Bytes original = ReadAll(kWineLibraries / name);
     if (original.empty()) continue;
@@ -129,9 +129,9 @@ TEST(BranchFilter, RealProgramFilesRoundTripAndPackSmaller) {
       for (size_t at = 4093; at < data.size(); at += 65536 + 3) cuts.push_back(at);
       EXPECT_EQ(DecodeInPieces(data, filter, cuts), original) << name;
     }
-    EXPECT_EQ(ChooseBranchFilter(name, original.data(), original.size()), BranchFilter::kX64) << name;
-    size_t sizes[3];
-    for (uint8_t f = 0; f < 3; ++f) {
+    EXPECT_EQ(ChooseBranchFilter(name, original.data(), original.size()), BranchFilter::kX64Fields) << name;
+    size_t sizes[4];
+    for (uint8_t f = 0; f < 4; ++f) {
       const Bytes block = PackLzmaBlock(original.data(), original.size(), LzmaPackSettings{6, BranchFilter(f)});
       Bytes back(original.size());
       EXPECT_EQ(UnpackLzmaBlock(block.data(), block.size(), back.data(), back.size()), original.size()) << name;
@@ -139,16 +139,22 @@ TEST(BranchFilter, RealProgramFilesRoundTripAndPackSmaller) {
       sizes[f] = block.size();
       sums[f] += block.size();
     }
-    std::printf("[ sizes    ] %-14s %9zu bytes: packed %8zu, x86 filter %8zu (%.2f%%), x64 filter %8zu (%.2f%%)\n",
-                name, original.size(), sizes[0], sizes[1], 100.0 * sizes[1] / sizes[0], sizes[2],
-                100.0 * sizes[2] / sizes[0]);
+    std::printf(
+        "[ sizes    ] %-14s %9zu bytes: packed %8zu, x86 filter %8zu (%.2f%%), x64 filter %8zu (%.2f%%), "
+        "fields apart %8zu (%.2f%%)\n",
+        name, original.size(), sizes[0], sizes[1], 100.0 * sizes[1] / sizes[0], sizes[2], 100.0 * sizes[2] / sizes[0],
+        sizes[3], 100.0 * sizes[3] / sizes[0]);
   }
   if (tried == 0) GTEST_SKIP() << "Wine's Windows libraries are not installed at " << kWineLibraries;
-  std::printf("[ sizes    ] all: packed %llu, x86 filter %llu (%.2f%%), x64 filter %llu (%.2f%%)\n",
-              (unsigned long long)sums[0], (unsigned long long)sums[1], 100.0 * sums[1] / sums[0],
-              (unsigned long long)sums[2], 100.0 * sums[2] / sums[0]);
+  std::printf(
+      "[ sizes    ] all: packed %llu, x86 filter %llu (%.2f%%), x64 filter %llu (%.2f%%), fields apart %llu (%.2f%%)\n",
+      (unsigned long long)sums[0], (unsigned long long)sums[1], 100.0 * sums[1] / sums[0], (unsigned long long)sums[2],
+      100.0 * sums[2] / sums[0], (unsigned long long)sums[3], 100.0 * sums[3] / sums[0]);
   EXPECT_LT(sums[1], sums[0]) << "the x86 filter pays on program code";
   EXPECT_LT(sums[2], sums[0]) << "the x64 filter pays on program code";
+  // Apart or in place depends on the file (debug sections, resources); over
+  // a solid group of many programs, apart wins clearly (docs/benchmark.md).
+  EXPECT_LT(sums[3], sums[0]) << "the x64 filter with its fields apart pays on program code";
 }
 
 TEST(BranchFilter, ChoosesByNameAndContents) {

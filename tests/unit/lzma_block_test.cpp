@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "package/block_format.h"
 #include "package/lzma_block_format.h"
 #include "package/lzma_block_packer.h"
@@ -80,6 +81,9 @@ TEST(LzmaBlock, RoundTripsWholeAndInPieces) {
       {"code, x86 filter", calls, 6, BranchFilter::kX86},
       {"code, x64 filter", calls, 6, BranchFilter::kX64},
       {"code ending in a cut call, x64", Bytes(calls.begin(), calls.end() - 16), 6, BranchFilter::kX64},
+      {"code, x64 fields apart", calls, 6, BranchFilter::kX64Fields},
+      {"code ending in a cut call, fields apart", Bytes(calls.begin(), calls.end() - 16), 9, BranchFilter::kX64Fields},
+      {"text, fields apart (no fields)", Repetitive(100000), 6, BranchFilter::kX64Fields},
       {"larger than a stream buffer", Repetitive(300000), 5, BranchFilter::kX86},
   };
   for (const RoundTripCase& c : cases) {
@@ -164,7 +168,7 @@ TEST(LzmaBlock, HeadersOutsideTheBoundsAreRefused) {
       {"lc 3, lp 2", kLzmaPropsOffset, (0 * 5 + 2) * 9 + 3},
       {"properties byte beyond pb 4", kLzmaPropsOffset, 225},
       {"dictionary of 128 MiB", kLzmaPropsOffset + 4, 0x08},
-      {"filter 3", kLzmaFilterOffset, 3},
+      {"filter 4", kLzmaFilterOffset, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +230,65 @@ TEST(LzmaBlock, DamageIsFoundAndNothingIsWrittenBeyondTheArea) {
   Bytes overlong = good;  // bytes after the stream change nothing
   overlong.insert(overlong.end(), 100, 0xAB);
   EXPECT_EQ(unpack(overlong, data.size()), data.size());
+}
+
+// x64 code whose fields go to streams of their own: calls, conditional jumps
+// and RIP-relative loads among other bytes.
+Bytes X64Code(int count) {
+  Bytes code;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t form[] = {0xE8, uint8_t(i),     0x10, 0x00, 0x00, 0x48, 0x8B, 0x05, uint8_t(i * 7), 0x20, 0x00,
+                            0x00, 0x0F,       0x84, 0x10, 0x00, 0x00, 0x00, 0xFF, 0x15, 0x00,           0x30, 0x00,
+                            0x00, 0x90};
+    code.insert(code.end(), form, form + sizeof form);
+  }
+  return code;
+}
+
+TEST(LzmaBlock, DamagedFieldStreamsAreFound) {
+  const Bytes data = X64Code(2000);
+  const Bytes good = PackLzmaBlock(data.data(), data.size(), LzmaPackSettings{6, BranchFilter::kX64Fields});
+  LzmaBlockHeader header;
+  ASSERT_TRUE(ReadLzmaBlockHeader(good.data(), good.size(), &header));
+  ASSERT_EQ(header.filter, BranchFilter::kX64Fields);
+  const size_t at = header.streamOffset;  // the field streams' sizes
+  const uint32_t targets = LoadLe32(good.data() + at), targetsStored = LoadLe32(good.data() + at + 4);
+  const uint32_t addresses = LoadLe32(good.data() + at + 9);
+  ASSERT_EQ(targets, 2000u * 2 * 4) << "a call and a conditional jump each time";
+  ASSERT_EQ(addresses, 2000u * 2 * 4) << "a RIP-relative load and a call through a pointer each time";
+  Bytes out;
+  ASSERT_TRUE(StreamDecode(good, 4096, 4096, &out));
+  ASSERT_EQ(out, data);
+
+  struct Case {
+    const char* name;
+    size_t offset;
+    uint32_t value;
+    bool byte;  // one byte rather than a u32
+  };
+  const Case cases[] = {
+      {"targets not whole fields", at, targets + 1, false},
+      {"one field fewer than the code needs", at, targets - 4, false},
+      {"one field more than the code uses", at, targets + 4, false},
+      {"fields larger than the block", at, header.unpackedSize + 4, false},
+      {"fields beyond the readers' bound", at, kLzmaMaxFieldBytes + 4, false},
+      {"targets' stored size short", at + 4, targetsStored - 3, false},
+      {"targets' stored size past the block", at + 4, 0x7FFFFFFF, false},
+      {"addresses' properties out of bounds", at + 17, 225, true},
+      {"a byte of the targets' stream", at + kLzmaFieldHeaderSize + targetsStored / 2, 0x5A, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bad = good;
+    if (c.byte) {
+      bad[c.offset] ^= static_cast<uint8_t>(c.value);
+    } else {
+      StoreLe32(bad.data() + c.offset, c.value);
+    }
+    Bytes area(data.size());
+    EXPECT_EQ(UnpackLzmaBlock(bad.data(), bad.size(), area.data(), area.size()), 0u);
+    EXPECT_FALSE(StreamDecode(bad, 1000, 777, &out));
+  }
 }
 
 TEST(LzmaBlock, DictionaryFollowsTheLevelAndTheSize) {
