@@ -160,10 +160,12 @@ for set in $sets; do
   roundtrip=$(bash scripts/roundtrip.sh "$qvbuild" "$work/$set.pck" "$src" || true)
   jc_roundtrip=$(bash scripts/roundtrip.sh "$qvbuild" "$work/$set.jc.pck" "$src" || true)
   # The documented bound: the window of the largest group or file (at most
-  # the 64 MiB dictionary), a file of up to 8 MiB held for its check, and
-  # 16 MB for the program, its buffers and the directory.
+  # the 64 MiB dictionary), a file of up to 8 MiB held for its check, the
+  # field streams of the x64 filter with its fields apart (at most 16 MiB,
+  # when a block uses it), and 16 MB for the program, its buffers and the
+  # directory.
   limit=$("$qvbuild" list "$work/$set.pck" |
-    awk -F'\t' '($1 == "group" || $1 == "file") && $2 + 0 > big { big = $2 + 0 } END { w = big < 67108864 ? big : 67108864; printf "%.1f", (w + 8388608) / 1048576 + 16 }')
+    awk -F'\t' '($1 == "group" || $1 == "file") && $2 + 0 > big { big = $2 + 0 } /x64fields/ { fields = 16777216 } END { w = big < 67108864 ? big : 67108864; printf "%.1f", (w + 8388608 + fields) / 1048576 + 16 }')
 
   size_ratio=$(ratio "$ours" "$xz9e")
   size_ratios[$set]=$size_ratio; x86_ratios[$set]=$(ratio "$xzx86" "$xz9e"); groups_of[$set]=$groups
@@ -184,7 +186,7 @@ for set in $sets; do
     echo "| LZMA decoding by itself (qvbench --decode-package and xz -d -T1 in turn, three rounds, lowest CPU time of each) | ${dec_cpu} s CPU, ${dec_wall} s wall for $dec_bytes bytes: $(mbps "$dec_bytes" "$dec_cpu") MB/s of output per CPU second | xz -d: ${xz_dec_cpu} s CPU, ${xz_dec_wall} s wall for $tarsize bytes: $(mbps "$tarsize" "$xz_dec_cpu") MB/s | ${dec_speed}x xz -d's speed (MB/s per CPU second) | at least 1.00x | $(met "$dec_speed" ge 1) |"
     echo "| whole extraction (best of 3) | ${wall[ours]} s | tar -xJf: ${wall[txz]} s | ${x_speed}x tar -xJf's speed | at least 1.00x | $(met "$x_speed" ge 1) |"
     echo "| CPU time of the extraction, lowest of 3 (user + system) | ${cpu[ours]} s | tar -xJf: ${cpu[txz]} s (tar and xz together) | | | |"
-    echo "| peak memory of the extraction | ${rss} MB | | $(ratio "$rss" "$limit") of the bound | at most $limit MB (window of the largest group or file, at most 64 MiB; a file of up to 8 MiB held; 16 MB) | $(met "$rss" le "$limit") |"
+    echo "| peak memory of the extraction | ${rss} MB | | $(ratio "$rss" "$limit") of the bound | at most $limit MB (window of the largest group or file, at most 64 MiB; a file of up to 8 MiB held; field streams of at most 16 MiB where used; 16 MB) | $(met "$rss" le "$limit") |"
     echo "| round trip through qvbuild pack and extract | $roundtrip; JC blocks: $jc_roundtrip | | | | |"
     echo
   } >>"$out"

@@ -237,10 +237,13 @@ for damage in $damages; do
 done
 
 # pack, list and extract agree on a stand-alone package, for each method:
-# the default (LZMA, solid groups), LZMA file by file, and the JC blocks.
+# the default (LZMA, solid groups), LZMA file by file, and the JC blocks. Two
+# x64 programs get the x64 filter with its fields apart.
 for method in "" "--solid off" "--method jc"; do
   fresh; mkdir "$work/case/program/empty"
   for i in 1 2 3; do seq 1 2000 | sed "s/^/line $i: /" >"$work/case/program/text$i.txt"; done
+  cp "$build/bin/Install.exe" "$work/case/program/setup64.exe"
+  cp "$build/bin/Uninstall.exe" "$work/case/program/remove64.exe"
   # shellcheck disable=SC2086
   qvbuild pack "$(win "$work/case/program")" --out "$(win "$work/case/out/p.pck")" --no-progress $method >/dev/null ||
     fail "pack $method failed"
@@ -248,8 +251,11 @@ for method in "" "--solid off" "--method jc"; do
   grep -qP '^folder\t0\t0\t-\t-\t\d+\t\d+\tempty\\$' <<<"$listing" || fail "list $method lacks the empty folder"
   case $method in
     "") grep -qP '^group\t\d+\t\d+\tlzma\t1\t' <<<"$listing" || fail "list shows no group: $listing"
-        grep -qP '^file\t24893\t0\tlzma\t\d+\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list shows text2.txt outside the group" ;;
-    --solid*) grep -qP '^file\t\d+\t\d+\tlzma\t-\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list: text2.txt is not an LZMA block" ;;
+        grep -qP '^file\t24893\t0\tlzma\t\d+\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list shows text2.txt outside the group"
+        grep -qP '^group\t\d+\t\d+\tlzma\+x64fields\t2\t' <<<"$listing" || fail "list shows no group of x64 programs: $listing" ;;
+    --solid*) grep -qP '^file\t\d+\t\d+\tlzma\t-\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list: text2.txt is not an LZMA block"
+              grep -qP '^file\t\d+\t\d+\tlzma\+x64fields\t-\t\d+\t\d+\tremove64\.exe$' <<<"$listing" ||
+                fail "list: remove64.exe is not an LZMA block with the x64 fields apart: $listing" ;;
     --method*) grep -qP '^file\t\d+\t\d+\tjc\t-\t\d+\t\d+\ttext2\.txt$' <<<"$listing" || fail "list: text2.txt is not a JC block"
                grep -q 'lzma' <<<"$listing" && fail "--method jc made LZMA blocks" ;;
   esac

@@ -102,7 +102,8 @@ std::string DescribeMethod(PackageSource& source, const PackageDirectory& direct
     case BlockKind::kLzma:
     case BlockKind::kLzmaGroup: {
       const uint8_t filter = size == sizeof head ? head[kLzmaFilterOffset] : 0xFF;
-      return filter == 0 ? "lzma" : filter == 1 ? "lzma+x86" : filter == 2 ? "lzma+x64" : "lzma+?";
+      static const char* const kNames[] = {"lzma", "lzma+x86", "lzma+x64", "lzma+x64fields"};
+      return filter < kBranchFilterCount ? kNames[filter] : "lzma+?";
     }
     default: return "unknown";
   }
