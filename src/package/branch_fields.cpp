@@ -27,6 +27,28 @@ struct StartTable {
 };
 constexpr StartTable kStarts;
 
+// The bytes of x (eight, the first in the low bits) that may begin a form,
+// each flagged by its top bit; the lowest flag is exact, the ones above it
+// may be false (a zero byte's borrow), so only the lowest is used.
+constexpr uint64_t FormStartFlags(uint64_t x) {
+  constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
+  auto zeros = [](uint64_t v) { return (v - k01) & ~v & k80; };
+  return zeros((x & (0xFE * k01)) ^ (0xE8 * k01)) |  // E8, E9
+         zeros(x ^ (0x0F * k01)) |                    // 0F
+         zeros(~x) |                                  // FF
+         zeros((x & (0xFB * k01)) ^ (0x48 * k01));    // 48, 4C
+}
+constexpr bool FlagsMatchStarts() {
+  for (int b = 0; b < 256; ++b) {
+    if ((FormStartFlags(uint64_t(b) | 0x9090909090909000ull) != 0) != (kStarts.of[b] != kPlain)) return false;
+  }
+  return true;
+}
+static_assert(FlagsMatchStarts(), "the eight-byte scan must flag exactly the bytes that may begin a form");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the eight-byte scan takes the first byte from the low bits"
+#endif
+
 struct Form {
   uint8_t head = 0;  // bytes before the field
   FieldKind field = kNoField;
@@ -99,7 +121,7 @@ void BranchFieldMerger::Begin(uint32_t size, const uint8_t* targets, size_t targ
   addresses_ = {addresses, addresses + addressesSize};
 }
 
-bool BranchFieldMerger::PutForm(uint8_t head, bool address, bool callTarget, const uint8_t* code, uint8_t* out,
+inline bool BranchFieldMerger::PutForm(uint8_t head, bool address, bool callTarget, const uint8_t* code, uint8_t* out,
                                 uint32_t formEnd) {
   FieldCursor& fields = address ? addresses_ : targets_;
   if (fields.end - fields.at < 4) return false;
@@ -127,7 +149,27 @@ bool BranchFieldMerger::Merge(const uint8_t* code, size_t codeSize, bool codeEnd
       uint8_t* const base = o;
       const uint32_t baseOffset = position_;
       uint8_t* const outStop = out + std::min(outCapacity - kFormMax, k + (size_ - position_ - kFormMax));
+      // Plain bytes may go up to the end of the code, of the area and of the stream.
+      const uint8_t* const codeEnd8 = code + codeSize;
+      uint8_t* const outEnd8 = out + std::min(outCapacity, k + (size_ - position_));
       while (c < codeStop && o < outStop) {
+        // Eight bytes at a time up to the next byte that may begin a form.
+        while (codeEnd8 - c >= 8 && outEnd8 - o >= 8) {
+          uint64_t x;
+          std::memcpy(&x, c, 8);
+          std::memcpy(o, &x, 8);
+          const uint64_t flags = FormStartFlags(x);
+          if (flags == 0) {
+            c += 8;
+            o += 8;
+            continue;
+          }
+          const unsigned skip = static_cast<unsigned>(__builtin_ctzll(flags)) / 8;
+          c += skip;
+          o += skip;
+          break;
+        }
+        if (c >= codeStop || o >= outStop) break;
         const uint8_t b = *c;
         if (kStarts.of[b] == kPlain) {
           *o++ = b;

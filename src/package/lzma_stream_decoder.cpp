@@ -13,6 +13,9 @@ namespace qv {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+// Reads of at least this many bytes are merged into the caller's area; a
+// form needs at most 7 bytes of room, so the merger always makes progress.
+constexpr size_t kDirectReadMin = 64;
 
 }  // namespace
 
@@ -205,18 +208,21 @@ bool LzmaStreamDecoder::RefillFiltered() {
 
 bool LzmaStreamDecoder::RefillMerged() {
   outPos_ = outFinal_ = outEnd_ = 0;
+  size_t made = 0;
+  if (!MergeInto(out_.get(), kBufferSize, &made)) return false;
+  outFinal_ = outEnd_ = made;
+  return true;
+}
+
+bool LzmaStreamDecoder::MergeInto(uint8_t* out, size_t capacity, size_t* made) {
   for (;;) {
     const bool codeComplete = decoded_ == codedSize_;
-    size_t used = 0, made = 0;
-    if (!merger_.Merge(code_.get() + codePos_, codeEnd_ - codePos_, codeComplete, out_.get(), kBufferSize, &used,
-                       &made)) {
+    size_t used = 0;
+    if (!merger_.Merge(code_.get() + codePos_, codeEnd_ - codePos_, codeComplete, out, capacity, &used, made)) {
       return false;
     }
     codePos_ += used;
-    if (made > 0) {
-      outFinal_ = outEnd_ = made;
-      return true;
-    }
+    if (*made > 0) return true;
     if (codeComplete) return false;  // nothing more to make
     // The merger waits for more code: keep the unused tail, decode behind it.
     const size_t tail = codeEnd_ - codePos_;
@@ -232,6 +238,18 @@ bool LzmaStreamDecoder::RefillMerged() {
 bool LzmaStreamDecoder::Read(uint8_t* out, size_t size) {
   while (size > 0) {
     if (failed_) return false;
+    if (outPos_ == outFinal_ && filter_ == BranchFilter::kX64Fields && size >= kDirectReadMin) {
+      // A large read of a merged stream is made straight into the caller's
+      // area, without a copy through the buffer.
+      size_t made = 0;
+      if (!MergeInto(out, size, &made)) {
+        failed_ = true;
+        return false;
+      }
+      out += made;
+      size -= made;
+      continue;
+    }
     if (outPos_ == outFinal_ && !Refill()) {
       failed_ = true;
       return false;

@@ -64,6 +64,7 @@ class LzmaStreamDecoder {
   bool Refill();
   bool RefillFiltered();
   bool RefillMerged();
+  bool MergeInto(uint8_t* out, size_t capacity, size_t* made);
 
   struct Coder;
   std::unique_ptr<Coder> coder_;
