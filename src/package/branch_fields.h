@@ -20,10 +20,10 @@
 //   48 / 4C, op, ModRM, disp32      p + 3     addresses   + (p + 7), modulo 2^32
 //
 // where op is an opcode of kRipOpcodes (branch_forms.h) and ModRM is a
-// RIP-relative one (mod 00, r/m 101). A
-// form is passed over whole; the bytes before its field decide it, and none
-// of them can lie inside a later form's field, so a reader that sees only
-// the code stream decides exactly as the writer did.
+// RIP-relative one (mod 00, r/m 101). A form is passed over whole; the bytes
+// before its field decide it, and none of them can lie inside a later form's
+// field, so a reader that sees only the code stream decides exactly as the
+// writer did.
 #pragma once
 
 #include <cstddef>

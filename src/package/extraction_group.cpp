@@ -1,6 +1,7 @@
 // Extraction of a solid group: one LZMA stream holds the contents of the
 // group's files back to back. The stream is decoded once, front to back,
-// with no more memory than its window; each file is checked against its own
+// with no more memory than its window (and the field streams of the x64
+// filter with its fields apart, lzma_stream_decoder.h); each file is checked against its own
 // checksum before its target is touched. Damage before the stream (a header
 // that does not match the directory) damages every file of the group;
 // damage inside it, the file where it shows and the files after it in the

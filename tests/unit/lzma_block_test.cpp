@@ -291,6 +291,20 @@ TEST(LzmaBlock, DamagedFieldStreamsAreFound) {
   }
 }
 
+TEST(LzmaBlock, FieldsBeyondTheReadersBoundKeepTheFilterInPlace) {
+  // 4.3 million calls: 17.2 MB of fields, more than a reader holds.
+  const uint8_t call[] = {0xE8, 0, 0, 0, 0};
+  Bytes code;
+  code.reserve(5 * 4300000);
+  for (int i = 0; i < 4300000; ++i) code.insert(code.end(), call, call + sizeof call);
+  const Bytes block = PackLzmaBlock(code.data(), code.size(), LzmaPackSettings{1, BranchFilter::kX64Fields});
+  ASSERT_GT(block.size(), kLzmaBlockHeaderSize);
+  EXPECT_EQ(block[kLzmaFilterOffset], static_cast<uint8_t>(BranchFilter::kX64));
+  Bytes out(code.size());
+  EXPECT_EQ(UnpackLzmaBlock(block.data(), block.size(), out.data(), out.size()), code.size());
+  EXPECT_TRUE(out == code);
+}
+
 TEST(LzmaBlock, DictionaryFollowsTheLevelAndTheSize) {
   EXPECT_EQ(LzmaDictionaryFor(9, uint64_t(1) << 30), kLzmaMaxDictionary);
   EXPECT_EQ(LzmaDictionaryFor(6, uint64_t(1) << 30), uint32_t(32) << 20);
