@@ -199,11 +199,11 @@ if [ "$sets" = "text pe" ] && { [ "$(met "${size_ratios[pe]}" le 0.95)" != met ]
     echo "Ours against xz -9e of the tar: PE files ${size_ratios[pe]} (target 0.95), text ${size_ratios[text]} (target 1.02); xz's own x86 filter makes ${x86_ratios[pe]} of xz -9e on the PE files. Both coders are LZMA with the same 64 MiB dictionary and the deepest match search, so what differs is what each stream sees:"
     echo
     echo "- **Groups.** The package packs ${groups_of[pe]} PE group(s) and ${groups_of[text]} text group(s); each group starts from an empty dictionary and fresh probabilities, which costs 4.7% on a sample of the PE files cut into groups of 10 MiB (docs/pe-size-experiments.md). The default group limit (512 MiB) keeps each filter's files of these sets in one stream, as xz -9e's tar is one stream; the dictionary, not the group, bounds the installer's memory."
-    echo "- **The branch filter.** On these 64-bit programs it gains about 1% (x64 variant; x86 alone about 0.25%: \`unit_tests --gtest_filter=BranchFilter.Real*\` prints the sizes per library). Call targets and RIP-relative displacements made absolute repeat more often, but LZMA still codes each as four literal bytes in the middle of the code."
+    echo "- **The branch filter.** x64 programs get the filter with their fields apart: call targets and RIP-relative addresses, made absolute, in streams of their own beside the code. On the whole PE set that is about 6% smaller than the same filter in place; file by file it ranges from -1.1% to +0.6% (docs/pe-size-experiments.md; \`unit_tests --gtest_filter=BranchFilter.Real*\` prints the sizes per library)."
     echo
     echo "- **The coder's settings.** lc/lp/pb for code (2/2/2, 0/2/2) made the sample 0.4-0.5% larger than the default 3/0/2; fast bytes (273) and match cycles (1024) are at the deep end already (docs/pe-size-experiments.md)."
     echo
-    echo "What would reach 0.95 of xz -9e on the PE files: a filter that takes the converted call targets and displacements out of the code into streams of their own, coded with their own probabilities, and a model for x64 instruction boundaries; both change the block format, so the installer's decoder would change with them."
+    echo "Not tried yet: a model of x64 instruction boundaries for the code stream (literal contexts by the position in an instruction); it would change the block format again, and the installer's decoder with it."
     echo
   } >>"$out"
 fi

@@ -13,7 +13,7 @@ namespace qv {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
-// Reads of at least this many bytes are merged into the caller's area; a
+// Reads of at least this many bytes go straight into the caller's area; a
 // form needs at most 7 bytes of room, so the merger always makes progress.
 constexpr size_t kDirectReadMin = 64;
 
@@ -238,11 +238,14 @@ bool LzmaStreamDecoder::MergeInto(uint8_t* out, size_t capacity, size_t* made) {
 bool LzmaStreamDecoder::Read(uint8_t* out, size_t size) {
   while (size > 0) {
     if (failed_) return false;
-    if (outPos_ == outFinal_ && filter_ == BranchFilter::kX64Fields && size >= kDirectReadMin) {
-      // A large read of a merged stream is made straight into the caller's
-      // area, without a copy through the buffer.
+    if (outPos_ == outFinal_ && size >= kDirectReadMin &&
+        (filter_ == BranchFilter::kX64Fields || filter_ == BranchFilter::kNone)) {
+      // A large read of a merged or unfiltered stream is made straight into
+      // the caller's area, without a copy through the buffer.
       size_t made = 0;
-      if (!MergeInto(out, size, &made)) {
+      const bool sound = filter_ == BranchFilter::kNone ? decoded_ < codedSize_ && Decode(out, size, &made)
+                                                        : MergeInto(out, size, &made);
+      if (!sound) {
         failed_ = true;
         return false;
       }

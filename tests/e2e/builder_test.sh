@@ -227,6 +227,7 @@ damages="checksum setup-checksum data-start truncate=100 group-size"
 for damage in $damages; do
   fresh
   head -c 100000 /dev/zero >"$work/case/program/zeros.bin"  # something that surely packs
+  cp "$build/bin/Uninstall.exe" "$work/case/program/remove64.exe"  # a group with the x64 fields apart
   build_case >/dev/null || fail "$damage: the installer to damage was not built"
   qvbuild verify "$(win "$work/case/out/Install.exe")" >/dev/null || fail "$damage: refused before the damage"
   damage_installer "$work/case/out/Install.exe" "$damage" || fail "$damage: damage_installer failed"
