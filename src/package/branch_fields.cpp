@@ -34,9 +34,9 @@ constexpr uint64_t FormStartFlags(uint64_t x) {
   constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
   auto zeros = [](uint64_t v) { return (v - k01) & ~v & k80; };
   return zeros((x & (0xFE * k01)) ^ (0xE8 * k01)) |  // E8, E9
-         zeros(x ^ (0x0F * k01)) |                    // 0F
-         zeros(~x) |                                  // FF
-         zeros((x & (0xFB * k01)) ^ (0x48 * k01));    // 48, 4C
+         zeros(x ^ (0x0F * k01)) |                   // 0F
+         zeros(~x) |                                 // FF
+         zeros((x & (0xFB * k01)) ^ (0x48 * k01));   // 48, 4C
 }
 constexpr bool FlagsMatchStarts() {
   for (int b = 0; b < 256; ++b) {
@@ -70,8 +70,7 @@ inline Form FormAt(const uint8_t* p, size_t avail, size_t remaining) {
     case kRex:
       if (remaining >= 7 && avail >= 3 && kRipOpcodes[p[1]] && IsRipModRm(p[2])) return {3, kAddress};
       break;
-    default:
-      break;
+    default: break;
   }
   return {};
 }
@@ -122,7 +121,7 @@ void BranchFieldMerger::Begin(uint32_t size, const uint8_t* targets, size_t targ
 }
 
 inline bool BranchFieldMerger::PutForm(uint8_t head, bool address, bool callTarget, const uint8_t* code, uint8_t* out,
-                                uint32_t formEnd) {
+                                       uint32_t formEnd) {
   FieldCursor& fields = address ? addresses_ : targets_;
   if (fields.end - fields.at < 4) return false;
   uint32_t v = LoadBe32(fields.at);

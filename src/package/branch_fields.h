@@ -47,8 +47,7 @@ class BranchFieldMerger {
  public:
   // Starts a stream of `size` unfiltered bytes; the field streams stay the
   // caller's and must outlive the merger's use.
-  void Begin(uint32_t size, const uint8_t* targets, size_t targetsSize, const uint8_t* addresses,
-             size_t addressesSize);
+  void Begin(uint32_t size, const uint8_t* targets, size_t targetsSize, const uint8_t* addresses, size_t addressesSize);
 
   // Rebuilds from code[0, codeSize) into out[0, outCapacity). `codeEnd` says
   // that no code follows these bytes. Sets how many code bytes were used and

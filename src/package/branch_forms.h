@@ -20,12 +20,8 @@ inline uint32_t Wrap25(uint32_t v) {
   v &= 0x1FFFFFF;
   return (v & 0x1000000) ? (v | 0xFE000000u) : v;
 }
-inline uint32_t TargetToAbsolute(uint32_t v, uint32_t formEnd) {
-  return IsNearTarget(v) ? Wrap25(v + formEnd) : v;
-}
-inline uint32_t TargetToRelative(uint32_t v, uint32_t formEnd) {
-  return IsNearTarget(v) ? Wrap25(v - formEnd) : v;
-}
+inline uint32_t TargetToAbsolute(uint32_t v, uint32_t formEnd) { return IsNearTarget(v) ? Wrap25(v + formEnd) : v; }
+inline uint32_t TargetToRelative(uint32_t v, uint32_t formEnd) { return IsNearTarget(v) ? Wrap25(v - formEnd) : v; }
 
 // After REX.W (48) or REX.W + REX.R (4C) and with a RIP-relative ModRM,
 // these opcodes cover most data references of x64 compilers' output: mov

@@ -83,8 +83,8 @@ constexpr uint32_t kLzmaMaxFieldBytes = uint32_t(16) << 20;
 
 enum class BranchFilter : uint8_t {
   kNone = 0,
-  kX86 = 1,  // relative call and jump targets (E8, E9) made absolute
-  kX64 = 2,  // the same, and RIP-relative operands of common x64 instructions
+  kX86 = 1,        // relative call and jump targets (E8, E9) made absolute
+  kX64 = 2,        // the same, and RIP-relative operands of common x64 instructions
   kX64Fields = 3,  // x64 forms, their fields packed in streams of their own
 };
 constexpr uint8_t kBranchFilterCount = 4;

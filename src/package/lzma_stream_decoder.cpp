@@ -186,9 +186,7 @@ bool LzmaStreamDecoder::Decode(uint8_t* out, size_t capacity, size_t* produced) 
   return true;
 }
 
-bool LzmaStreamDecoder::Refill() {
-  return filter_ == BranchFilter::kX64Fields ? RefillMerged() : RefillFiltered();
-}
+bool LzmaStreamDecoder::Refill() { return filter_ == BranchFilter::kX64Fields ? RefillMerged() : RefillFiltered(); }
 
 bool LzmaStreamDecoder::RefillFiltered() {
   // Keep the filter's unfinished tail in front of the new bytes.

@@ -3,9 +3,9 @@
 // bytes as one call over everything, for both in-place filters and any start
 // position; the filter with its fields apart is put back together exactly
 // from its streams, however its code and output are cut.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
