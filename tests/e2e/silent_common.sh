@@ -162,8 +162,10 @@ ini_value() { ini_group "$1" "$2" | awk -v k="$3" -F' = ' 'tolower($1) == tolowe
 
 # build_installer DIR NAME: DIR/NAME (an .exe) from DIR/setup and DIR/program.
 build_installer() {
+  local status=0
   qvbuild build --setup "$1/setup" --program "$1/program" --stub "$QV_BUILD_DIR/bin/Install.exe" \
-    --out "$1/$2" >"$1/qvbuild.log" 2>&1 || { cat "$1/qvbuild.log" >&2; fail "qvbuild build"; }
+    --out "$1/$2" >"$1/qvbuild.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { cat "$1/qvbuild.log" >&2; fail "qvbuild build (exit code $status)"; }
 }
 
 # run_installer EXE ARGS...: runs the installer in its own folder and waits
