@@ -19,6 +19,11 @@ BlockKind BlockKindOf(const uint8_t* block, size_t size) {
   return BlockKind::kUnknown;
 }
 
+bool LzmaPropsByteInBounds(uint8_t props) {
+  const unsigned lc = props % 9, lp = props / 9 % 5, pb = props / 45;
+  return props < 9 * 5 * 5 && lc + lp <= kLzmaMaxLcPlusLp && pb <= kLzmaMaxPb;
+}
+
 bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* header) {
   const BlockKind kind = BlockKindOf(block, size);
   if (kind != BlockKind::kLzma && kind != BlockKind::kLzmaGroup) return false;
@@ -28,14 +33,12 @@ bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* hea
   h.unpackedSize = LoadLe32(block + 2);
   h.checksum = LoadLe32(block + 6);
   std::memcpy(h.props, block + kLzmaPropsOffset, kLzmaPropsSize);
-  unsigned d = h.props[0];
-  if (d >= 9 * 5 * 5) return false;
-  h.lc = d % 9;
-  d /= 9;
-  h.lp = d % 5;
-  h.pb = d / 5;
+  if (!LzmaPropsByteInBounds(h.props[0])) return false;
+  h.lc = h.props[0] % 9;
+  h.lp = h.props[0] / 9 % 5;
+  h.pb = h.props[0] / 45;
   h.dictionarySize = LoadLe32(h.props + 1);
-  if (h.lc + h.lp > kLzmaMaxLcPlusLp || h.pb > kLzmaMaxPb || h.dictionarySize > kLzmaMaxDictionary) return false;
+  if (h.dictionarySize > kLzmaMaxDictionary) return false;
   if (block[kLzmaFilterOffset] >= kBranchFilterCount) return false;
   h.filter = static_cast<BranchFilter>(block[kLzmaFilterOffset]);
   h.streamOffset = kLzmaBlockHeaderSize;

@@ -107,6 +107,9 @@ struct LzmaBlockHeader {
   size_t streamOffset = 0;                   // where the LZMA stream begins in the block
 };
 
+// The coder's properties byte, (pb * 5 + lp) * 9 + lc, within the bounds above.
+bool LzmaPropsByteInBounds(uint8_t props);
+
 // Reads and checks a "QZ" or "QG" header, member table included, against the
 // bounds above; false when the block is too short for it, is another kind,
 // or breaks a bound. Reads nothing outside block[0, size).

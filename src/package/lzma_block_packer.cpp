@@ -73,7 +73,7 @@ bool AppendFieldStream(const std::vector<uint8_t>& fields, int level, std::vecto
   props.lc = 0;
   props.lp = 2;
   props.pb = 2;
-  uint8_t encodedProps[kLzmaPropsSize] = {(2 * 5 + 2) * 9 + 0};
+  uint8_t encodedProps[kLzmaPropsSize] = {uint8_t((props.pb * 5 + props.lp) * 9 + props.lc)};
   const size_t before = streams->size();
   if (!fields.empty() && !AppendStream(fields.data(), fields.size(), props, nullptr, streams, encodedProps)) {
     return false;

@@ -116,17 +116,7 @@ bool LzmaStreamDecoder::ReadFieldStreams(uint32_t* fieldBytes) {
 }
 
 bool LzmaStreamDecoder::DecodeFieldStream(uint8_t* out, uint32_t size, uint32_t stored, uint8_t propsByte) {
-  if (size == 0) {
-    // Nothing to decode; whatever is stored is passed over.
-    for (uint32_t left = stored; left > 0;) {
-      const size_t n = std::min<size_t>(left, kBufferSize);
-      if (!ReadInput(in_.get(), n)) return false;
-      left -= static_cast<uint32_t>(n);
-    }
-    return true;
-  }
-  const unsigned lc = propsByte % 9, lp = propsByte / 9 % 5, pb = propsByte / 45;
-  if (propsByte >= 9 * 5 * 5 || lc + lp > kLzmaMaxLcPlusLp || pb > kLzmaMaxPb) return false;
+  if (!LzmaPropsByteInBounds(propsByte)) return false;
   const uint8_t props[kLzmaPropsSize] = {propsByte, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
                                          uint8_t(size >> 24)};
   CLzmaDec state;
@@ -135,17 +125,16 @@ bool LzmaStreamDecoder::DecodeFieldStream(uint8_t* out, uint32_t size, uint32_t 
   state.dic = out;
   state.dicBufSize = size;
   LzmaDec_Init(&state);
+  // Every stored byte is read, so that the next stream starts where it
+  // should; decoding stops once the stream's size is reached.
   bool sound = true;
   for (uint32_t left = stored; sound && left > 0;) {
     const size_t n = std::min<size_t>(left, kBufferSize);
-    if (!ReadInput(in_.get(), n)) {
-      sound = false;
-      break;
-    }
+    sound = ReadInput(in_.get(), n);
     left -= static_cast<uint32_t>(n);
     SizeT inLen = n;
     ELzmaStatus status;
-    if (state.dicPos < size &&
+    if (sound && state.dicPos < size &&
         LzmaDec_DecodeToDic(&state, size, in_.get(), &inLen, LZMA_FINISH_ANY, &status) != SZ_OK) {
       sound = false;
     }
