@@ -13,9 +13,18 @@ bash scripts/check_format.sh
 bash scripts/build.sh native win64 win32 native-release
 bash scripts/check-installer.sh build/win32/bin/Install.exe
 jobs=$(nproc)
-ctest --test-dir build/native --output-on-failure -j"$jobs"
+# On a failure, what failed is said once more at the very end, where a log cut
+# short in its middle still shows it: the failed cases of the test programs
+# with the lines after each failure, and the scripts' FAIL lines.
+failures() {
+  local log=$1/Testing/Temporary/LastTest.log
+  echo "=== what failed in $1"
+  grep -h -A4 -E ': Failure$|^FAIL: ' "$log" | head -80 || true
+  grep -h '^\[  FAILED  \]' "$log" | sort -u || true
+}
+ctest --test-dir build/native --output-on-failure -j"$jobs" || { failures build/native; exit 1; }
 # One Wine prefix and one desktop serve every Windows test: run them one at a
 # time, so that no test finds another's installer window, registry values or
 # files and waits on a message box that is not its own.
-ctest --test-dir build/win64 --output-on-failure -j1
+ctest --test-dir build/win64 --output-on-failure -j1 || { failures build/win64; exit 1; }
 echo "all tests passed"
