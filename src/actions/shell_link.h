@@ -27,4 +27,8 @@ bool CreateShellLink(const std::string& target, const std::string& linkFile, con
 // COM is handled per call as for CreateShellLink.
 std::string ShellLinkTarget(const std::string& linkFile);
 
+// The same for a link file's bytes, read by the caller through a handle it
+// holds (the uninstaller checks and deletes the link through that handle).
+std::string ShellLinkTargetOfBytes(const std::string& bytes);
+
 }  // namespace qv

@@ -2,6 +2,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
 
 #include "actions/shell_link.h"
@@ -76,6 +77,37 @@ std::string ShellLinkTarget(const std::string& linkFile) {
       return std::string();
     }
     // The raw path: no search for a moved target, no environment expansion.
+    if (link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH) != S_OK) target[0] = '\0';
+  }
+  return target;
+}
+
+std::string ShellLinkTargetOfBytes(const std::string& bytes) {
+  if (bytes.empty()) return std::string();
+  ComScope com;
+  // The stream owns a copy of the bytes and frees it with itself.
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (memory == nullptr) return std::string();
+  void* place = GlobalLock(memory);
+  if (place == nullptr) {
+    GlobalFree(memory);
+    return std::string();
+  }
+  memcpy(place, bytes.data(), bytes.size());
+  GlobalUnlock(memory);
+  char target[MAX_PATH] = {};
+  {
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.Put()))) {
+      GlobalFree(memory);
+      return std::string();
+    }
+    ComPtr<IShellLinkA> link;
+    ComPtr<IPersistStream> persist;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())) ||
+        FAILED(link->QueryInterface(IID_IPersistStream, persist.PutVoid())) || FAILED(persist->Load(stream.Get()))) {
+      return std::string();
+    }
     if (link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH) != S_OK) target[0] = '\0';
   }
   return target;

@@ -33,6 +33,9 @@ struct UninstallTexts {
   std::string cancel = "Cancel";
   std::string ready = "Ready";
   std::string login = "Login";
+  std::string restricted =
+      "Others can change this installation's folder: only the files inside it are removed; links, registry "
+      "entries and programs outside it stay.";
 };
 
 // The six start-menu links of group StartMenu, in the file's order.

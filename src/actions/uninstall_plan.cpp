@@ -14,9 +14,13 @@ namespace {
 
 class PlanBuilder {
  public:
-  PlanBuilder(const UninstallFolders& folders, UninstallPlan* plan) : folders_(folders), plan_(plan) {}
+  PlanBuilder(const UninstallFolders& folders, bool restricted, UninstallPlan* plan)
+      : folders_(folders), restricted_(restricted), plan_(plan) {}
 
   void Refuse(const std::string& what, const char* reason) { plan_->refused.push_back({what, reason}); }
+  void RefuseRestricted(const std::string& what) {
+    Refuse(what, "not removed: others can change this installation's folder or uninstall.dat");
+  }
 
   void Add(UninstallStepKind kind, const std::string& path) {
     UninstallStep step;
@@ -34,6 +38,7 @@ class PlanBuilder {
 
   void Program(const std::string& program, const std::string& parameters, const std::string& installFolder) {
     if (program.empty()) return;
+    if (restricted_) return RefuseRestricted(program);
     const std::string path = UninstallProgramPath(NormalizedFullPath(program), installFolder);
     if (path.empty()) return Refuse(program, "not a plain program path");
     UninstallStep step;
@@ -43,11 +48,21 @@ class PlanBuilder {
     Add(step);
   }
 
+  // A link goes only while it leads into the installation folder (the
+  // removal reads its target through the handle it deletes it with), so a
+  // record naming another program's link leaves that link alone. Inside the
+  // program's own start-menu group a link to a web address goes as well.
   void Link(const std::string& recorded, const std::string& startMenuFolder) {
     const std::string path = NormalizedFullPath(recorded);
     if (!MayRemoveLink(path, folders_)) return Refuse(path, "not a link in a desktop, Programs or Startup folder");
-    Add(UninstallStepKind::DeleteFile, path);
-    if (!startMenuFolder.empty()) RemoveEmptyFoldersUpTo(path, startMenuFolder);
+    const bool inGroup = !startMenuFolder.empty() && PathInside(path, startMenuFolder);
+    if (restricted_ && !inGroup) return RefuseRestricted(path);
+    UninstallStep step;
+    step.kind = UninstallStepKind::DeleteLinkToInstallation;
+    step.path = path;
+    step.insideProgramGroup = inGroup;
+    Add(step);
+    if (inGroup) RemoveEmptyFoldersUpTo(path, startMenuFolder);
   }
 
   // An installation that recorded no desktop link may still have one made by
@@ -57,9 +72,14 @@ class PlanBuilder {
   // goes only while it points into the installation folder, so a link of the
   // program installed elsewhere, or the user's own, stays.
   void UnrecordedDesktopLink(const std::string& programLink) {
-    if (!IsSingleKeyName(programLink) || folders_.desktopFolder.empty()) return;
+    if (restricted_ || !IsSingleKeyName(programLink) || folders_.desktopFolder.empty()) return;
     const std::string path = AddBackslash(NormalizedFullPath(folders_.desktopFolder)) + programLink + ".lnk";
-    if (MayRemoveLink(path, folders_)) Add(UninstallStepKind::DeleteLinkToInstallation, path);
+    if (!MayRemoveLink(path, folders_)) return;
+    UninstallStep step;
+    step.kind = UninstallStepKind::DeleteLinkToInstallation;
+    step.path = path;
+    step.recorded = false;
+    Add(step);
   }
 
   void Record(const std::string& text, const std::string& startMenuFolder) {
@@ -68,15 +88,17 @@ class PlanBuilder {
     record->path = NormalizedFullPath(record->path);
     switch (record->kind) {
       case UninstallRecordKind::StartMenuLink:
-      case UninstallRecordKind::StartMenuInternetLink: return Link(record->path, startMenuFolder);
+      case UninstallRecordKind::StartMenuInternetLink:
       case UninstallRecordKind::DesktopLink:
       case UninstallRecordKind::DesktopInternetLink:
-      case UninstallRecordKind::StartupLink: return Link(record->path, std::string());
+      case UninstallRecordKind::StartupLink: return Link(record->path, startMenuFolder);
       case UninstallRecordKind::CopiedFile:
         if (!MayRemoveCopiedFile(record->path, folders_)) return Refuse(text, "not a place a copy task writes to");
+        if (restricted_ && !MayRemoveInstalled(record->path, folders_)) return RefuseRestricted(text);
         Add(UninstallStepKind::DeleteFile, record->path);
         return RemoveEmptyFoldersUpTo(record->path, folders_.installFolder);
       case UninstallRecordKind::RegistryValue: {
+        if (restricted_) return RefuseRestricted(text);
         UninstallStep step;
         step.kind = UninstallStepKind::DeleteRegistryValue;
         step.root = record->root;
@@ -86,14 +108,20 @@ class PlanBuilder {
       }
       case UninstallRecordKind::Component: {
         if (!MayRemoveInstalled(record->path, folders_)) return Refuse(text, "not inside the installation folder");
-        UninstallStep step;
-        step.kind = UninstallStepKind::UnregisterComponent;
-        step.path = record->path;
-        step.systemFolder = folders_.systemFolder;
-        Add(step);
+        // Unregistering runs the component's own code.
+        if (restricted_) {
+          RefuseRestricted(text);
+        } else {
+          UninstallStep step;
+          step.kind = UninstallStepKind::UnregisterComponent;
+          step.path = record->path;
+          step.systemFolder = folders_.systemFolder;
+          Add(step);
+        }
         return Add(UninstallStepKind::DeleteFile, record->path);
       }
       case UninstallRecordKind::Association: {
+        if (restricted_) return RefuseRestricted(text);
         UninstallStep step;
         step.kind = UninstallStepKind::RemoveAssociation;
         step.extension = record->extension;
@@ -103,17 +131,19 @@ class PlanBuilder {
     }
   }
 
-  void RegistryKey(RegistryRoot root, const std::string& keyPath,
-                   UninstallStepKind kind = UninstallStepKind::DeleteRegistryKey) {
+  void RegistryKey(UninstallStepKind kind, RegistryRoot root, const std::string& keyPath,
+                   const std::string& path = std::string()) {
     UninstallStep step;
     step.kind = kind;
     step.root = root;
     step.keyPath = keyPath;
+    step.path = path;
     Add(step);
   }
 
  private:
   const UninstallFolders& folders_;
+  const bool restricted_;
   UninstallPlan* plan_;
 };
 
@@ -129,9 +159,11 @@ std::string UninstallProgramPath(const std::string& program, const std::string& 
   return InstalledPath(program, installFolder);
 }
 
-UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& folders, bool deleteAll) {
+UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& folders, bool deleteAll,
+                            bool restricted) {
   UninstallPlan plan;
-  PlanBuilder builder(folders, &plan);
+  plan.restricted = restricted;
+  PlanBuilder builder(folders, restricted, &plan);
   const std::string installFolder = AddBackslash(NormalizedFullPath(folders.installFolder));
   if (!ProgDirMatches(data.progDir, installFolder)) {
     builder.Refuse(data.progDir, "the installation folder is not the folder of the uninstaller");
@@ -147,7 +179,7 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
     if (MayRemoveStartMenuFolder(startMenu, folders)) {
       startMenuFolder = AddBackslash(startMenu);
     } else {
-      builder.Refuse(data.startMenu, "not a folder inside a Programs folder");
+      builder.Refuse(data.startMenu, "not a start-menu group inside a Programs folder");
     }
   }
   for (size_t i = data.taskRecords.size(); i-- > 0;) {
@@ -168,24 +200,26 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
     builder.Add(UninstallStepKind::RemoveEmptyFolder, startMenuFolder);
   }
   if (!data.desktopIcon.empty()) {
-    builder.Link(data.desktopIcon, std::string());
+    builder.Link(data.desktopIcon, startMenuFolder);
   } else {
     builder.UnrecordedDesktopLink(data.progLink);
   }
 
   const std::string entryName = data.guid.empty() ? data.progLink : data.guid;
   if (IsSingleKeyName(entryName)) {
-    builder.RegistryKey(RegistryRoot::LocalMachine, kUninstallKeyRoot + entryName);
+    builder.RegistryKey(UninstallStepKind::DeleteUninstallEntry, RegistryRoot::LocalMachine,
+                        kUninstallKeyRoot + entryName, folders.uninstallerFile);
   } else if (!entryName.empty()) {
     builder.Refuse(entryName, "not a registry key name");
   }
   if (IsSingleKeyName(data.guid)) {
     const std::string previous = PreviousInstallationKey(data.guid);
-    builder.RegistryKey(RegistryRoot::CurrentUser, previous);
+    builder.RegistryKey(UninstallStepKind::DeletePreviousInstallationKey, RegistryRoot::CurrentUser, previous,
+                        installFolder);
     // The installer made the key above it for its previous-installation keys;
     // it goes with the last of them, and stays while another package has one.
-    builder.RegistryKey(RegistryRoot::CurrentUser, previous.substr(0, previous.rfind('\\')),
-                        UninstallStepKind::DeleteRegistryKeyIfEmpty);
+    builder.RegistryKey(UninstallStepKind::DeleteRegistryKeyIfEmpty, RegistryRoot::CurrentUser,
+                        previous.substr(0, previous.rfind('\\')));
   }
 
   // The after-program is among the package's files when it is one of them:

@@ -76,7 +76,12 @@ bool MayRemoveCopiedFile(const std::string& path, const UninstallFolders& folder
 }
 
 bool MayRemoveStartMenuFolder(const std::string& folder, const UninstallFolders& folders) {
-  return IsPlainFullPath(folder) && InsideAny(folder, folders.linkFolders);
+  if (!IsPlainFullPath(folder) || !InsideAny(folder, folders.programsFolders)) return false;
+  for (const std::string& linkFolder : folders.linkFolders) {
+    if (linkFolder.empty()) continue;
+    if (SamePath(folder, linkFolder) || PathInside(linkFolder, folder)) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> FoldersUpTo(const std::string& path, const std::string& stopFolder) {

@@ -10,6 +10,8 @@
 // - installed files and folders lie inside the installation folder, named by
 //   the builder's relative names, which follow the extraction's name rule;
 // - links (".lnk", ".url") lie inside the desktop, Programs or Startup folders;
+//   the start-menu group lies strictly inside a Programs folder and is none of
+//   those folders nor holds one;
 // - copied files lie in the installation folder or in the current user's
 //   profile folders or the common application-data folder, never under the
 //   Windows folder or inside another program's folder;
@@ -25,11 +27,15 @@
 namespace qv {
 
 // The folders of the running system that the rules need; each a full path,
-// with or without its trailing "\", empty when the system has none.
+// with or without its trailing "\", empty when the system has none. On the
+// running system each is the folder's final path (links resolved, long names),
+// so that the same rules hold for what a handle says an object really is.
 struct UninstallFolders {
   std::string installFolder;               // the folder of the running Uninstall.exe
+  std::string uninstallerFile;             // the Uninstall.exe that was started, inside installFolder
   std::string desktopFolder;               // the current user's desktop, where the program's link goes
   std::vector<std::string> linkFolders;    // desktops, Programs, Startup (user and common)
+  std::vector<std::string> programsFolders;  // Programs (user and common): where start-menu groups lie
   std::vector<std::string> copyFolders;    // the user's profile folders, common application data
   std::vector<std::string> systemFolders;  // Windows, Program Files, Programs, Startup, profiles, Desktop, Documents
   std::string windowsFolder;
@@ -67,7 +73,8 @@ bool MayRemoveLink(const std::string& path, const UninstallFolders& folders);
 // user: the installation folder, or a copy folder, but never under the Windows
 // folder nor under Program Files outside the installation folder.
 bool MayRemoveCopiedFile(const std::string& path, const UninstallFolders& folders);
-// True for a plain start-menu folder strictly inside a link folder.
+// True for a plain start-menu folder strictly inside a Programs folder that is
+// no link folder (Startup) and holds none.
 bool MayRemoveStartMenuFolder(const std::string& folder, const UninstallFolders& folders);
 
 // The folders between `path` and `stopFolder` (exclusive), deepest first: the

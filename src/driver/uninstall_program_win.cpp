@@ -44,18 +44,21 @@ struct RemovalRun {
   bool keepFolder = false;     // the installation folder is protected
 };
 
-// Plans and carries out the removal of the installation in `installFolder`;
-// the starter's file (`starter`, still running) is left for later.
+// Plans and carries out the removal of the installation in `installFolder`
+// (a final path); the starter's file (`starter`, still running) is left for
+// later.
 RemovalRun RemoveInstallation(const UninstallData& data, const std::string& installFolder, const std::string& starter,
-                              bool deleteAll, const UninstallProgress& progress) {
-  const UninstallPlan plan = PlanUninstall(data, SystemUninstallFolders(installFolder), deleteAll);
+                              bool deleteAll, const UninstallTrust& trust, const UninstallProgress& progress) {
+  const UninstallFolders folders = SystemUninstallFolders(installFolder, starter);
+  const UninstallPlan plan = PlanUninstall(data, folders, deleteAll, trust.restricted);
   // What is refused is said where a debugger or a deployment tool's log
   // watcher hears it; the exit code says that something was.
+  if (trust.restricted) OutputDebugStringA(("Uninstall: restricted removal: " + trust.reason + "\n").c_str());
   for (const RefusedEntry& refused : plan.refused) {
     OutputDebugStringA(("Uninstall: refused " + refused.what + ": " + refused.reason + "\n").c_str());
   }
   RemovalRun run;
-  run.code = ExitCodeOfRemoval(CarryOutPlan(plan, installFolder, starter, progress));
+  run.code = ExitCodeOfRemoval(CarryOutPlan(plan, folders, starter, progress));
   for (const UninstallStep& step : plan.steps) {
     if (step.kind == UninstallStepKind::DeleteFile && SamePath(step.path, starter)) run.removeStarter = true;
     if (step.kind == UninstallStepKind::RemoveFolderContents) run.removeStarter = true;
@@ -66,7 +69,9 @@ RemovalRun RemoveInstallation(const UninstallData& data, const std::string& inst
 
 // The removal itself, in the working copy: silently, or through the window.
 int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
-  const std::string installFolder = AddBackslash(commandLine.installFolder);
+  // Everything is compared by final paths: the folder as the system names
+  // it, whatever short name or link the command line used.
+  const std::string installFolder = FinalFolder(AddBackslash(commandLine.installFolder));
   const std::string self = ModuleFileName();
   const std::string starter = installFolder + FileNamePart(self);
   UninstallData data;
@@ -75,16 +80,20 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
     ScheduleWorkingCopyRemoval(self);
     return Code(UninstallExitCode::kDataUnreadable);
   }
+  if (!data.progDir.empty()) data.progDir = FinalFolder(data.progDir);
+  const UninstallTrust trust = InstallationTrust(installFolder, FileNamePart(self));
+  // The window says why less than everything will go.
+  if (trust.restricted) data.texts.msg += "\n\n" + data.texts.restricted;
   std::optional<RemovalRun> run;
   int code = 0;
   if (commandLine.silent) {
     // User files stay in a silent run, whatever the command line says.
-    run = RemoveInstallation(data, installFolder, starter, false, {});
+    run = RemoveInstallation(data, installFolder, starter, false, trust, {});
     code = Code(run->code);
   } else {
     const UninstallExitCode windowCode =
         RunUninstallWindowRemoval(data, installFolder, [&](bool deleteAll, const UninstallProgress& progress) {
-          run = RemoveInstallation(data, installFolder, starter, deleteAll, progress);
+          run = RemoveInstallation(data, installFolder, starter, deleteAll, trust, progress);
           return run->code;
         });
     code = Code(windowCode);
@@ -102,7 +111,7 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
 // that a running program or a missing uninstall.dat stop it before any copy.
 int RunStarter(const UninstallCommandLine& commandLine) {
   const std::string self = ModuleFileName();
-  const std::string installFolder = FolderPart(self);
+  const std::string installFolder = FolderPart(self).empty() ? std::string() : FinalFolder(FolderPart(self));
   UninstallData data;
   if (installFolder.empty() || !LoadUninstallData(installFolder, &data)) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);
@@ -111,13 +120,13 @@ int RunStarter(const UninstallCommandLine& commandLine) {
   if (commandLine.silent && ProcessRunning(FileNamePart(data.progExe))) {
     return Code(UninstallExitCode::kProgramRunning);
   }
-  const std::string copy = MakeWorkingCopy(self);
-  if (copy.empty()) {
+  WorkingCopy copy = MakeWorkingCopy(self);
+  if (copy.path.empty()) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);
     return Code(UninstallExitCode::kNoWorkingCopy);
   }
   const std::optional<int> result = RunWorkingCopy(copy, [&](uint64_t parent, uint64_t pipe) {
-    return WorkingCopyCommandLine(copy, commandLine.silent, false, installFolder, parent, pipe);
+    return WorkingCopyCommandLine(copy.path, commandLine.silent, false, installFolder, parent, pipe);
   });
   if (!result) return Code(UninstallExitCode::kNoWorkingCopy);
   return *result;

@@ -10,11 +10,20 @@
 #include "driver/uninstall_removal_win.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/object_security.h"
 #include "platform/process.h"
 #include "platform/registry_strings.h"
 #include "platform/removal.h"
+#include "setup/apply_settings.h"
 
 namespace qv {
+
+std::string FinalFolder(const std::string& folder) {
+  if (folder.empty()) return folder;
+  const std::string finalPath = FinalPathOf(folder);
+  return AddBackslash(finalPath.empty() ? folder : finalPath);
+}
+
 namespace {
 
 // Shell folder codes.
@@ -25,19 +34,24 @@ constexpr int32_t kWindows = 0x24, kSystem = 0x25, kProgramFiles = 0x26, kProgra
 constexpr int32_t kCommonFiles = 0x2b, kCommonFilesX86 = 0x2c, kCommonDocuments = 0x2e;
 
 void AddFolder(std::vector<std::string>* folders, int32_t code) {
-  const std::string folder = SpecialFolder(code);
+  const std::string folder = FinalFolder(SpecialFolder(code));
   if (!folder.empty()) folders->push_back(folder);
 }
 
-// The folder a path was checked against: links below it are looked for.
-std::string BaseOf(const std::string& path, const std::string& installFolder) {
-  return PathInside(path, installFolder) ? installFolder : FolderPart(path);
+// The program that an uninstall command starts: the quoted first part, or
+// the whole command when it has no quotes (an older installer wrote it so).
+std::string ProgramOfCommand(const std::string& command) {
+  if (command.size() > 1 && command[0] == '"') {
+    const size_t close = command.find('"', 1);
+    return close == std::string::npos ? std::string() : command.substr(1, close - 1);
+  }
+  return command;
 }
 
 class StepRunner {
  public:
-  StepRunner(const std::string& installFolder, UninstallOutcome* outcome)
-      : installFolder_(installFolder), outcome_(outcome) {}
+  StepRunner(const UninstallFolders& folders, UninstallOutcome* outcome)
+      : folders_(folders), installFolder_(folders.installFolder), outcome_(outcome) {}
 
   // Files that emptying the installation folder must leave for later steps.
   void KeepWhileEmptying(std::vector<std::string> keep) { keep_ = std::move(keep); }
@@ -46,11 +60,12 @@ class StepRunner {
   static void Say(const char* what, const std::string& path) {
     OutputDebugStringA((std::string("Uninstall: ") + what + " " + path + "\n").c_str());
   }
+  void Refused(const char* why, const std::string& path) {
+    ++outcome_->refused;
+    Say(why, path);
+  }
   void Count(RemovalResult result, const std::string& path) {
-    if (result == RemovalResult::Refused) {
-      ++outcome_->refused;
-      Say("refused (a link or junction on the way)", path);
-    }
+    if (result == RemovalResult::Refused) Refused("refused (a link, or not what its name says)", path);
     if (result == RemovalResult::Failed) {
       ++outcome_->remaining;
       Say("not removed", path);
@@ -64,6 +79,44 @@ class StepRunner {
     if (removed) return;
     ++outcome_->remaining;
     Say("registry entry not removed", keyPath);
+  }
+
+  // The rule for what a step's handle really is: inside the installation
+  // folder, or (for what lies outside it) a place a copy task writes to or
+  // the program's start-menu group.
+  FinalPathRule RuleFor(const std::string& path) const {
+    if (PathInside(path, installFolder_)) {
+      return [this](const std::string& finalPath) { return PathInside(finalPath, installFolder_); };
+    }
+    return [this](const std::string& finalPath) {
+      return MayRemoveCopiedFile(finalPath, folders_) || MayRemoveStartMenuFolder(finalPath, folders_);
+    };
+  }
+
+  // True when the link's target, as the link object reads it from the bytes
+  // that were read through the handle that deletes it, lies inside the
+  // installation folder; a target that is no file path (a web address) only
+  // counts inside the program's own start-menu group.
+  bool LinkLeadsHere(const std::string& bytes, bool insideProgramGroup) const {
+    const std::string target = NormalizedFullPath(ShellLinkTargetOfBytes(bytes));
+    if (target.empty()) return false;
+    if (!IsPlainFullPath(target)) return insideProgramGroup && target.find("://") != std::string::npos;
+    const std::string finalTarget = FinalPathOf(target);
+    return PathInside(finalTarget.empty() ? target : finalTarget, installFolder_);
+  }
+
+  void DeleteLink(const UninstallStep& step) {
+    const FinalPathRule inLinkFolder = [this](const std::string& finalPath) {
+      return MayRemoveLink(finalPath, folders_);
+    };
+    const RemovalResult result = RemoveFile(step.path, inLinkFolder, [&](const std::string& bytes) {
+      return LinkLeadsHere(bytes, step.insideProgramGroup);
+    });
+    // A link only looked for under the program's usual name that leads
+    // elsewhere (the program installed elsewhere, the user's own) is none of
+    // this installation's: it stays, and that is no refused entry.
+    if (result == RemovalResult::Refused && !step.recorded) return;
+    Count(result, step.path);
   }
 
   void RemoveAssociation(const UninstallStep& step) {
@@ -83,6 +136,21 @@ class StepRunner {
     }
   }
 
+  // A registry key that names this installation: the uninstall entry by its
+  // uninstall command, the previous-installation key by its folder. Each is
+  // compared by final path, so that another program's entry stays.
+  void DeleteKeyNaming(const UninstallStep& step, const char* valueName, bool commandLine) {
+    if (!RegistryKeyExists(step.root, step.keyPath)) return;
+    std::string named = ReadRegistryString(step.root, step.keyPath, valueName);
+    if (commandLine) named = ProgramOfCommand(named);
+    const std::string finalNamed = named.empty() ? std::string() : FinalPathOf(named);
+    const std::string finalOurs = FinalPathOf(step.path);
+    if (finalNamed.empty() || finalOurs.empty() || !SamePath(finalNamed, finalOurs)) {
+      return Refused("refused (names another installation)", step.keyPath);
+    }
+    CountRegistry(DeleteRegistryKey(step.root, step.keyPath), step.keyPath);
+  }
+
   void Run(const UninstallStep& step) {
     switch (step.kind) {
       case UninstallStepKind::RunProgram:
@@ -92,11 +160,9 @@ class StepRunner {
           (void)StartProgram(step.path, step.parameters, FolderPart(step.path), kProgramWait);
         }
         break;
-      case UninstallStepKind::DeleteFile:
-        Count(RemoveFile(step.path, BaseOf(step.path, installFolder_)), step.path);
-        break;
+      case UninstallStepKind::DeleteFile: Count(RemoveFile(step.path, RuleFor(step.path)), step.path); break;
       case UninstallStepKind::RemoveEmptyFolder:
-        Count(RemoveEmptyFolder(step.path, BaseOf(step.path, installFolder_)), step.path);
+        Count(RemoveEmptyFolder(step.path, RuleFor(step.path)), step.path);
         break;
       case UninstallStepKind::RemoveFolderContents: {
         const ContentRemoval removal = RemoveFolderContents(step.path, keep_);
@@ -106,9 +172,6 @@ class StepRunner {
       }
       case UninstallStepKind::DeleteRegistryValue:
         CountRegistry(DeleteRegistryValue(step.root, step.keyPath, step.valueName), step.keyPath);
-        // The installation created the key for the value when it was missing;
-        // a key left with nothing in it goes too, one that holds anything stays.
-        DeleteRegistryKeyIfEmpty(step.root, step.keyPath);
         break;
       case UninstallStepKind::DeleteRegistryKey:
         CountRegistry(DeleteRegistryKey(step.root, step.keyPath), step.keyPath);
@@ -121,19 +184,16 @@ class StepRunner {
         }
         break;
       case UninstallStepKind::RemoveAssociation: RemoveAssociation(step); break;
-      case UninstallStepKind::DeleteLinkToInstallation: {
-        // A link that leads anywhere else (the program installed elsewhere,
-        // the user's own) is none of this installation's and stays.
-        const std::string target = FileExists(step.path) ? NormalizedFullPath(ShellLinkTarget(step.path)) : "";
-        if (IsPlainFullPath(target) && PathInside(target, installFolder_)) {
-          Count(RemoveFile(step.path, BaseOf(step.path, installFolder_)), step.path);
-        }
+      case UninstallStepKind::DeleteLinkToInstallation: DeleteLink(step); break;
+      case UninstallStepKind::DeleteUninstallEntry: DeleteKeyNaming(step, "UninstallString", true); break;
+      case UninstallStepKind::DeletePreviousInstallationKey:
+        DeleteKeyNaming(step, kPreviousInstallDirValue, false);
         break;
-      }
     }
   }
 
  private:
+  const UninstallFolders& folders_;
   std::string installFolder_;
   UninstallOutcome* outcome_;
   std::vector<std::string> keep_;
@@ -152,13 +212,22 @@ std::vector<std::string> NeededLater(const UninstallPlan& plan, size_t from, con
 
 }  // namespace
 
-UninstallFolders SystemUninstallFolders(const std::string& installFolder) {
+UninstallTrust InstallationTrust(const std::string& installFolder, const std::string& uninstallerName) {
+  const std::vector<CheckedObject> objects = ObjectsToTrust(installFolder, uninstallerName);
+  std::vector<ObjectSecurity> securities;
+  for (const CheckedObject& object : objects) securities.push_back(ReadObjectSecurity(object.path));
+  return DecideUninstallTrust(objects, securities, ProcessUserSid());
+}
+
+UninstallFolders SystemUninstallFolders(const std::string& installFolder, const std::string& uninstallerFile) {
   UninstallFolders folders;
-  folders.installFolder = installFolder;
-  folders.desktopFolder = SpecialFolder(kDesktop);
+  folders.installFolder = FinalFolder(installFolder);
+  folders.uninstallerFile = uninstallerFile;
+  folders.desktopFolder = FinalFolder(SpecialFolder(kDesktop));
   for (int32_t code : {kDesktop, kPrograms, kStartup, kCommonDesktop, kCommonPrograms, kCommonStartup}) {
     AddFolder(&folders.linkFolders, code);
   }
+  for (int32_t code : {kPrograms, kCommonPrograms}) AddFolder(&folders.programsFolders, code);
   for (int32_t code : {kAppData, kLocalAppData, kProfile, kDocuments, kCommonAppData}) {
     AddFolder(&folders.copyFolders, code);
   }
@@ -168,20 +237,20 @@ UninstallFolders SystemUninstallFolders(const std::string& installFolder) {
         kDocuments, kCommonDesktop, kCommonDocuments, kAppData,         kLocalAppData,    kCommonAppData}) {
     AddFolder(&folders.systemFolders, code);
   }
-  folders.windowsFolder = SpecialFolder(kWindows);
-  folders.systemFolder = SpecialFolder(kSystem);
+  folders.windowsFolder = FinalFolder(SpecialFolder(kWindows));
+  folders.systemFolder = FinalFolder(SpecialFolder(kSystem));
   for (int32_t code : {kProgramFiles, kProgramFilesX86, kCommonFiles, kCommonFilesX86}) {
     AddFolder(&folders.programFilesFolders, code);
   }
   return folders;
 }
 
-UninstallOutcome CarryOutPlan(const UninstallPlan& plan, const std::string& installFolder,
+UninstallOutcome CarryOutPlan(const UninstallPlan& plan, const UninstallFolders& folders,
                               const std::string& deferredFile,
                               const std::function<void(size_t done, size_t total)>& progress) {
   UninstallOutcome outcome;
   outcome.refused = static_cast<uint32_t>(plan.refused.size());
-  StepRunner runner(installFolder, &outcome);
+  StepRunner runner(folders, &outcome);
   for (size_t i = 0; i < plan.steps.size(); ++i) {
     const UninstallStep& step = plan.steps[i];
     const bool deferred =
@@ -195,12 +264,15 @@ UninstallOutcome CarryOutPlan(const UninstallPlan& plan, const std::string& inst
 }
 
 bool RemoveDeferredFile(const std::string& deferredFile, const std::string& installFolder, bool keepFolder) {
-  const RemovalResult result = RemoveFile(deferredFile, installFolder);
-  for (const std::string& folder : FoldersUpTo(deferredFile, installFolder)) {
-    (void)RemoveEmptyFolder(folder, installFolder);
+  const FinalPathRule inside = [&installFolder](const std::string& finalPath) {
+    return PathInside(finalPath, installFolder);
+  };
+  const RemovalResult result = RemoveFile(deferredFile, inside);
+  for (const std::string& folder : FoldersUpTo(deferredFile, installFolder)) (void)RemoveEmptyFolder(folder, inside);
+  if (!keepFolder) {
+    (void)RemoveEmptyFolder(installFolder,
+                            [&installFolder](const std::string& finalPath) { return SamePath(finalPath, installFolder); });
   }
-  if (!keepFolder)
-    (void)RemoveEmptyFolder(installFolder, FolderPart(installFolder.substr(0, installFolder.size() - 1)));
   return result == RemovalResult::Removed || result == RemovalResult::Missing ||
          result == RemovalResult::ScheduledAtRestart;
 }

@@ -68,8 +68,23 @@ std::vector<std::vector<uint8_t>> CurrentUserSids() {
   return sids;
 }
 
-PrivateFolderSecurity::PrivateFolderSecurity() : sids_(CurrentUserSids()) {
-  if (sids_.empty()) return;  // without its user the folder would lock its maker out
+std::string ProtectedTempFolder() {
+  char windows[MAX_PATH + 1];
+  const UINT length = GetSystemWindowsDirectoryA(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  std::string folder(windows, length);
+  if (folder.back() != '\\') folder += '\\';
+  const DWORD attributes = GetFileAttributesA((folder + "SystemTemp").c_str());
+  const bool hasSystemTemp = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                             (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  return folder + (hasSystemTemp ? "SystemTemp\\" : "Temp\\");
+}
+
+PrivateFolderSecurity::PrivateFolderSecurity(FolderUsers users)
+    : sids_(users == FolderUsers::AdministratorsOnly ? std::vector<std::vector<uint8_t>>() : CurrentUserSids()) {
+  // Without its user the folder would lock its maker out, unless the maker
+  // is an administrator.
+  if (sids_.empty() && users == FolderUsers::MakerAndAdministrators) return;
   for (WELL_KNOWN_SID_TYPE type : {WinBuiltinAdministratorsSid, WinLocalSystemSid}) {
     std::vector<uint8_t> sid = WellKnownSid(type);
     if (sid.empty()) return;

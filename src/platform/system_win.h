@@ -23,15 +23,28 @@ std::string TempFolderLongForm();
 // Each is a SID in its binary form; empty when no token can be read.
 std::vector<std::vector<uint8_t>> CurrentUserSids();
 
+// Where an elevated process makes its private folders: the Windows folder's
+// SystemTemp where the system has it, else its Temp. Only the Administrators
+// and SYSTEM may rename or delete what others make there, unlike in a user's
+// own temporary folder, where that user's unelevated programs can. Ends with
+// "\"; empty on failure.
+std::string ProtectedTempFolder();
+
+// Who may use a private folder besides the Administrators and SYSTEM: also
+// the current users, or nobody (for an elevated process, whose folder the
+// same user's unelevated programs must not reach).
+enum class FolderUsers { MakerAndAdministrators, AdministratorsOnly };
+
 // A security descriptor for a folder that only its makers may use: full
-// access for the current users (CurrentUserSids), the Administrators and
-// SYSTEM, inherited by every file and folder made inside it, and nobody else.
+// access for the current users (CurrentUserSids, unless AdministratorsOnly),
+// the Administrators and SYSTEM, inherited by every file and folder made
+// inside it, and nobody else.
 // The access list is protected, so nothing comes in from the parent folder.
 // Nobody else can plant or change a file in such a folder. Not copyable: the
 // attributes point into the object itself.
 class PrivateFolderSecurity {
  public:
-  PrivateFolderSecurity();
+  explicit PrivateFolderSecurity(FolderUsers users = FolderUsers::MakerAndAdministrators);
   PrivateFolderSecurity(const PrivateFolderSecurity&) = delete;
   PrivateFolderSecurity& operator=(const PrivateFolderSecurity&) = delete;
 

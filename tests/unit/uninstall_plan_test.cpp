@@ -19,10 +19,14 @@ namespace {
 UninstallFolders TestFolders() {
   UninstallFolders folders;
   folders.installFolder = "C:\\Program Files\\My App\\";
+  folders.uninstallerFile = "C:\\Program Files\\My App\\Uninstall.exe";
   folders.desktopFolder = "C:\\Users\\ann\\Desktop";
   folders.linkFolders = {"C:\\Users\\ann\\Desktop\\",
                          "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\",
+                         "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\",
                          "C:\\Users\\Public\\Desktop\\", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"};
+  folders.programsFolders = {"C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\",
+                             "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"};
   folders.copyFolders = {"C:\\Users\\ann\\", "C:\\ProgramData\\"};
   folders.systemFolders = {"C:\\Windows\\",
                            "C:\\Program Files\\",
@@ -295,7 +299,13 @@ std::vector<std::string> Describe(const UninstallPlan& plan) {
         lines.push_back("unassociate " + step.extension + " " + step.programName);
         break;
       case UninstallStepKind::DeleteLinkToInstallation:
-        lines.push_back("delete if it points inside " + step.path);
+        lines.push_back((step.insideProgramGroup ? "group link " : "link ") + step.path);
+        break;
+      case UninstallStepKind::DeleteUninstallEntry:
+        lines.push_back("HKLM entry " + step.keyPath + " naming " + step.path);
+        break;
+      case UninstallStepKind::DeletePreviousInstallationKey:
+        lines.push_back("HKCU previous " + step.keyPath + " naming " + step.path);
         break;
     }
   }
@@ -327,14 +337,15 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
       "unregister C:\\Windows\\system32\\ C:\\Program Files\\My App\\comp.dll",
       "delete C:\\Program Files\\My App\\comp.dll",
       "HKCU value Software\\MyApp Path",
-      "delete " + menu + "Tools\\Viewer.lnk",
+      "group link " + menu + "Tools\\Viewer.lnk",
       "rmdir " + menu + "Tools\\",
-      "delete " + menu + "My App.lnk",
-      "delete " + menu + "Uninstall.lnk",
+      "group link " + menu + "My App.lnk",
+      "group link " + menu + "Uninstall.lnk",
       "rmdir " + menu,
-      "delete C:\\Users\\ann\\Desktop\\My App.lnk",
-      "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
-      "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
+      "link C:\\Users\\ann\\Desktop\\My App.lnk",
+      "HKLM entry Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1} naming C:\\Program "
+      "Files\\My App\\Uninstall.exe",
+      "HKCU previous SOFTWARE\\Quorvel\\{GUID-1} naming C:\\Program Files\\My App\\",
       "HKCU empty key SOFTWARE\\Quorvel",
       "delete C:\\Program Files\\My App\\MyApp.exe",
       "delete C:\\Program Files\\My App\\docs\\manual.txt",
@@ -356,7 +367,7 @@ TEST(UninstallPlan, FullOrderOfRemoval) {
 // when it points into the installation folder (the removal checks that).
 TEST(UninstallPlan, AnUnrecordedDesktopLinkIsLookedForUnderTheProgramsLinkName) {
   const std::string desktop = "C:\\Users\\ann\\Desktop";
-  const std::string lookedFor = "delete if it points inside " + desktop + "\\My App.lnk";
+  const std::string lookedFor = "link " + desktop + "\\My App.lnk";
   struct Case {
     const char* name;
     std::string desktopIcon;
@@ -366,7 +377,7 @@ TEST(UninstallPlan, AnUnrecordedDesktopLinkIsLookedForUnderTheProgramsLinkName) 
   } cases[] = {
       {"none recorded", "", "My App", desktop, {lookedFor}},
       {"none recorded, folder with its backslash", "", "My App", desktop + "\\", {lookedFor}},
-      {"recorded: that link alone", desktop + "\\Other.lnk", "My App", desktop, {"delete " + desktop + "\\Other.lnk"}},
+      {"recorded: that link alone", desktop + "\\Other.lnk", "My App", desktop, {"link " + desktop + "\\Other.lnk"}},
       {"no link name", "", "", desktop, {}},
       {"a link name with a path", "", "..\\..\\Windows\\win", desktop, {}},
       {"a link name that names a stream", "", "My App:x", desktop, {}},
@@ -402,9 +413,10 @@ TEST(UninstallPlan, AnAfterProgramAmongThePackagesFilesIsDeletedOnlyAfterItRan) 
     const UninstallPlan plan = PlanUninstall(data, TestFolders(), deleteAll);
     std::vector<std::string> expected = {
         // no desktop link recorded: the program's own, if it is there
-        "delete if it points inside C:\\Users\\ann\\Desktop\\My App.lnk",
-        "HKLM key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1}",
-        "HKCU key SOFTWARE\\Quorvel\\{GUID-1}",
+        "link C:\\Users\\ann\\Desktop\\My App.lnk",
+        "HKLM entry Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1} naming C:\\Program "
+        "Files\\My App\\Uninstall.exe",
+        "HKCU previous SOFTWARE\\Quorvel\\{GUID-1} naming C:\\Program Files\\My App\\",
         "HKCU empty key SOFTWARE\\Quorvel",
         "delete C:\\Program Files\\My App\\MyApp.exe",
         "delete C:\\Program Files\\My App\\uninstall.dat",
@@ -432,8 +444,8 @@ TEST(UninstallPlan, DoubledSeparatorsNameTheSamePlaces) {
   EXPECT_TRUE(plan.refused.empty());
   const std::vector<std::string> lines = Describe(plan);
   for (const char* expected : {"delete C:\\Program Files\\My App\\docs\\copy.txt",
-                               "delete C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\My "
-                               "App\\My App.lnk",
+                               "group link C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start "
+                               "Menu\\Programs\\My App\\My App.lnk",
                                "rmdir C:\\Program Files\\My App\\"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
   }
@@ -498,6 +510,91 @@ TEST(UninstallPlan, HostileEntriesAreRefusedAndTheRestRemoved) {
       "rmdir C:\\Program Files\\My App\\",
   };
   EXPECT_EQ(Describe(plan), expected);
+}
+
+// Where others can change the installation's folder or uninstall.dat, only
+// what lies inside the folder, the program's own start-menu group and its
+// own registry keys remain; everything else is refused and said.
+TEST(UninstallPlan, TheRestrictedModeKeepsToTheInstallation) {
+  UninstallData data = BasicData();
+  const std::string menu = kMenu;
+  data.startMenuLinks[0] = menu + "My App.lnk";
+  data.desktopIcon = "C:\\Users\\ann\\Desktop\\My App.lnk";
+  data.beforeUninst = "before.exe";
+  data.afterUninst = "after.exe";
+  data.taskRecords = {"1|" + menu + "Tools\\Viewer.lnk",
+                      "3|" + menu + "Site.lnk",
+                      "0|C:\\Users\\ann\\Desktop\\Other.lnk",
+                      "4|C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\A.lnk",
+                      "6|2147483649|Software\\MyApp|Path",
+                      "9|C:\\Windows\\system32\\|C:\\Program Files\\My App\\comp.dll",
+                      "10|qvt|MyApp.exe",
+                      "5|C:\\Users\\ann\\AppData\\Roaming\\MyApp\\prefs.ini",
+                      "5|C:\\Program Files\\My App\\docs\\copy.txt"};
+  const UninstallPlan plan = PlanUninstall(data, TestFolders(), false, true);
+  EXPECT_TRUE(plan.restricted);
+  std::vector<std::string> refused;
+  for (const RefusedEntry& entry : plan.refused) refused.push_back(entry.what);
+  const std::vector<std::string> expectedRefused = {
+      "before.exe",
+      "5|C:\\Users\\ann\\AppData\\Roaming\\MyApp\\prefs.ini",
+      "10|qvt|MyApp.exe",
+      "9|C:\\Windows\\system32\\|C:\\Program Files\\My App\\comp.dll",
+      "6|2147483649|Software\\MyApp|Path",
+      "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\A.lnk",
+      "C:\\Users\\ann\\Desktop\\Other.lnk",
+      "C:\\Users\\ann\\Desktop\\My App.lnk",
+      "after.exe",
+  };
+  EXPECT_EQ(refused, expectedRefused);
+  const std::vector<std::string> expected = {
+      "delete C:\\Program Files\\My App\\docs\\copy.txt",
+      "rmdir C:\\Program Files\\My App\\docs\\",
+      "delete C:\\Program Files\\My App\\comp.dll",
+      "group link " + menu + "Site.lnk",
+      "group link " + menu + "Tools\\Viewer.lnk",
+      "rmdir " + menu + "Tools\\",
+      "group link " + menu + "My App.lnk",
+      "rmdir " + menu,
+      "HKLM entry Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{GUID-1} naming C:\\Program "
+      "Files\\My App\\Uninstall.exe",
+      "HKCU previous SOFTWARE\\Quorvel\\{GUID-1} naming C:\\Program Files\\My App\\",
+      "HKCU empty key SOFTWARE\\Quorvel",
+      "delete C:\\Program Files\\My App\\MyApp.exe",
+      "delete C:\\Program Files\\My App\\docs\\manual.txt",
+      "delete C:\\Program Files\\My App\\uninstall.dat",
+      "rmdir C:\\Program Files\\My App\\docs\\img\\",
+      "rmdir C:\\Program Files\\My App\\docs\\",
+      "rmdir C:\\Program Files\\My App\\",
+  };
+  EXPECT_EQ(Describe(plan), expected);
+}
+
+// The start-menu group is a folder the installation made strictly inside a
+// Programs folder: never a desktop, Programs or Startup folder itself, nor a
+// folder that holds one.
+TEST(UninstallPlan, TheStartMenuGroupIsNeverASystemLinkFolder) {
+  const std::string programs = "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\";
+  struct Case {
+    std::string group;
+    bool removed;
+  } cases[] = {
+      {programs + "My App\\", true},
+      {programs + "Vendor\\My App\\", true},
+      {programs, false},
+      {programs + "Startup\\", false},
+      {"C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\", false},
+      {"C:\\Users\\ann\\Desktop\\My App\\", false},
+      {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\My App\\", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    EXPECT_EQ(MayRemoveStartMenuFolder(c.group, TestFolders()), c.removed);
+    UninstallData data = BasicData();
+    data.startMenu = c.group;
+    const std::vector<std::string> lines = Describe(PlanUninstall(data, TestFolders(), false));
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "rmdir " + c.group) != lines.end(), c.removed);
+  }
 }
 
 TEST(UninstallPlan, RecordsBeyondNumberAreNotRead) {

@@ -41,9 +41,13 @@ TEST(UninstallDesktopLink, GoesOnlyWhenItPointsIntoTheInstallationFolder) {
     UninstallStep step;
     step.kind = UninstallStepKind::DeleteLinkToInstallation;
     step.path = desktop + c.link;
+    step.recorded = false;
     plan.steps.push_back(step);
   }
-  const UninstallOutcome outcome = CarryOutPlan(plan, install, std::string(), {});
+  UninstallFolders folders;
+  folders.installFolder = FinalFolder(install);
+  folders.linkFolders = {FinalFolder(desktop)};
+  const UninstallOutcome outcome = CarryOutPlan(plan, folders, std::string(), {});
   for (const Case& c : cases) {
     EXPECT_EQ(test::Exists(desktop + c.link), !c.removed && !c.target.empty()) << c.link;
   }

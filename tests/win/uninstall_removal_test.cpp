@@ -134,7 +134,7 @@ bool MakeJunction(const std::string& link, const std::string& target) {
   return false;
 }
 
-TEST(RemovalAndJunctions, AJunctionInsideIsRemovedAsALinkAndNeverEntered) {
+TEST(RemovalAndJunctions, AJunctionInsideIsNeitherEnteredNorRemoved) {
   ScratchFolder scratch;
   const std::string root = scratch.Path() + "install\\";
   const std::string outside = scratch.Path() + "outside\\";
@@ -147,25 +147,32 @@ TEST(RemovalAndJunctions, AJunctionInsideIsRemovedAsALinkAndNeverEntered) {
   }
   ASSERT_TRUE(Exists(root + "elsewhere\\precious.txt")) << "the junction leads outside";
 
+  const std::string finalRoot = FinalPathOf(root);
+  ASSERT_FALSE(finalRoot.empty());
+  const FinalPathRule inside = [&](const std::string& finalPath) { return finalPath.rfind(finalRoot + "\\", 0) == 0; };
   struct Step {
     const char* name;
     RemovalResult result;
   } steps[] = {
       // A file named through the junction lies outside in truth.
-      {"file through it", RemoveFile(root + "elsewhere\\precious.txt", root)},
-      // A listed folder that is the junction: the link goes, not what it holds.
-      {"folder", RemoveEmptyFolder(root + "elsewhere\\", root)},
+      {"file through it", RemoveFile(root + "elsewhere\\precious.txt", inside)},
+      // A listed folder that is the junction: a link is never deleted, as
+      // deleting it could reach what it leads to.
+      {"folder", RemoveEmptyFolder(root + "elsewhere\\", inside)},
   };
   EXPECT_EQ(steps[0].result, RemovalResult::Refused) << steps[0].name;
-  EXPECT_EQ(steps[1].result, RemovalResult::Removed) << steps[1].name;
+  EXPECT_EQ(steps[1].result, RemovalResult::Refused) << steps[1].name;
   EXPECT_EQ(ReadAll(outside + "precious.txt"), "keep me");
 
   ASSERT_TRUE(MakeJunction(root + "again", outside));
+  ASSERT_TRUE(WriteAll(root + "own.txt", "x"));
   const ContentRemoval removal = RemoveFolderContents(root, {});
-  EXPECT_EQ(removal.failed, 0u);
-  EXPECT_TRUE(Listing(root).empty());
+  EXPECT_EQ(removal.failed, 2u) << "the two junctions stay and are counted";
+  EXPECT_EQ(Listing(root), (std::set<std::string>{"again\\", "elsewhere\\"}));
   EXPECT_EQ(ReadAll(outside + "precious.txt"), "keep me") << "emptying the folder went through the junction";
 
+  RemoveDirectoryA((root + "again").c_str());
+  RemoveDirectoryA((root + "elsewhere").c_str());
   DeleteFileA((outside + "precious.txt").c_str());
   RemoveDirectoryA(outside.c_str());
   RemoveDirectoryA(root.c_str());
