@@ -40,18 +40,18 @@
 namespace qv {
 
 enum class UninstallStepKind {
-  RunProgram,                // path, parameters; wait for it to end
-  DeleteFile,                // path; a missing file is no failure
-  RemoveEmptyFolder,         // path; only when empty, a missing folder is no failure
-  RemoveFolderContents,      // path: every file and folder inside it (links not followed)
-  DeleteRegistryValue,       // root, keyPath, valueName: the value, never the key
-  DeleteRegistryKey,         // root, keyPath, with its subkeys
-  DeleteRegistryKeyIfEmpty,  // root, keyPath: only when it holds neither values nor subkeys
-  UnregisterComponent,       // path, via systemFolder + "regsvr32.exe" /u /s "path"
-  RemoveAssociation,         // extension, programName: only while it points to this program
-  DeleteLinkToInstallation,  // path: a shell link, only while its target lies inside the installation folder
-                             // (a web address: only when insideProgramGroup)
-  DeleteUninstallEntry,      // keyPath under HKLM, only while its UninstallString names `path` (the uninstaller)
+  RunProgram,                     // path, parameters; wait for it to end
+  DeleteFile,                     // path; a missing file is no failure
+  RemoveEmptyFolder,              // path; only when empty, a missing folder is no failure
+  RemoveFolderContents,           // path: every file and folder inside it (links not followed)
+  DeleteRegistryValue,            // root, keyPath, valueName: the value, never the key
+  DeleteRegistryKey,              // root, keyPath, with its subkeys
+  DeleteRegistryKeyIfEmpty,       // root, keyPath: only when it holds neither values nor subkeys
+  UnregisterComponent,            // path, via systemFolder + "regsvr32.exe" /u /s "path"
+  RemoveAssociation,              // extension, programName: only while it points to this program
+  DeleteLinkToInstallation,       // path: a shell link, only while its target lies inside the installation folder
+                                  // (a web address: only when insideProgramGroup)
+  DeleteUninstallEntry,           // keyPath under HKLM, only while its UninstallString names `path` (the uninstaller)
   DeletePreviousInstallationKey,  // keyPath under HKCU, only while its InstallDir names the installation folder
 };
 

@@ -31,13 +31,13 @@ namespace qv {
 // running system each is the folder's final path (links resolved, long names),
 // so that the same rules hold for what a handle says an object really is.
 struct UninstallFolders {
-  std::string installFolder;               // the folder of the running Uninstall.exe
-  std::string uninstallerFile;             // the Uninstall.exe that was started, inside installFolder
-  std::string desktopFolder;               // the current user's desktop, where the program's link goes
-  std::vector<std::string> linkFolders;    // desktops, Programs, Startup (user and common)
+  std::string installFolder;                 // the folder of the running Uninstall.exe
+  std::string uninstallerFile;               // the Uninstall.exe that was started, inside installFolder
+  std::string desktopFolder;                 // the current user's desktop, where the program's link goes
+  std::vector<std::string> linkFolders;      // desktops, Programs, Startup (user and common)
   std::vector<std::string> programsFolders;  // Programs (user and common): where start-menu groups lie
-  std::vector<std::string> copyFolders;    // the user's profile folders, common application data
-  std::vector<std::string> systemFolders;  // Windows, Program Files, Programs, Startup, profiles, Desktop, Documents
+  std::vector<std::string> copyFolders;      // the user's profile folders, common application data
+  std::vector<std::string> systemFolders;    // Windows, Program Files, Programs, Startup, profiles, Desktop, Documents
   std::string windowsFolder;
   std::string systemFolder;                      // where regsvr32.exe is taken from, never from uninstall.dat
   std::vector<std::string> programFilesFolders;  // Program Files (both views), Common Files

@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 // Access rights as the system numbers them.
-constexpr uint32_t kWriteData = 0x0002;  // a file's data; a folder: add a file
+constexpr uint32_t kWriteData = 0x0002;   // a file's data; a folder: add a file
 constexpr uint32_t kAppendData = 0x0004;  // a file's data; a folder: add a subfolder
 constexpr uint32_t kDeleteChild = 0x0040;
 constexpr uint32_t kDelete = 0x00010000;

@@ -270,8 +270,8 @@ bool RemoveDeferredFile(const std::string& deferredFile, const std::string& inst
   const RemovalResult result = RemoveFile(deferredFile, inside);
   for (const std::string& folder : FoldersUpTo(deferredFile, installFolder)) (void)RemoveEmptyFolder(folder, inside);
   if (!keepFolder) {
-    (void)RemoveEmptyFolder(installFolder,
-                            [&installFolder](const std::string& finalPath) { return SamePath(finalPath, installFolder); });
+    (void)RemoveEmptyFolder(
+        installFolder, [&installFolder](const std::string& finalPath) { return SamePath(finalPath, installFolder); });
   }
   return result == RemovalResult::Removed || result == RemovalResult::Missing ||
          result == RemovalResult::ScheduledAtRestart;

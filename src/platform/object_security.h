@@ -18,7 +18,7 @@ struct AccessGrant {
 };
 
 struct ObjectSecurity {
-  bool readable = false;  // the descriptor could be read at all
+  bool readable = false;      // the descriptor could be read at all
   bool noAccessList = false;  // no access list: everybody may do everything
   std::string owner;
   std::vector<AccessGrant> grants;  // inherit-only entries are left out: they do not apply to the object

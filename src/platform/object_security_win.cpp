@@ -30,16 +30,16 @@ struct LocalMemory {
 
 ObjectSecurity ReadObjectSecurity(const std::string& path) {
   ObjectSecurity security;
-  UniqueFileHandle object(CreateFileA(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                      nullptr));
+  UniqueFileHandle object(CreateFileA(path.c_str(), READ_CONTROL,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!object) return security;
   PSID owner = nullptr;
   PACL acl = nullptr;
   LocalMemory descriptor;
   if (GetSecurityInfo(object.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                      nullptr, &acl, nullptr, reinterpret_cast<PSECURITY_DESCRIPTOR*>(&descriptor.memory)) !=
-      ERROR_SUCCESS) {
+                      nullptr, &acl, nullptr,
+                      reinterpret_cast<PSECURITY_DESCRIPTOR*>(&descriptor.memory)) != ERROR_SUCCESS) {
     return security;
   }
   security.readable = true;

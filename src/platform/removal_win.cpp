@@ -106,7 +106,7 @@ RemovalResult ScheduleHeldFile(const std::string& path, const FinalPathRule& all
   if ((AttributesOfHandle(file.Get()) & FILE_ATTRIBUTE_DIRECTORY) != 0) return RemovalResult::Failed;
   file.Reset();
   return MoveFileExA(finalPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? RemovalResult::ScheduledAtRestart
-                                                                               : RemovalResult::Failed;
+                                                                              : RemovalResult::Failed;
 }
 
 void Tally(RemovalResult result, ContentRemoval* removal) {
@@ -210,7 +210,7 @@ RemovalResult RemoveFile(const std::string& path, const FinalPathRule& allowed,
   if (!IsHeldOpen(GetLastError())) return RemovalResult::Failed;
   file.Reset();
   return MoveFileExA(finalPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? RemovalResult::ScheduledAtRestart
-                                                                               : RemovalResult::Failed;
+                                                                              : RemovalResult::Failed;
 }
 
 RemovalResult RemoveEmptyFolder(const std::string& folder, const FinalPathRule& allowed) {

@@ -22,8 +22,8 @@
 namespace qv {
 
 struct WorkingCopy {
-  std::string path;         // empty when no copy could be made
-  UniqueFileHandle held;    // read-only, shared for reading only: nobody can change the copy
+  std::string path;       // empty when no copy could be made
+  UniqueFileHandle held;  // read-only, shared for reading only: nobody can change the copy
 };
 
 // Copies `program` into a new private folder; the copy's full path is empty

@@ -33,7 +33,8 @@ ObjectSecurity Security(const std::string& owner, std::vector<AccessGrant> grant
 }
 
 TEST(UninstallTrust, WhoElseMayChangeAnObject) {
-  const ObjectSecurity usual = Security(kUser, {{kSystem, kFullControl}, {kUser, kFullControl}, {kEveryone, kReadExecute}});
+  const ObjectSecurity usual =
+      Security(kUser, {{kSystem, kFullControl}, {kUser, kFullControl}, {kEveryone, kReadExecute}});
   ObjectSecurity unreadable;
   ObjectSecurity noList = Security(kAdministrators, {});
   noList.noAccessList = true;
@@ -45,10 +46,11 @@ TEST(UninstallTrust, WhoElseMayChangeAnObject) {
   } cases[] = {
       {"made as usual", usual, TrustedRole::File, ""},
       {"made as usual, the folder", usual, TrustedRole::InstallationFolder, ""},
-      {"the system's own accounts", Security(kInstallerService, {{kInstallerService, kFullControl},
-                                                                 {kAdministrators, kFullControl},
-                                                                 {kSystem, kFullControl},
-                                                                 {kUsers, kReadExecute}}),
+      {"the system's own accounts",
+       Security(kInstallerService, {{kInstallerService, kFullControl},
+                                    {kAdministrators, kFullControl},
+                                    {kSystem, kFullControl},
+                                    {kUsers, kReadExecute}}),
        TrustedRole::InstallationFolder, ""},
       // Wine reports a host folder with o+w as Everyone with write rights.
       {"everyone may write", Security(kUser, {{kUser, kFullControl}, {kEveryone, 0x1301ff}}),
@@ -77,10 +79,9 @@ TEST(UninstallTrust, EveryFolderUpToTheRootIsChecked) {
   const std::vector<CheckedObject> objects = ObjectsToTrust("C:\\ProgramData\\Vendor\\App", "Uninstall.exe");
   std::vector<std::string> paths;
   for (const CheckedObject& object : objects) paths.push_back(object.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"C:\\ProgramData\\Vendor\\App\\uninstall.dat",
-                                             "C:\\ProgramData\\Vendor\\App\\Uninstall.exe",
-                                             "C:\\ProgramData\\Vendor\\App\\", "C:\\ProgramData\\Vendor\\",
-                                             "C:\\ProgramData\\", "C:\\"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{
+                       "C:\\ProgramData\\Vendor\\App\\uninstall.dat", "C:\\ProgramData\\Vendor\\App\\Uninstall.exe",
+                       "C:\\ProgramData\\Vendor\\App\\", "C:\\ProgramData\\Vendor\\", "C:\\ProgramData\\", "C:\\"}));
   EXPECT_EQ(objects[2].role, TrustedRole::InstallationFolder);
   EXPECT_EQ(objects[5].role, TrustedRole::FolderAbove);
 
