@@ -81,10 +81,13 @@ class StepRunner {
     Say("registry entry not removed", keyPath);
   }
 
-  // The rule for what a step's handle really is: inside the installation
-  // folder, or (for what lies outside it) a place a copy task writes to or
+  // The rule for what a step's handle really is: the installation folder,
+  // inside it, or (for what lies outside it) a place a copy task writes to or
   // the program's start-menu group.
   FinalPathRule RuleFor(const std::string& path) const {
+    if (SamePath(path, installFolder_)) {
+      return [this](const std::string& finalPath) { return SamePath(finalPath, installFolder_); };
+    }
     if (PathInside(path, installFolder_)) {
       return [this](const std::string& finalPath) { return PathInside(finalPath, installFolder_); };
     }
@@ -96,11 +99,14 @@ class StepRunner {
   // True when the link's target, as the link object reads it from the bytes
   // that were read through the handle that deletes it, lies inside the
   // installation folder; a target that is no file path (a web address) only
-  // counts inside the program's own start-menu group.
+  // counts inside the program's own start-menu group. A file that is no link
+  // never counts.
   bool LinkLeadsHere(const std::string& bytes, bool insideProgramGroup) const {
     const std::string target = NormalizedFullPath(ShellLinkTargetOfBytes(bytes));
     if (target.empty()) return false;
-    if (!IsPlainFullPath(target)) return insideProgramGroup && target.find("://") != std::string::npos;
+    // A web address is no path (some systems store it made "full" in front
+    // of the working folder, which is no plain path either).
+    if (!IsPlainFullPath(target)) return insideProgramGroup;
     const std::string finalTarget = FinalPathOf(target);
     return PathInside(finalTarget.empty() ? target : finalTarget, installFolder_);
   }

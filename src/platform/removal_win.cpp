@@ -109,6 +109,22 @@ RemovalResult ScheduleHeldFile(const std::string& path, const FinalPathRule& all
                                                                               : RemovalResult::Failed;
 }
 
+// True when the folder, checked by `allowed` through a handle that asks for
+// nothing but its attributes, holds anything but "." and "..".
+bool HoldsEntries(const std::string& folder, const FinalPathRule& allowed) {
+  UniqueFileHandle object = OpenObject(folder, FILE_READ_ATTRIBUTES, kShareAll);
+  std::string finalPath;
+  if (!object || CheckObject(object.Get(), allowed, &finalPath) != RemovalResult::Removed) return false;
+  WIN32_FIND_DATAA entry;
+  UniqueFindHandle find(FindFirstFileA((finalPath + "\\*").c_str(), &entry));
+  if (!find) return false;
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") return true;
+  } while (FindNextFileA(find.Get(), &entry));
+  return false;
+}
+
 void Tally(RemovalResult result, ContentRemoval* removal) {
   if (result == RemovalResult::ScheduledAtRestart) ++removal->scheduled;
   if (result == RemovalResult::Failed || result == RemovalResult::Refused) ++removal->failed;
@@ -216,7 +232,13 @@ RemovalResult RemoveFile(const std::string& path, const FinalPathRule& allowed,
 RemovalResult RemoveEmptyFolder(const std::string& folder, const FinalPathRule& allowed) {
   const std::string path = WithoutTrailingBackslash(folder);
   UniqueFileHandle object = OpenObject(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  if (!object) return IsMissing(GetLastError()) ? RemovalResult::Missing : RemovalResult::Failed;
+  if (!object) {
+    const DWORD error = GetLastError();
+    if (IsMissing(error)) return RemovalResult::Missing;
+    // Held (some process's working folder): one that still holds entries
+    // stays for them, which is no failure.
+    return (IsHeldOpen(error) && HoldsEntries(path, allowed)) ? RemovalResult::Kept : RemovalResult::Failed;
+  }
   const DWORD attributes = AttributesOfHandle(object.Get());
   if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !IsLink(attributes)) {
     return RemovalResult::Kept;

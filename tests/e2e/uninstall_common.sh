@@ -74,6 +74,22 @@ expect_prefix_as_before() {
   expect_same_snapshot "$WORK/registry-before" "$WORK/registry-after" "$1: registry entries left or removed"
 }
 
+# expect_record_keys_left KEY...: a registry record (kind 6) is undone by
+# removing its value, never its key: the uninstaller cannot tell a key that
+# the installation made from one that was there before (the Run key), so the
+# keys the test's records made stay, empty. Each must be there with no value
+# (its value removed); then it is taken away, so that the prefix can be
+# compared.
+expect_record_keys_left() {
+  local key root
+  for key in "$@"; do
+    reg_key_exists "$key" || fail "the key of a registry record is gone: $key"
+    expect_eq "$(reg_values "$key")" "" "the values left in $key"
+    case $key in 'HKCU\'*) root=HKEY_CURRENT_USER ;; 'HKLM\'*) root=HKEY_LOCAL_MACHINE ;; *) fail "no root: $key" ;; esac
+    reg_import "[-$root\\${key#*\\}]"
+  done
+}
+
 # expect_only_user_file FOLDER: after an uninstall without "delete all" the
 # installation folder (a host path) holds the user's notes.txt and nothing
 # else; both are then taken away, so that the prefix can be compared.

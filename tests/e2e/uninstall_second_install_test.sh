@@ -144,6 +144,7 @@ run_case() {
   expect_only_user_file "$inst"
 
   note "the prefix as before the first installation, but for the user's file"
+  expect_record_keys_left "HKCU\\Software\\$prog" "HKLM\\Software\\$prog"
   expect_prefix_as_before "case $name"
   expect_no_setup_folder "$guid"
 }

@@ -66,5 +66,6 @@ expect_eq "$code" 0 "Uninstall.exe /Q exit code"
 note "the prefix as before, but for the user's file"
 rm -f "$(host_path "$I")/notes.txt"
 rmdir "$(host_path "$I")" 2>/dev/null || true
+expect_record_keys_left 'HKCU\Software\Quorvel Demo' 'HKLM\Software\QV Uninstall Silent'
 expect_prefix_as_before "the silent uninstall"
 echo "PASS"

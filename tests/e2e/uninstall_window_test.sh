@@ -114,6 +114,7 @@ run_case() {
   else
     expect_only_user_file "$inst"
   fi
+  expect_record_keys_left "HKCU\\Software\\$prog"
   expect_prefix_as_before "case $name"
   expect_no_setup_folder "$guid"
 }
