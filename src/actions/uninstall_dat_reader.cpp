@@ -1,17 +1,36 @@
 #include "actions/uninstall_dat_reader.h"
 
+#include <string>
+
 #include "platform/ini_file.h"
 
 namespace qv {
 namespace {
 
-// Reads key prefix + 1 .. prefix + count of the selected group.
+// A count as the writers write it: decimal digits only, within
+// kMaxUninstallEntries; a missing key counts 0. -1 for anything else.
+int32_t ReadCount(const PreferenceFile& ini, const char* key) {
+  const std::string text = ini.ReadIniString(key);
+  if (text.empty()) return 0;
+  if (text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int32_t count = std::stoi(text);
+  return count <= kMaxUninstallEntries ? count : -1;
+}
+
+// Reads key prefix + 1 .. prefix + count of the selected group; every one of
+// them must be there (a count that promises more than the group holds is
+// damage).
 bool ReadNumberedKeys(PreferenceFile& ini, const char* group, const char* prefix, int32_t count,
                       std::vector<std::string>* values) {
-  if (count < 0 || count > kMaxUninstallEntries) return false;
-  ini.SelectIniGroup(group);
+  if (count < 0) return false;
+  if (count > 0 && !ini.SelectIniGroup(group)) return false;
   values->reserve(static_cast<size_t>(count));
-  for (int32_t i = 1; i <= count; ++i) values->push_back(ini.ReadIniString(prefix + std::to_string(i)));
+  const std::string missing(1, '\0');
+  for (int32_t i = 1; i <= count; ++i) {
+    std::string value = ini.ReadIniString(prefix + std::to_string(i), missing);
+    if (value == missing) return false;
+    values->push_back(std::move(value));
+  }
   return true;
 }
 
@@ -40,6 +59,8 @@ void ReadTexts(PreferenceFile& ini, UninstallTexts* texts) {
 
 }  // namespace
 
+bool UninstallDataBytesReadable(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos; }
+
 bool ReadUninstallData(PreferenceFile& ini, UninstallData* data) {
   ini.SelectIniGroup("Settings");
   data->progDir = ini.ReadIniString("ProgDir");
@@ -49,8 +70,8 @@ bool ReadUninstallData(PreferenceFile& ini, UninstallData* data) {
   data->startMenu = ini.ReadIniString("StartMenu");
   data->desktopIcon = ini.ReadIniString("DesktopIcon");
   data->loginAdmin = ini.ReadIniInteger("LoginAdmin", 0) == 1;
-  const int32_t fileCount = ini.ReadIniInteger("Files", 0);
-  const int32_t folderCount = ini.ReadIniInteger("Folders", 0);
+  const int32_t fileCount = ReadCount(ini, "Files");
+  const int32_t folderCount = ReadCount(ini, "Folders");
   if (data->progDir.empty()) return false;
   if (!ReadNumberedKeys(ini, "Files", "File", fileCount, &data->files)) return false;
   if (!ReadNumberedKeys(ini, "Folders", "Folder", folderCount, &data->folders)) return false;
@@ -65,7 +86,7 @@ bool ReadUninstallData(PreferenceFile& ini, UninstallData* data) {
   data->afterUninst = ini.ReadIniString("AfterUninst");
   data->afterParam = ini.ReadIniString("AfterParam");
   ini.SelectIniGroup("UserTask");
-  const int32_t recordCount = ini.ReadIniInteger("Number", 0);
+  const int32_t recordCount = ReadCount(ini, "Number");
   return ReadNumberedKeys(ini, "UserTask", "Task", recordCount, &data->taskRecords);
 }
 

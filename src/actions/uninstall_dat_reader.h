@@ -7,6 +7,7 @@
 // trusted: actions/uninstall_safety.h checks every path before it is used.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -60,8 +61,14 @@ struct UninstallData {
 // count is damage (a file this size would not be read in reasonable time).
 constexpr int32_t kMaxUninstallEntries = 1000000;
 
-// Reads the open file `ini` into `data`. False when a count is negative or
-// beyond kMaxUninstallEntries, or Settings.ProgDir is missing.
+// Reads the open file `ini` into `data`. False when a count is not a plain
+// decimal number up to kMaxUninstallEntries, a numbered key within a count is
+// missing, or Settings.ProgDir is missing.
 bool ReadUninstallData(PreferenceFile& ini, UninstallData* data);
+
+// False for bytes that no writer of uninstall.dat makes and the preference
+// file reader would silently cut short: a zero byte ends its reading, so the
+// rest of the file (its lists) would go unread and nothing be removed.
+bool UninstallDataBytesReadable(std::string_view bytes);
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include "platform/file.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
+#include "platform/removal.h"
 #include "platform/system_win.h"
 #include "platform/working_copy_win.h"
 
@@ -24,10 +25,22 @@ namespace {
 
 int Code(UninstallExitCode code) { return UninstallExitCodeValue(code); }
 
+// Larger than any uninstall.dat an installation writes (a million entries
+// are refused as damage anyway).
+constexpr size_t kMaxUninstallDataBytes = 256u << 20;
+
 // uninstall.dat of `installFolder`; false when it is missing or unreadable.
 bool LoadUninstallData(const std::string& installFolder, UninstallData* data) {
   const std::string path = installFolder + "uninstall.dat";
-  if (!FileExists(path)) return false;
+  // The file itself, inside the folder: not a link to a file elsewhere, and
+  // none of the bytes that would make the reader stop early.
+  std::string bytes;
+  const FinalPathRule inside = [&installFolder](const std::string& finalPath) {
+    return PathInside(finalPath, installFolder);
+  };
+  if (!ReadCheckedFile(path, inside, kMaxUninstallDataBytes, &bytes) || !UninstallDataBytesReadable(bytes)) {
+    return false;
+  }
   PreferenceFile ini;
   ini.OpenIniFile(path);
   return ini.IsOpen() && ReadUninstallData(ini, data);

@@ -618,13 +618,28 @@ TEST(UninstallPlan, DamagedCountsAndMissingProgDirAreUnreadable) {
   for (const char* text :
        {"[Settings]\r\nProgDir = C:\\App\\\r\nFiles = -1\r\n",
         "[Settings]\r\nProgDir = C:\\App\\\r\nFolders = 99999999\r\n",
-        "[Settings]\r\nProgDir = C:\\App\\\r\n[UserTask]\r\nNumber = -5\r\n", "[Settings]\r\nFiles = 0\r\n", ""}) {
+        "[Settings]\r\nProgDir = C:\\App\\\r\n[UserTask]\r\nNumber = -5\r\n", "[Settings]\r\nFiles = 0\r\n", "",
+        // a count that is no plain number, or that promises more than is there
+        "[Settings]\r\nProgDir = C:\\App\\\r\nFiles = 1x\r\n[Files]\r\nFile1 = a\r\n",
+        "[Settings]\r\nProgDir = C:\\App\\\r\nFiles = +1\r\n[Files]\r\nFile1 = a\r\n",
+        "[Settings]\r\nProgDir = C:\\App\\\r\nFiles = 2\r\n[Files]\r\nFile1 = a\r\n",
+        "[Settings]\r\nProgDir = C:\\App\\\r\nFolders = 1\r\n",
+        "[Settings]\r\nProgDir = C:\\App\\\r\n[UserTask]\r\nNumber = 2\r\nTask1 = 0|C:\\D\\a.lnk\r\n"}) {
     SCOPED_TRACE(text);
     PreferenceFile ini;
     ini.OpenIniFile(scratch.Write("uninstall.dat", text));
     UninstallData data;
     EXPECT_FALSE(ReadUninstallData(ini, &data));
   }
+}
+
+// A zero byte ends the preference file reader's text: the lists after it
+// would go unread and nothing be removed, so such a file is unreadable.
+TEST(UninstallPlan, AZeroByteMakesTheFileUnreadable) {
+  EXPECT_TRUE(UninstallDataBytesReadable("[Settings]\r\nProgDir = C:\\App\\\r\n"));
+  const char cut[] = "[Settings]\r\nProgDir = C:\\App\\\r\n\0[Files]\r\nFile1 = a.txt\r\n";
+  EXPECT_FALSE(UninstallDataBytesReadable(std::string(cut, sizeof cut - 1)));
+  EXPECT_TRUE(UninstallDataBytesReadable(""));
 }
 
 // What the installer writes, the uninstaller reads: the two halves of the
