@@ -19,7 +19,7 @@ class PlanBuilder {
 
   void Refuse(const std::string& what, const char* reason) { plan_->refused.push_back({what, reason}); }
   void RefuseRestricted(const std::string& what) {
-    Refuse(what, "not removed: others can change this installation's folder or uninstall.dat");
+    Refuse(what, "left alone: others can change this installation's folder or uninstall.dat");
   }
 
   void Add(UninstallStepKind kind, const std::string& path) {

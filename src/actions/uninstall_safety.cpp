@@ -52,7 +52,8 @@ bool ProgDirMatches(const std::string& progDir, const std::string& installFolder
 }
 
 std::string InstalledPath(const std::string& relativeName, const std::string& installFolder) {
-  if (!IsSafeEntryName(relativeName)) return std::string();
+  // The builder separates folders with "\" only; a "/" is no name of its.
+  if (relativeName.find('/') != std::string::npos || !IsSafeEntryName(relativeName)) return std::string();
   const std::string path = AddBackslash(installFolder) + relativeName;
   return IsPlainFullPath(path) ? path : std::string();
 }

@@ -61,8 +61,8 @@ std::string ProtectedFolderReason(const std::string& installFolder, const std::v
 bool ProgDirMatches(const std::string& progDir, const std::string& installFolder);
 
 // The full path of an installed file or folder named relative to the
-// installation folder; empty when the name is not safe (".." parts, a drive,
-// a leading "\", streams, device names ...).
+// installation folder; empty when the name is not safe (".." parts, "/", a
+// drive, a leading "\", streams, device names ...).
 std::string InstalledPath(const std::string& relativeName, const std::string& installFolder);
 
 // True for a plain full path inside the installation folder.

@@ -33,9 +33,15 @@ constexpr int32_t kAppData = 0x1a, kLocalAppData = 0x1c, kProfile = 0x28, kDocum
 constexpr int32_t kWindows = 0x24, kSystem = 0x25, kProgramFiles = 0x26, kProgramFilesX86 = 0x2a;
 constexpr int32_t kCommonFiles = 0x2b, kCommonFilesX86 = 0x2c, kCommonDocuments = 0x2e;
 
+// A system folder by the name the system gives it, which uninstall.dat
+// records, and by its final path, which an opened handle reports (the two
+// differ where the folder is a link, as a Wine prefix's Documents is).
 void AddFolder(std::vector<std::string>* folders, int32_t code) {
-  const std::string folder = FinalFolder(SpecialFolder(code));
-  if (!folder.empty()) folders->push_back(folder);
+  const std::string folder = SpecialFolder(code);
+  if (folder.empty()) return;
+  folders->push_back(AddBackslash(folder));
+  const std::string finalFolder = FinalFolder(folder);
+  if (!SamePath(finalFolder, folder)) folders->push_back(finalFolder);
 }
 
 // The program that an uninstall command starts: the quoted first part, or
@@ -229,7 +235,7 @@ UninstallFolders SystemUninstallFolders(const std::string& installFolder, const 
   UninstallFolders folders;
   folders.installFolder = FinalFolder(installFolder);
   folders.uninstallerFile = uninstallerFile;
-  folders.desktopFolder = FinalFolder(SpecialFolder(kDesktop));
+  folders.desktopFolder = SpecialFolder(kDesktop);
   for (int32_t code : {kDesktop, kPrograms, kStartup, kCommonDesktop, kCommonPrograms, kCommonStartup}) {
     AddFolder(&folders.linkFolders, code);
   }

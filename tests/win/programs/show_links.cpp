@@ -1,5 +1,6 @@
 // Test program: show_links.exe <link file or folder>...
 //            or show_links.exe --folder <code>...
+//            or show_links.exe --make <link file> <target>
 // Prints each link as the shell's link object reads it, one line a link:
 //   <link file> -> target=<path> args=<arguments> dir=<working folder> icon=<file>,<index> show=<n>
 // A folder argument prints every ".lnk" file directly inside it, sorted by
@@ -7,6 +8,8 @@
 // With --folder, prints the shell's special folder of each code (0 the
 // desktop, 2 the current user's Programs folder, ...) without a trailing "\",
 // one a line.
+// With --make, writes a link to the target (another program's link, for the
+// tests of what the uninstaller leaves alone).
 // Used by the demo and the end-to-end tests to show what an installation made.
 #include <windows.h>
 #include <objbase.h>
@@ -67,6 +70,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (FAILED(CoInitialize(nullptr))) return 2;
+  if (argc == 4 && std::string(argv[1]) == "--make") {
+    qv::ComPtr<IShellLinkA> link;
+    qv::ComPtr<IPersistFile> file;
+    wchar_t wide[MAX_PATH * 2] = {};
+    MultiByteToWideChar(CP_ACP, 0, argv[2], -1, wide, MAX_PATH * 2);
+    const bool made =
+        SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())) &&
+        SUCCEEDED(link->SetPath(argv[3])) && SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) &&
+        SUCCEEDED(file->Save(wide, TRUE));
+    file.Reset();
+    link.Reset();
+    CoUninitialize();
+    return made ? 0 : 3;
+  }
   for (int i = 1; i < argc; ++i) {
     std::string path = argv[i];
     const DWORD attributes = GetFileAttributesA(path.c_str());
