@@ -247,8 +247,8 @@ TEST(UninstallSafety, InstalledNamesFollowTheExtractionRule) {
   const std::string folder = "C:\\App\\";
   EXPECT_EQ(InstalledPath("docs\\manual.txt", folder), "C:\\App\\docs\\manual.txt");
   EXPECT_EQ(InstalledPath("docs\\", folder), "C:\\App\\docs\\");
-  for (const char* name :
-       {"..\\x", "docs\\..\\..\\x", "C:\\x", "\\x", "\\\\srv\\s\\x", "a:b", "nul", "con.txt", "a.", "", "docs\\\\x", "docs/x", "sub/../x"}) {
+  for (const char* name : {"..\\x", "docs\\..\\..\\x", "C:\\x", "\\x", "\\\\srv\\s\\x", "a:b", "nul", "con.txt", "a.",
+                           "", "docs\\\\x", "docs/x", "sub/../x"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(InstalledPath(name, folder), "");
   }
