@@ -22,8 +22,10 @@ enum class UninstallExitCode : int {
   // The user cancelled the window. Nothing was removed.
   kCancelled = 6,
   // uninstall.dat names things the uninstaller may not remove (outside the
-  // installation folder, "..", a junction, another ProgDir): those were left
-  // alone and everything else was removed.
+  // installation folder, "..", a link or junction, a link that leads
+  // elsewhere, another program's uninstall entry, another ProgDir), or the
+  // restricted mode left things alone: those were left alone and everything
+  // else was removed.
   kRefused = 8,
   // The uninstaller could not make its working copy in the protected setup
   // folder. Nothing was removed.
