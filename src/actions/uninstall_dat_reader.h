@@ -1,7 +1,7 @@
 #pragma once
 // Reading uninstall.dat for the uninstaller: the builder's file and folder
-// lists and what the installer added (docs/uninstall-dat.md and
-// actions/uninstall_data.h describe the layout). Counts are taken from the
+// lists and what the installer added (setup/uninstall_dat_keys.def holds the
+// layout). Counts are taken from the
 // file's Settings and UserTask groups, and keys beyond them (left by an older
 // installation in the same folder) are not read. Nothing read here is
 // trusted: actions/uninstall_safety.h checks every path before it is used.
@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/uninstall_dat_keys.h"
+
 namespace qv {
 
 class PreferenceFile;
@@ -17,26 +19,24 @@ class PreferenceFile;
 // The uninstaller's texts from group Language, in the installation's language.
 // A key the file lacks keeps the English default.
 struct UninstallTexts {
-  std::string titel = "uninstall Program";
-  std::string msg = "Program files And registry entries will be removed.";
-  std::string version = "Version";
-  std::string uninstInfo = "Remove the following Program from your computer:";
-  std::string delAll = "Delete all(!) files in the directory (including user files).";
-  std::string error = "Uninstalling Program Not possible.";
-  std::string mutex = "Close Program first!|Then press OK!";
-  std::string status = "Uninstalling completed.";
-  std::string logon = "Login as administrator";
-  std::string user = "Username:";
-  std::string password = "Password:";
-  std::string rqTitel = "Error - Login";
-  std::string rqMsg = "Login failed.";
-  std::string ok = "OK";
-  std::string cancel = "Cancel";
-  std::string ready = "Ready";
-  std::string login = "Login";
-  std::string restricted =
-      "Others can change this installation's folder: only the files inside it are removed; links, registry "
-      "entries and programs outside it stay.";
+  std::string titel = DefaultOf(UninstallDatKey::kTitel);
+  std::string msg = DefaultOf(UninstallDatKey::kMsg);
+  std::string version = DefaultOf(UninstallDatKey::kVersion);
+  std::string uninstInfo = DefaultOf(UninstallDatKey::kUninstInfo);
+  std::string delAll = DefaultOf(UninstallDatKey::kDelAll);
+  std::string error = DefaultOf(UninstallDatKey::kError);
+  std::string mutex = DefaultOf(UninstallDatKey::kMutex);
+  std::string status = DefaultOf(UninstallDatKey::kStatus);
+  std::string logon = DefaultOf(UninstallDatKey::kLogon);
+  std::string user = DefaultOf(UninstallDatKey::kUser);
+  std::string password = DefaultOf(UninstallDatKey::kPassword);
+  std::string rqTitel = DefaultOf(UninstallDatKey::kRqTitel);
+  std::string rqMsg = DefaultOf(UninstallDatKey::kRqMsg);
+  std::string ok = DefaultOf(UninstallDatKey::kOk);
+  std::string cancel = DefaultOf(UninstallDatKey::kCancel);
+  std::string ready = DefaultOf(UninstallDatKey::kReady);
+  std::string login = DefaultOf(UninstallDatKey::kLogin);
+  std::string restricted = DefaultOf(UninstallDatKey::kRestricted);
 };
 
 // The six start-menu links of group StartMenu, in the file's order.

@@ -1,14 +1,18 @@
 #include "actions/uninstall_data.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "actions/start_menu_entries.h"
 #include "platform/ini_file.h"
 #include "setup/apply_settings.h"
 #include "setup/run_record.h"
 #include "setup/text_table.h"
+#include "setup/uninstall_dat_keys.h"
 
 namespace qv {
 
-const char kUninstallDataFile[] = "uninstall.dat";
+const char* const kUninstallDataFile = kUninstallDatFileName;
 const char kUninstallKeyRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 void ApplyProgramLinkDefault(RunRecord& record) {
@@ -22,50 +26,55 @@ std::vector<IniGroupValues> UninstallDataGroups(const RunRecord& record, const T
       StartMenuLinkFilesOf(record.startMenuFolder, record.programLinkName, record.startMenuExe, texts);
   const UninstallerTexts& u = texts.uninstaller;
 
+  using Key = UninstallDatKey;
+  // One group of the table, its keys in the order given.
+  auto group = [](Key first, std::initializer_list<std::pair<Key, std::string>> values) {
+    IniGroupValues result{GroupOf(first), {}};
+    for (const auto& [key, value] : values) result.values.push_back({KeyOf(key), value});
+    return result;
+  };
   std::vector<IniGroupValues> groups = {
-      {"Settings",
-       {{"ProgDir", record.installFolder},
-        {"ProgExe", c.progExe},
-        {"GUID", c.guid},
-        {"ProgLink", record.programLinkName},
-        {"StartMenu", record.startMenuFolder},
-        {"DesktopIcon", record.desktopLinkPath},
-        {"LoginAdmin", record.administratorLogin != 0 ? "1" : "0"}}},
-      {"Language",
-       {{"Titel", u.windowTitle},
-        {"Msg", u.removalMessage},
-        {"Version", u.versionLabel},
-        {"UninstInfo", u.programPrompt},
-        {"DelAll", u.deleteAllOption},
-        {"Error", u.removalImpossible},
-        {"Mutex", texts.requester.runningWarningMessage + "|" + texts.requester.runningWarningHint},
-        {"Status", u.removalCompleted},
-        {"Logon", texts.loginAdmin.windowTitle},
-        {"User", texts.loginAdmin.userLabel},
-        {"Password", texts.loginAdmin.passwordLabel},
-        {"RQ_Titel", texts.requester.loginErrorTitle},
-        {"RQ_Msg", texts.requester.loginErrorMessage},
-        {"OK", u.okButton},
-        {"Cancel", u.cancelButton},
-        {"Ready", u.readyStatus},
-        {"Login", texts.buttons.login}}},
-      {"StartMenu",
-       {{"Program", links.program},
-        {"AddExe", links.addExe},
-        {"Help", links.help},
-        {"Homepage", links.homepage},
-        {"IUpdater", links.iUpdater},
-        {"Uninstall", links.uninstall}}},
-      {"StartProg",
-       {{"BeforeUninst", c.uninst1Prog},
-        {"BeforeParam", c.uninst1Param},
-        {"AfterUninst", c.uninst2Prog},
-        {"AfterParam", c.uninst2Param}}},
+      group(Key::kProgDir, {{Key::kProgDir, record.installFolder},
+                            {Key::kProgExe, c.progExe},
+                            {Key::kGuid, c.guid},
+                            {Key::kProgLink, record.programLinkName},
+                            {Key::kStartMenu, record.startMenuFolder},
+                            {Key::kDesktopIcon, record.desktopLinkPath},
+                            {Key::kLoginAdmin, record.administratorLogin != 0 ? "1" : "0"}}),
+      group(Key::kTitel,
+            {{Key::kTitel, u.windowTitle},
+             {Key::kMsg, u.removalMessage},
+             {Key::kVersion, u.versionLabel},
+             {Key::kUninstInfo, u.programPrompt},
+             {Key::kDelAll, u.deleteAllOption},
+             {Key::kError, u.removalImpossible},
+             {Key::kMutex, texts.requester.runningWarningMessage + "|" + texts.requester.runningWarningHint},
+             {Key::kStatus, u.removalCompleted},
+             {Key::kLogon, texts.loginAdmin.windowTitle},
+             {Key::kUser, texts.loginAdmin.userLabel},
+             {Key::kPassword, texts.loginAdmin.passwordLabel},
+             {Key::kRqTitel, texts.requester.loginErrorTitle},
+             {Key::kRqMsg, texts.requester.loginErrorMessage},
+             {Key::kOk, u.okButton},
+             {Key::kCancel, u.cancelButton},
+             {Key::kReady, u.readyStatus},
+             {Key::kLogin, texts.buttons.login}}),
+      group(Key::kLinkProgram, {{Key::kLinkProgram, links.program},
+                                {Key::kLinkAddExe, links.addExe},
+                                {Key::kLinkHelp, links.help},
+                                {Key::kLinkHomepage, links.homepage},
+                                {Key::kLinkIUpdater, links.iUpdater},
+                                {Key::kLinkUninstall, links.uninstall}}),
+      group(Key::kBeforeUninst, {{Key::kBeforeUninst, c.uninst1Prog},
+                                 {Key::kBeforeParam, c.uninst1Param},
+                                 {Key::kAfterUninst, c.uninst2Prog},
+                                 {Key::kAfterParam, c.uninst2Param}}),
   };
 
-  IniGroupValues tasks{"UserTask", {{"Number", std::to_string(record.uninstallRecords.size())}}};
+  IniGroupValues tasks{GroupOf(Key::kRecordCount),
+                       {{KeyOf(Key::kRecordCount), std::to_string(record.uninstallRecords.size())}}};
   for (size_t i = 0; i < record.uninstallRecords.size(); ++i) {
-    tasks.values.push_back({"Task" + std::to_string(i + 1), record.uninstallRecords[i]});
+    tasks.values.push_back({NumberedKey(Key::kTask, i + 1), record.uninstallRecords[i]});
   }
   groups.push_back(std::move(tasks));
   return groups;

@@ -8,14 +8,8 @@
 // WriteUninstallData extends that file in place: it replaces the keys it
 // writes, adds new keys at the end of their group and missing groups at the
 // end of the file, and leaves every other line alone. The groups, keys, their
-// order and the record forms below are the uninstaller's interface:
-//
-//   [Settings]   ProgDir, ProgExe, GUID, ProgLink, StartMenu, DesktopIcon, LoginAdmin
-//   [Language]   Titel, Msg, Version, UninstInfo, DelAll, Error, Mutex, Status, Logon,
-//                User, Password, RQ_Titel, RQ_Msg, OK, Cancel, Ready, Login
-//   [StartMenu]  Program, AddExe, Help, Homepage, IUpdater, Uninstall (full link paths)
-//   [StartProg]  BeforeUninst, BeforeParam, AfterUninst, AfterParam
-//   [UserTask]   Number, Task1 .. TaskN (the user tasks' uninstall records)
+// order and defaults are the uninstaller's interface, one table for all who
+// read or write the file: setup/uninstall_dat_keys.def.
 //
 // A Task key above Number from an earlier installation survives; the
 // uninstaller goes by Number.
@@ -28,7 +22,7 @@ class PreferenceFile;
 struct RunRecord;
 struct TextTable;
 
-extern const char kUninstallDataFile[];  // "uninstall.dat"
+extern const char* const kUninstallDataFile;  // "uninstall.dat"
 
 struct IniValue {
   std::string key;

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "../../res/resource_ids.h"
 #include "base/message_box.h"
 #include "base/path.h"
 #include "driver/companion_programs.h"
@@ -16,6 +15,7 @@
 #include "platform/guid_win.h"
 #include "platform/setup_folder_win.h"
 #include "platform/system_win.h"
+#include "resource_ids.h"
 #include "setup/command_line.h"
 #include "setup/language_list.h"
 #include "setup/setup_config.h"

@@ -1,5 +1,7 @@
 #include "setup/text_table.h"
 
+#include "setup/uninstall_dat_keys.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -127,18 +129,18 @@ const TextEntry kTexts[] = {
     QV_TEXT("Buttons", buttons, yes, "Yes", "Yes"),
     QV_TEXT("Buttons", buttons, no, "No", "No"),
 
-    QV_TEXT("Uninstaller", uninstaller, windowTitle, "Titel", "uninstall Program"),
-    QV_TEXT("Uninstaller", uninstaller, removalMessage, "Msg", "Program files And registry entries will be removed."),
-    QV_TEXT("Uninstaller", uninstaller, versionLabel, "Version", "Version"),
-    QV_TEXT("Uninstaller", uninstaller, programPrompt, "UninstInfo",
-            "Remove the following Program from your computer:"),
-    QV_TEXT("Uninstaller", uninstaller, deleteAllOption, "DelAll",
-            "Delete all(!) files in the directory (including user files)."),
-    QV_TEXT("Uninstaller", uninstaller, removalImpossible, "Error", "Uninstalling Program Not possible."),
-    QV_TEXT("Uninstaller", uninstaller, removalCompleted, "Status", "Uninstalling completed."),
-    QV_TEXT("Uninstaller", uninstaller, okButton, "OK", "OK"),
-    QV_TEXT("Uninstaller", uninstaller, cancelButton, "Cancel", "Cancel"),
-    QV_TEXT("Uninstaller", uninstaller, readyStatus, "Ready", "Ready"),
+    // The uninstaller's texts, with the defaults the uninstaller itself takes
+    // for a key that uninstall.dat lacks.
+    QV_TEXT("Uninstaller", uninstaller, windowTitle, "Titel", DefaultOf(UninstallDatKey::kTitel)),
+    QV_TEXT("Uninstaller", uninstaller, removalMessage, "Msg", DefaultOf(UninstallDatKey::kMsg)),
+    QV_TEXT("Uninstaller", uninstaller, versionLabel, "Version", DefaultOf(UninstallDatKey::kVersion)),
+    QV_TEXT("Uninstaller", uninstaller, programPrompt, "UninstInfo", DefaultOf(UninstallDatKey::kUninstInfo)),
+    QV_TEXT("Uninstaller", uninstaller, deleteAllOption, "DelAll", DefaultOf(UninstallDatKey::kDelAll)),
+    QV_TEXT("Uninstaller", uninstaller, removalImpossible, "Error", DefaultOf(UninstallDatKey::kError)),
+    QV_TEXT("Uninstaller", uninstaller, removalCompleted, "Status", DefaultOf(UninstallDatKey::kStatus)),
+    QV_TEXT("Uninstaller", uninstaller, okButton, "OK", DefaultOf(UninstallDatKey::kOk)),
+    QV_TEXT("Uninstaller", uninstaller, cancelButton, "Cancel", DefaultOf(UninstallDatKey::kCancel)),
+    QV_TEXT("Uninstaller", uninstaller, readyStatus, "Ready", DefaultOf(UninstallDatKey::kReady)),
 };
 
 #undef QV_TEXT

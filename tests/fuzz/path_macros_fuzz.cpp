@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../unit/fake_system_folders.h"
 #include "base/path.h"
+#include "fake_system_folders.h"
 #include "platform/folders.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "../unit/package_test_blocks.h"
 #include "driver/extraction_program_files.h"
 #include "package/block_format.h"
 #include "package/extraction.h"
 #include "package/package_writer.h"
+#include "package_test_blocks.h"
 #include "platform/admin_login.h"
 
 namespace qv {

@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "setup/setup_keys.h"
 #include "setup/text_table.h"
+#include "setup/uninstall_dat_keys.h"
 
 namespace qv::build {
 namespace {
@@ -81,6 +82,16 @@ std::string FolderCodes() {
   return out;
 }
 
+std::string UninstallDatKeys() {
+  std::string out = "| Group | Key | Default | Meaning |\n|---|---|---|---|\n";
+  for (size_t i = 0; i < kUninstallDatRowCount; ++i) {
+    const UninstallDatRow& row = kUninstallDatRows[i];
+    out += "| " + std::string(row.group) + " | " + row.key + " | " + Code(row.defaultText) + " | " + Cell(row.meaning) +
+           " |\n";
+  }
+  return out;
+}
+
 std::string LanguageKeys() {
   std::string out = "| Group | Key | Default |\n|---|---|---|\n";
   for (size_t i = 0; i < TextCount(); ++i) {
@@ -105,6 +116,8 @@ bool GeneratedReferenceBlock(const std::string& name, std::string* markdown) {
     *markdown = FolderCodes();
   else if (name == "language-keys")
     *markdown = LanguageKeys();
+  else if (name == "uninstall-dat")
+    *markdown = UninstallDatKeys();
   else
     return false;
   return true;
@@ -142,8 +155,16 @@ bool UpdateReferenceDocument(const std::string& document, std::string* updated, 
     pos = end;
   }
   updated->append(document, pos, std::string::npos);
+  // The setup authors' reference holds every block of its own; another
+  // document (the uninstall.dat layout) holds the blocks it names.
+  bool setupReference = false;
+  for (const char* block : kBlocks) setupReference = setupReference || seen[block] > 0;
+  if (seen.empty()) {
+    *error = "no generated block";
+    return false;
+  }
   for (const char* block : kBlocks) {
-    if (seen[block] == 0) {
+    if (setupReference && seen[block] == 0) {
       *error = "the generated block \"" + std::string(block) + "\" is missing";
       return false;
     }

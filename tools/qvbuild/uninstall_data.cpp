@@ -1,5 +1,7 @@
 #include "uninstall_data.h"
 
+#include "setup/uninstall_dat_keys.h"
+
 namespace qv::build {
 
 std::string InitialUninstallData(const std::vector<SourceItem>& programItems) {
@@ -7,16 +9,18 @@ std::string InitialUninstallData(const std::vector<SourceItem>& programItems) {
   for (const SourceItem& item : programItems) (item.folder ? folders : files).push_back(item.name);
   files.push_back(kUninstallDataName);
 
+  using Key = UninstallDatKey;
   std::string text;
   auto line = [&text](const std::string& s) { text += s + "\r\n"; };
-  line("[Settings]");
-  line("Builder = qvbuild");
-  line("Files = " + std::to_string(files.size()));
-  line("Folders = " + std::to_string(folders.size()));
-  line("[Files]");
-  for (size_t i = 0; i < files.size(); ++i) line("File" + std::to_string(i + 1) + " = " + files[i]);
-  line("[Folders]");
-  for (size_t i = 0; i < folders.size(); ++i) line("Folder" + std::to_string(i + 1) + " = " + folders[i]);
+  auto value = [&line](const std::string& key, const std::string& v) { line(key + " = " + v); };
+  line("[" + std::string(GroupOf(Key::kBuilder)) + "]");
+  value(KeyOf(Key::kBuilder), "qvbuild");
+  value(KeyOf(Key::kFileCount), std::to_string(files.size()));
+  value(KeyOf(Key::kFolderCount), std::to_string(folders.size()));
+  line("[" + std::string(GroupOf(Key::kFile)) + "]");
+  for (size_t i = 0; i < files.size(); ++i) value(NumberedKey(Key::kFile, i + 1), files[i]);
+  line("[" + std::string(GroupOf(Key::kFolder)) + "]");
+  for (size_t i = 0; i < folders.size(); ++i) value(NumberedKey(Key::kFolder, i + 1), folders[i]);
   return text;
 }
 

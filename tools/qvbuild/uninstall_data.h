@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "setup/uninstall_dat_keys.h"
 #include "source_tree.h"
 
 namespace qv::build {
 
-constexpr char kUninstallDataName[] = "uninstall.dat";
+constexpr const char* kUninstallDataName = kUninstallDatFileName;
 
 // Preference-file text (CR LF lines, Windows-1252) listing the installed
 // files (uninstall.dat itself last) and folders of `programItems`.
