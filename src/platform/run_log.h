@@ -28,10 +28,6 @@ struct LogTime {
 // Line breaks inside the text become " | ", so that one step stays one line.
 std::string FormatLogLine(const LogTime& time, const std::string& utf8Text);
 
-// Single-byte text of the Windows-1252 code page as UTF-8 (the portable twin
-// of the system's conversion from the ANSI code page).
-std::string Windows1252ToUtf8(const std::string& text);
-
 enum class LogOpen {
   kReplace,  // a new run: an older file of that name is replaced
   kAppend,   // a second process of the same run (the uninstaller's working copy)

@@ -1,5 +1,5 @@
 // The log on the host, for the portable code's tests: the same lines, the
-// text taken as Windows-1252.
+// text written as it is.
 #include <fcntl.h>
 #include <sys/time.h>
 #include <time.h>
@@ -65,7 +65,7 @@ std::string RunLogPath() { return TheLog().path; }
 void LogStep(const std::string& text) {
   OpenLog& log = TheLog();
   if (log.fd < 0) return;
-  const std::string line = FormatLogLine(Now(), Windows1252ToUtf8(text));
+  const std::string line = FormatLogLine(Now(), text);
   (void)!::write(log.fd, line.data(), line.size());
 }
 

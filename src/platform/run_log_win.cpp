@@ -24,11 +24,11 @@ OpenLog& TheLog() {
 std::string AnsiToUtf8(const std::string& text) {
   if (text.empty()) return text;
   const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (wide <= 0) return Windows1252ToUtf8(text);
+  if (wide <= 0) return text;
   std::wstring utf16(static_cast<size_t>(wide), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return Windows1252ToUtf8(text);
+  if (bytes <= 0) return text;
   std::string utf8(static_cast<size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], bytes, nullptr, nullptr);
   return utf8;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "driver/companion_programs.h"
 
@@ -22,10 +23,14 @@ TEST(ExitCodes, OfAnInstallation) {
       {"a copy failed", {false, 0, 1}, ExitCode::kFilesNotWritten},
       {"damaged package", {true, 0, 0}, ExitCode::kDamagedPackage},
       {"damaged package and files not written", {true, 4, 2}, ExitCode::kDamagedPackage},
+      {"a restart owed", {false, 0, 0, true}, ExitCode::kRestartNeeded},
+      {"a restart owed, files not written", {false, 1, 0, true}, ExitCode::kFilesNotWritten},
+      {"a restart owed, damaged package", {true, 0, 0, true}, ExitCode::kDamagedPackage},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExitCodeOfInstallation(c.outcome), c.code) << c.what;
-    EXPECT_EQ(InstallationComplete(c.outcome), c.code == ExitCode::kCompleted) << c.what;
+    EXPECT_EQ(InstallationComplete(c.outcome), c.code == ExitCode::kCompleted || c.code == ExitCode::kRestartNeeded)
+        << c.what;
   }
 }
 
@@ -67,13 +72,17 @@ TEST(ExitCodes, DistinctAndOnlyCompletionIsZero) {
   const ExitCode all[] = {ExitCode::kCompleted,          ExitCode::kDamagedPackage,
                           ExitCode::kFilesNotWritten,    ExitCode::kRunningInstanceCancelled,
                           ExitCode::kBeforeSetupVeto,    ExitCode::kWizardCancelled,
-                          ExitCode::kWizardUnavailable};
+                          ExitCode::kWizardUnavailable, ExitCode::kFolderRefused,
+                          ExitCode::kRestartNeeded};
   std::set<int> values;
+  std::set<std::string> meanings;
   for (ExitCode code : all) {
     const int value = ExitCodeValue(code);
     EXPECT_TRUE(values.insert(value).second) << value;
     EXPECT_NE(value, 1);
     EXPECT_EQ(value == 0, code == ExitCode::kCompleted);
+    // The log's last line says what each code means, each in its own words.
+    EXPECT_TRUE(meanings.insert(ExitCodeMeaning(code)).second) << value;
     EXPECT_LT(value, 256);  // fits the exit status that POSIX tools (Wine's shell, CI) see
   }
 }

@@ -25,21 +25,6 @@ TEST(RunLog, FormatsTheTimeAndKeepsOneStepOnOneLine) {
   for (const Case& c : cases) EXPECT_EQ(FormatLogLine(time, c.text), c.line) << c.text;
 }
 
-TEST(RunLog, ConvertsTheSingleByteCodePageToUtf8) {
-  struct Case {
-    std::string ansi;
-    std::string utf8;
-  } cases[] = {
-      {"plain", "plain"},
-      {"fran\xE7" "ais", "fran\xC3\xA7" "ais"},
-      {"\x80", "\xE2\x82\xAC"},         // the euro sign of the 0x80 block
-      {"\x81", "\xEF\xBF\xBD"},         // no character there
-      {"\xA9 Demo", "\xC2\xA9 Demo"},  // the copyright sign of the step list
-      {"\xFF", "\xC3\xBF"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Windows1252ToUtf8(c.ansi), c.utf8) << c.ansi;
-}
-
 std::string ReadAll(const std::string& path) {
   std::string text;
   EXPECT_TRUE(ReadWholeFile(path, text));
