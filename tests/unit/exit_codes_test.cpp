@@ -76,6 +76,7 @@ TEST(ExitCodes, DistinctAndOnlyCompletionIsZero) {
                           ExitCode::kRestartNeeded};
   std::set<int> values;
   std::set<std::string> meanings;
+  std::set<int> lowBytes;
   for (ExitCode code : all) {
     const int value = ExitCodeValue(code);
     EXPECT_TRUE(values.insert(value).second) << value;
@@ -83,7 +84,14 @@ TEST(ExitCodes, DistinctAndOnlyCompletionIsZero) {
     EXPECT_EQ(value == 0, code == ExitCode::kCompleted);
     // The log's last line says what each code means, each in its own words.
     EXPECT_TRUE(meanings.insert(ExitCodeMeaning(code)).second) << value;
-    EXPECT_LT(value, 256);  // fits the exit status that POSIX tools (Wine's shell, CI) see
+    // Fits the exit status that POSIX tools (Wine's shell, CI) see, and none
+    // collides with another there. The restart code is the exception: it is
+    // the value that Windows deployment tools know (3010), and its low byte
+    // (194) is still a code of its own.
+    if (code != ExitCode::kRestartNeeded) {
+      EXPECT_LT(value, 256);
+    }
+    EXPECT_TRUE(lowBytes.insert(value & 0xFF).second) << value;
   }
 }
 
