@@ -53,12 +53,16 @@ LogTime Now() {
 bool OpenRunLog(const std::string& path, LogOpen mode) {
   CloseRunLog();
   if (path.empty()) return false;
-  // Appending writes go to the end even when another process has written
-  // meanwhile.
-  const DWORD access = mode == LogOpen::kAppend ? FILE_APPEND_DATA : GENERIC_WRITE;
-  UniqueFileHandle file(CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    mode == LogOpen::kAppend ? OPEN_ALWAYS : CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  if (mode == LogOpen::kReplace) {
+    UniqueFileHandle emptied(
+        CreateFileA(path.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!emptied) return false;
+  }
+  // Every write goes to the end of the file, also after the lines that a
+  // second process of the run (the uninstaller's working copy) added meanwhile.
+  UniqueFileHandle file(
+      CreateFileA(path.c_str(), FILE_APPEND_DATA, kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   TheLog().file = std::move(file);
   TheLog().path = path;

@@ -18,6 +18,8 @@ I='C:\Program Files\QV Unattended\'
 D='C:\QV Unattended Dir\'
 inst=$(host_path "$I")
 on_exit "rm -rf '$inst' '$(host_path "$D")'"
+note_shell_folders
+on_exit "rm -rf '$(host_path "$PROGRAMS_MENU\\QV Unattended")'"
 on_exit "reg_import '[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$GUID]
 [-HKEY_CURRENT_USER\\Software\\Quorvel Demo]'"
 MUTEX=QvUnattendedRunning
@@ -28,7 +30,8 @@ ini_set "$ini" Info GUID "$GUID"
 ini_set "$ini" Settings DefaultDir '%ProgramFiles%QV Unattended'
 ini_set "$ini" StartMenue ProgLink 'QV Unattended'
 ini_set "$ini" Task Desktop 0
-ini_set "$ini" Task StartMenu 0
+ini_set "$ini" Task StartMenu 1
+ini_set "$ini" StartMenue DefaultDir 'QV Unattended'
 ini_set "$ini" Task MutexString "$MUTEX"
 build_installer "$dir" QvUnattended.exe
 # The same installer, damaged: cut short.
@@ -42,21 +45,24 @@ ini_set "$reboot/setup/setup.ini" Task Reboot 1
 build_installer "$reboot" QvReboot.exe
 
 LOG=$WORK/run.log
-# watched WHAT EXE ARGS...: runs EXE under the window watcher; sets CODE (the
-# exit code, or "timeout") and checks that no window came.
+# watched WHAT EXE ARGS...: runs EXE (a host path, or a Windows path on C:)
+# under the window watcher; sets CODE (the exit code, or "timeout") and checks
+# that no window came.
 watched() {
-  local what=$1 exe=$2
+  local what=$1 exe=$2 folder
   shift 2
   rm -f "$WORK/watch.txt"
-  (cd "$(dirname "$exe")" && wine64 "$TEST_PROGRAMS/window_watcher.exe" "$(win_path "$WORK/watch.txt")" 90000 \
-    "$(win_path "$exe")" "$@") || fail "$what: window_watcher.exe could not run the program"
+  if [[ $exe == [A-Za-z]:\\* ]]; then folder=$WORK; else folder=$(dirname "$exe"); exe=$(win_path "$exe"); fi
+  (cd "$folder" && wine64 "$TEST_PROGRAMS/window_watcher.exe" "$(win_path "$WORK/watch.txt")" "${WATCH_LIMIT:-90000}" \
+    "$exe" "$@") || fail "$what: window_watcher.exe could not run the program"
   [ -f "$WORK/watch.txt" ] || fail "$what: no report of the watcher"
   local windows
   windows=$(grep '^window ' "$WORK/watch.txt" || true)
   [ -z "$windows" ] || fail "$what: windows were shown:
 $windows"
   CODE=$(tail -n 1 "$WORK/watch.txt" | tr -d '\r')
-  [ "$CODE" != timeout ] || fail "$what: still running after 90 s (ended by the watcher)"
+  [ "$CODE" != timeout ] || fail "$what: still running at the time limit (ended by the watcher):
+$(cat "$WORK/watch.txt")"
   CODE=${CODE#exit }
 }
 
@@ -82,6 +88,15 @@ expect_log() {
 }
 
 logarg() { printf '/LOG=%s' "$(win_path "$LOG")"; }
+
+# --- The watcher itself: /Q on a damaged installer shows the damaged-installation
+# message and waits; the watcher must see that window, and end the tree.
+note "control: the watcher sees the box of /Q"
+rm -f "$WORK/watch.txt"
+(cd "$dir" && wine64 "$TEST_PROGRAMS/window_watcher.exe" "$(win_path "$WORK/watch.txt")" 8000 \
+  "$(win_path "$dir/QvDamaged.exe")" /Q) || fail "control: window_watcher.exe could not run the program"
+grep -q '^window .*#32770' "$WORK/watch.txt" || fail "control: the watcher did not see the message box: $(cat "$WORK/watch.txt")"
+expect_eq "$(tail -n 1 "$WORK/watch.txt")" timeout "control: the last line of the watcher's report"
 
 # --- Install.exe
 note "fresh installation"
@@ -177,9 +192,12 @@ expect_log uninstall-no-data 2
 
 # --- A package manager's view
 note "package manager: one new entry, and its quiet uninstall"
-wine64 "$inst/Uninstall.exe" /UNATTENDED >/dev/null 2>&1 || true
+watched uninstall "${I}Uninstall.exe" /UNATTENDED "$(logarg)"
+[ "$CODE" = 0 ] || { cat "$LOG" >&2; fail "the uninstaller before the detection test: exit code $CODE"; }
+expect_log uninstall 0 'working copy .* removes C:\\Program Files\\QV Unattended\\' 'working copy done: 0'
+expect_eq "$(reg_values "$UNINSTALL_KEY")" "<missing>" "the uninstall entry after the uninstaller"
 [ ! -e "$inst/readme.txt" ] || fail "the installation before the detection test was not removed"
-entries() { wine_text reg query "$UNINSTALL_ROOT" | grep -i '\\Uninstall\\' | sort; }
+entries() { wine_text reg query "$UNINSTALL_ROOT" | { grep -i '\\Uninstall\\' || true; } | sort; }
 entries >"$WORK/before.txt"
 watched detect "$dir/QvUnattended.exe" /UNATTENDED "$(logarg)"
 expect_eq "$CODE" 0 "detect: the exit code"
@@ -203,7 +221,7 @@ quiet=$(value QuietUninstallString)
 program=${quiet#\"}
 program=${program%%\"*}
 args=${quiet##*\" }
-watched quiet-uninstall "$(host_path "$program")" "$args" "$(logarg)"
+watched quiet-uninstall "$program" "$args" "$(logarg)"
 expect_eq "$CODE" 0 "the quiet uninstall: the exit code"
 expect_log quiet-uninstall 0 'command line: '
 [ ! -e "$inst/readme.txt" ] || fail "the quiet uninstall left readme.txt"

@@ -1,15 +1,15 @@
 // Test program: window_watcher.exe <report file> <time limit in ms> <command line...>
-// Starts the command line and watches the whole process tree it makes (the
-// program, and every process that a process of the tree starts) until the
-// last of them has ended, looking at the top-level windows every few
+// Starts the command line in a job object and watches the whole process tree
+// it makes (the program, and every process that a process of the tree
+// starts, which the job takes in) until the last of them has ended, looking at the top-level windows every few
 // milliseconds. The report file gets one line per visible top-level window of
 // the tree that it saw ("window <process id> <class> <title>"), then
 // "exit <code>" with the started program's exit code, or "timeout" when the
 // tree still ran at the time limit (it is then ended, so that nothing is left
-// waiting). Exit codes: 0 the report was written; 3 bad arguments or the
-// program could not be started.
+// waiting). The system's own programs that Wine starts on demand (its
+// desktop process) are no part of the tree. Exit codes: 0 the report was
+// written; 3 bad arguments or the program could not be started.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,42 +19,44 @@
 
 namespace {
 
-// The processes of the tree: `root` and, transitively, the children of every
-// process already in `tree`. Processes stay in it after they end, so that a
-// grandchild whose parent is gone is still found.
-void GrowTree(std::set<DWORD>& tree) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
-  std::vector<PROCESSENTRY32> entries;
-  PROCESSENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    entries.push_back(entry);
-  }
-  CloseHandle(snapshot);
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const PROCESSENTRY32& e : entries) {
-      if (tree.count(e.th32ParentProcessID) && !tree.count(e.th32ProcessID)) {
-        tree.insert(e.th32ProcessID);
-        grew = true;
-      }
-    }
-  }
+std::string ImageOf(DWORD id) {
+  char path[MAX_PATH] = {};
+  DWORD size = sizeof path;
+  HANDLE member = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (member == nullptr) return std::string();
+  if (!QueryFullProcessImageNameA(member, 0, path, &size)) size = 0;
+  CloseHandle(member);
+  return std::string(path, size);
 }
 
-// The processes of `tree` that still run.
-std::vector<DWORD> Running(const std::set<DWORD>& tree) {
-  std::vector<DWORD> running;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return running;
-  PROCESSENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (tree.count(entry.th32ProcessID)) running.push_back(entry.th32ProcessID);
+// True for the system's own programs (in the system folder): Wine starts its
+// desktop process (explorer.exe) and its like on demand for the first window
+// of a session, as a child of whichever process asked, and they live on.
+bool IsSystemProgram(DWORD id) {
+  char system[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryA(system, sizeof system);
+  const std::string image = ImageOf(id);
+  if (length == 0 || image.size() <= length) return false;
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, image.c_str(), static_cast<int>(length), system,
+                        static_cast<int>(length)) == CSTR_EQUAL &&
+         image[length] == '\\';
+}
+
+// The processes in the job now, but the system's own: the program and every
+// process that one of the job's processes started (a job takes in the
+// children of its members).
+std::set<DWORD> Members(HANDLE job) {
+  std::set<DWORD> members;
+  std::vector<char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + 256 * sizeof(ULONG_PTR));
+  auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, static_cast<DWORD>(buffer.size()), nullptr)) {
+    return members;
   }
-  CloseHandle(snapshot);
-  return running;
+  for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+    const DWORD id = static_cast<DWORD>(list->ProcessIdList[i]);
+    if (!IsSystemProgram(id)) members.insert(id);
+  }
+  return members;
 }
 
 struct Watch {
@@ -97,25 +99,37 @@ int main(int argc, char** argv) {
   if (argc < 4) return 3;
   const ULONGLONG end = GetTickCount64() + std::strtoul(argv[2], nullptr, 10);
   std::string command = CommandAfterArguments(GetCommandLineA(), 2);
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return 3;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  // Suspended until it is in the job, so that no child it starts escapes.
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                      &process)) {
     return 3;
   }
+  if (!AssignProcessToJobObject(job, process.hProcess)) {
+    TerminateProcess(process.hProcess, 1);
+    return 3;
+  }
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
-  std::set<DWORD> tree = {process.dwProcessId};
+  std::set<DWORD> tree;
   Watch watch;
   watch.tree = &tree;
   bool timedOut = false;
   for (;;) {
-    GrowTree(tree);
+    tree = Members(job);
+    tree.insert(process.dwProcessId);
     EnumWindows(&Visit, reinterpret_cast<LPARAM>(&watch));
     const bool rootRuns = WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
-    if (!rootRuns && Running(tree).empty()) break;
+    if (!rootRuns && Members(job).empty()) break;
     if (GetTickCount64() > end) {
       timedOut = true;
-      for (const DWORD id : Running(tree)) {
+      // Say what still ran, then end it.
+      for (const DWORD id : Members(job)) {
+        watch.lines.push_back("running " + std::to_string(id) + " " + ImageOf(id));
         HANDLE member = OpenProcess(PROCESS_TERMINATE, FALSE, id);
         if (member != nullptr) {
           TerminateProcess(member, 1);
@@ -129,6 +143,7 @@ int main(int argc, char** argv) {
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
+  CloseHandle(job);
   FILE* report = std::fopen(argv[1], "wb");
   if (report == nullptr) return 3;
   for (const std::string& line : watch.lines) std::fprintf(report, "%s\n", line.c_str());
