@@ -207,6 +207,14 @@ expect_eq "$(printf '%s\n' "$new" | grep -c .)" 1 "new uninstall entries"
 [[ ${new,,} == *"${GUID,,}" ]] || fail "the new entry is not $GUID: $new"
 values=$(reg_values "$UNINSTALL_KEY")
 value() { printf '%s\n' "$values" | sed -n "s/^$1=//p"; }
+# The builder's manifest for this installer names the same version and entry.
+mkdir -p "$WORK/manifest"
+qvbuild manifest --winget --installer "$dir/QvUnattended.exe" --setup "$dir/setup" --out "$WORK/manifest" \
+  --url https://example.org/QvUnattended.exe --quiet || fail "qvbuild manifest"
+manifest=$(ls "$WORK"/manifest/*.installer.yaml)
+expect_eq "$(value DisplayVersion)" "$(sed -n "s/^PackageVersion: '\(.*\)'$/\1/p" "$manifest")" \
+  "DisplayVersion against the manifest's PackageVersion"
+expect_eq "$GUID" "$(sed -n "s/^ProductCode: '\(.*\)'$/\1/p" "$manifest")" "the entry's key name against the manifest's ProductCode"
 expect_eq "$(value DisplayVersion)" "$(ini_value "$ini" Info Version)" "DisplayVersion"
 expect_eq "$(value Publisher)" "$(ini_value "$ini" Info Author)" "Publisher"
 expect_eq "$(value InstallLocation)" "$I" "InstallLocation"
