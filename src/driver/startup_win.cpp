@@ -69,10 +69,14 @@ void ReadStartupConfiguration(Installer& installer) {
 // The language file named by Settings.Language: the only one, the one for the
 // user's language, or the one the user picks in the chooser window.
 std::string ChooseLanguageFile(Installer& installer) {
-  // An unattended run takes the language that fits the user's without asking.
+  // An unattended run takes the language that fits the user's without
+  // asking, else the first of the list.
   if (!installer.ui || installer.record.unattended != 0) {
     const LanguageChoice choice = ChooseLanguageWithoutAsking(installer.record.config.language, GetUserDefaultLangID());
-    return choice.decision == LanguageDecision::Chosen ? choice.fileName : std::string();
+    if (choice.decision == LanguageDecision::Chosen) return choice.fileName;
+    if (installer.record.unattended == 0) return std::string();
+    const std::vector<LanguageEntry> entries = ParseLanguageList(installer.record.config.language);
+    return entries.empty() ? std::string() : entries.front().fileName;
   }
   return ChooseLanguage(*installer.ui, installer.record.config.language, GetUserDefaultLangID());
 }
