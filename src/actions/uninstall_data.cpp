@@ -107,10 +107,10 @@ std::string UninstallKeyPath(const std::string& guid, const std::string& entryNa
 }
 
 std::vector<IniValue> UninstallEntryValues(const UninstallEntry& entry) {
-  std::vector<IniValue> values = {{"DisplayName", entry.displayName},   {"DisplayIcon", entry.displayIcon},
-                                  {"Publisher", entry.publisher},       {"URLInfoAbout", entry.aboutAddress},
-                                  {"HelpLink", entry.aboutAddress},     {"Contact", entry.contact},
-                                  {"UninstallString", entry.uninstallCommand}};
+  std::vector<IniValue> values = {
+      {"DisplayName", entry.displayName},         {"DisplayIcon", entry.displayIcon}, {"Publisher", entry.publisher},
+      {"URLInfoAbout", entry.aboutAddress},       {"HelpLink", entry.aboutAddress},   {"Contact", entry.contact},
+      {"UninstallString", entry.uninstallCommand}};
   if (!entry.displayVersion.empty()) values.push_back({"DisplayVersion", entry.displayVersion});
   if (!entry.installLocation.empty()) values.push_back({"InstallLocation", entry.installLocation});
   if (!entry.quietUninstallCommand.empty()) values.push_back({"QuietUninstallString", entry.quietUninstallCommand});

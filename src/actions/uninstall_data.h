@@ -67,11 +67,11 @@ struct UninstallEntry {
   std::string aboutAddress;
   std::string contact;
   std::string displayIcon;
-  std::string uninstallCommand;  // the quoted uninstaller
-  std::string displayVersion;    // Info.Version
-  std::string installLocation;   // the installation folder
+  std::string uninstallCommand;       // the quoted uninstaller
+  std::string displayVersion;         // Info.Version
+  std::string installLocation;        // the installation folder
   std::string quietUninstallCommand;  // the quoted uninstaller with its unattended switch
-  uint32_t estimatedSizeKb = 0;  // the program files, in KB (rounded up)
+  uint32_t estimatedSizeKb = 0;       // the program files, in KB (rounded up)
 };
 extern const char kUninstallKeyRoot[];  // "Software\Microsoft\Windows\CurrentVersion\Uninstall\"
 // The uninstaller's switch that removes without a window (QuietUninstallString).

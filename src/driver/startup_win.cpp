@@ -100,8 +100,8 @@ std::optional<ExitCode> CheckRunningInstanceAndRunBeforeSetup(Installer& install
       // unless /IGNORERUNNING says to go on over the running program.
       const bool goOn = record.ignoreRunning != 0 && (flags & 0xF) == kMessageOkCancel;
       const int answer = goOn ? kAnswerOk : UnattendedAnswer(flags);
-      LogStep("question \"" + title + "\": \"" + text + "\"; unattended answer: " +
-              (answer == kAnswerOk ? "OK" : "Cancel") + (goOn ? " (/IGNORERUNNING)" : ""));
+      LogStep("question \"" + title + "\": \"" + text +
+              "\"; unattended answer: " + (answer == kAnswerOk ? "OK" : "Cancel") + (goOn ? " (/IGNORERUNNING)" : ""));
       return answer;
     }
     const int answer = MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);

@@ -24,10 +24,10 @@
 namespace qv {
 
 struct UninstallCommandLine {
-  bool silent = false;       // "/Q", or implied by the unattended switch
-  bool unattended = false;   // "/UNATTENDED", "/VERYSILENT", "/SUPPRESSMSGBOXES"
+  bool silent = false;        // "/Q", or implied by the unattended switch
+  bool unattended = false;    // "/UNATTENDED", "/VERYSILENT", "/SUPPRESSMSGBOXES"
   bool logRequested = false;  // "/LOG" with or without a path
-  std::string logPath;       // the path of "/LOG=path"
+  std::string logPath;        // the path of "/LOG=path"
   bool workingCopy = false;  // "/QVWORK" was given, with all of its arguments
   std::string installFolder;
   uint64_t parentProcess = 0;

@@ -56,8 +56,9 @@ int Package::ClosePackage() {
 
 void Package::NoteDamage(const ExtractionHooks& hooks, uint32_t* counter) {
   if (counter) ++*counter;
-  LogStep(current_ < directory_.entries.size() ? "not written, damaged or refused entry: " + directory_.entries[current_].name
-                                               : std::string("package missing, cut short or damaged: ") + path_);
+  LogStep(current_ < directory_.entries.size()
+              ? "not written, damaged or refused entry: " + directory_.entries[current_].name
+              : std::string("package missing, cut short or damaged: ") + path_);
   if (damageReported_) return;
   damageReported_ = true;
   if (hooks.damage) hooks.damage->ReportDamagedInstallation();

@@ -9,8 +9,8 @@
 
 #include "platform/dll_loading_win.h"
 #include "platform/process.h"
-#include "platform/run_log.h"
 #include "platform/process_rules.h"
+#include "platform/run_log.h"
 #include "platform/unique_handle_win.h"
 
 namespace qv {

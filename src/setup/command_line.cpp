@@ -35,10 +35,14 @@ struct WordSwitchName {
 // The spellings that administrators type from habit stand beside the
 // installer's own; each is a whole word.
 constexpr WordSwitchName kWordSwitches[] = {
-    {"/UNATTENDED", WordSwitch::kUnattended, false},  {"/VERYSILENT", WordSwitch::kUnattended, false},
-    {"/SUPPRESSMSGBOXES", WordSwitch::kUnattended, false}, {"/LOG", WordSwitch::kLog, true},
-    {"/DIR", WordSwitch::kInstallDir, true},           {"/D", WordSwitch::kInstallDir, true},
-    {"/NORESTART", WordSwitch::kNoRestart, false},     {"/IGNORERUNNING", WordSwitch::kIgnoreRunning, false},
+    {"/UNATTENDED", WordSwitch::kUnattended, false},
+    {"/VERYSILENT", WordSwitch::kUnattended, false},
+    {"/SUPPRESSMSGBOXES", WordSwitch::kUnattended, false},
+    {"/LOG", WordSwitch::kLog, true},
+    {"/DIR", WordSwitch::kInstallDir, true},
+    {"/D", WordSwitch::kInstallDir, true},
+    {"/NORESTART", WordSwitch::kNoRestart, false},
+    {"/IGNORERUNNING", WordSwitch::kIgnoreRunning, false},
 };
 
 }  // namespace
@@ -130,7 +134,8 @@ void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
         (AsciiUpper(argument[1]) != 'Q' && AsciiUpper(argument[1]) != 'P' && AsciiUpper(argument[1]) != 'S' &&
          AsciiUpper(argument[1]) != 'R' && argument[1] != '?')) {
       // Not a switch: ignored, and noted for the log.
-      if (record.ignoredArguments.size() < 1024) record.ignoredArguments += (record.ignoredArguments.empty() ? "" : " ") + argument;
+      if (record.ignoredArguments.size() < 1024)
+        record.ignoredArguments += (record.ignoredArguments.empty() ? "" : " ") + argument;
       continue;
     }
     switch (AsciiUpper(argument[1])) {

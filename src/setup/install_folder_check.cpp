@@ -47,7 +47,8 @@ std::string InstallFolderProblem(const std::string& folder, const SystemFolders&
   if (folder.empty()) return "no installation folder";
   std::vector<std::string> parts;
   size_t rootParts = 0;
-  if (!SplitFullPath(folder, &parts, &rootParts)) return "not a full path (a drive and a folder, or \\\\server\\share\\folder)";
+  if (!SplitFullPath(folder, &parts, &rootParts))
+    return "not a full path (a drive and a folder, or \\\\server\\share\\folder)";
   for (const std::string& part : parts) {
     if (part == "." || part == "..") return "a folder named \"" + part + "\"";
     const std::string problem = EntryNamePartProblem(part);
@@ -60,7 +61,8 @@ std::string InstallFolderProblem(const std::string& folder, const SystemFolders&
   constexpr int32_t kFolderCodes[] = {0, 2, 5, 7, 20, 23, 26, 43, -2, -4, -6};
   for (const int32_t code : kFolderCodes) {
     const std::string system_folder = SpecialFolder(code, system);
-    if (!system_folder.empty() && SamePath(folder, system_folder)) return "a folder of the system (" + system_folder + ")";
+    if (!system_folder.empty() && SamePath(folder, system_folder))
+      return "a folder of the system (" + system_folder + ")";
   }
   const std::string windows = SpecialFolder(-3, system);
   if (!windows.empty() && (SamePath(folder, windows) || PathInside(folder, windows))) {
@@ -69,7 +71,8 @@ std::string InstallFolderProblem(const std::string& folder, const SystemFolders&
   // The user's profile: the folder above the application data folder's
   // "Roaming" or the desktop.
   const std::string desktop = SpecialFolder(0, system);
-  if (!desktop.empty() && SamePath(AddBackslash(folder), AddBackslash(FolderPart(desktop.substr(0, desktop.size() - 1))))) {
+  if (!desktop.empty() &&
+      SamePath(AddBackslash(folder), AddBackslash(FolderPart(desktop.substr(0, desktop.size() - 1))))) {
     return "the user's profile folder";
   }
   const std::string current = SpecialFolder(-1, system);

@@ -69,9 +69,9 @@ TEST(ExitCodes, OfTheStartupChecksThatEndTheRun) {
 // A deployment tool tells the outcomes apart by number alone: each has its
 // own, only completion is 0, and 1 (a generic failure elsewhere) is unused.
 TEST(ExitCodes, DistinctAndOnlyCompletionIsZero) {
-  const ExitCode all[] = {ExitCode::kCompleted,          ExitCode::kDamagedPackage,
-                          ExitCode::kFilesNotWritten,    ExitCode::kRunningInstanceCancelled,
-                          ExitCode::kBeforeSetupVeto,    ExitCode::kWizardCancelled,
+  const ExitCode all[] = {ExitCode::kCompleted,         ExitCode::kDamagedPackage,
+                          ExitCode::kFilesNotWritten,   ExitCode::kRunningInstanceCancelled,
+                          ExitCode::kBeforeSetupVeto,   ExitCode::kWizardCancelled,
                           ExitCode::kWizardUnavailable, ExitCode::kFolderRefused,
                           ExitCode::kRestartNeeded};
   std::set<int> values;

@@ -605,12 +605,9 @@ TEST_F(SilentInstallTest, RestartIsOwedAskedOnlyWhenSomebodyMayAnswer) {
     uint8_t reboot, unattended, noRestart;
     bool asked, owed;
   } cases[] = {
-      {"no Task.Reboot", 0, 0, 0, false, false},
-      {"no Task.Reboot, unattended", 0, 1, 0, false, false},
-      {"/Q with Task.Reboot", 1, 0, 0, true, true},
-      {"unattended", 1, 1, 0, false, true},
-      {"/Q /NORESTART", 1, 0, 1, false, true},
-      {"unattended /NORESTART", 1, 1, 1, false, true},
+      {"no Task.Reboot", 0, 0, 0, false, false},    {"no Task.Reboot, unattended", 0, 1, 0, false, false},
+      {"/Q with Task.Reboot", 1, 0, 0, true, true}, {"unattended", 1, 1, 0, false, true},
+      {"/Q /NORESTART", 1, 0, 1, false, true},      {"unattended /NORESTART", 1, 1, 1, false, true},
   };
   for (const Case& c : cases) {
     settings.rebootFlag = c.reboot;

@@ -20,15 +20,15 @@ TEST(UninstallCommandLine, SwitchesAndTheWorkingCopysArguments) {
       {"\"C:\\Program Files\\App\\Uninstall.exe\" /Q", true, false, false, "", false, "", 0, 0},
       {"Uninstall.exe /q", true, false, false, "", false, "", 0, 0},
       {"\"C:\\My App\\Uninstall.exe\"", false, false, false, "", false, "", 0, 0},  // blanks inside the program's name
-      {"Uninstall.exe /D", false, false, false, "", false, "", 0, 0},                // no such switch (any more)
+      {"Uninstall.exe /D", false, false, false, "", false, "", 0, 0},               // no such switch (any more)
       {"Uninstall.exe /UNATTENDED", true, true, false, "", false, "", 0, 0},
       {"Uninstall.exe /verysilent /SuppressMsgBoxes /NORESTART", true, true, false, "", false, "", 0, 0},
       {"Uninstall.exe /LOG", false, false, true, "", false, "", 0, 0},
       {"Uninstall.exe \"/LOG=C:\\My Logs\\u.log\" /Q", true, false, true, "C:\\My Logs\\u.log", false, "", 0, 0},
       {"Uninstall.exe /log:u.log", false, false, true, "u.log", false, "", 0, 0},
       {"Uninstall.exe /LOGS=u.log", false, false, false, "", false, "", 0, 0},
-      {"U.exe /Q /QVWORK \"C:\\Program Files\\App\\\" 124 88", true, false, false, "", true,
-       "C:\\Program Files\\App\\", 124, 88},
+      {"U.exe /Q /QVWORK \"C:\\Program Files\\App\\\" 124 88", true, false, false, "", true, "C:\\Program Files\\App\\",
+       124, 88},
       {"U.exe /QVWORK C:\\App\\ 1 2", false, false, false, "", true, "C:\\App\\", 1, 2},
       {"U.exe /QVWORK C:\\App\\ 1", false, false, false, "", false, "", 0, 0},    // an argument short
       {"U.exe /QVWORK C:\\App\\ x 2", false, false, false, "", false, "", 0, 0},  // not a number

@@ -293,9 +293,9 @@ TEST(UninstallEntry, PublisherIconAndVersionRules) {
   }
   // The uninstaller removes every value the installer may write.
   const std::vector<std::string> names = UninstallEntryValueNames();
-  for (const char* name : {"DisplayName", "DisplayIcon", "Publisher", "URLInfoAbout", "HelpLink", "Contact",
-                           "UninstallString", "DisplayVersion", "InstallLocation", "QuietUninstallString",
-                           "EstimatedSize", "NoModify", "NoRepair"}) {
+  for (const char* name :
+       {"DisplayName", "DisplayIcon", "Publisher", "URLInfoAbout", "HelpLink", "Contact", "UninstallString",
+        "DisplayVersion", "InstallLocation", "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
   EXPECT_EQ(names.size(), 13u);

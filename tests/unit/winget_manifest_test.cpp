@@ -32,9 +32,9 @@ TEST(Sha256, KnownDigests) {
 
 // Every exit code of the installer but 0 has its response, and nothing else.
 TEST(WingetManifest, EveryExitCodeOfTheInstallerHasAResponse) {
-  const ExitCode all[] = {ExitCode::kDamagedPackage,   ExitCode::kFilesNotWritten, ExitCode::kRunningInstanceCancelled,
-                          ExitCode::kBeforeSetupVeto,  ExitCode::kWizardCancelled, ExitCode::kWizardUnavailable,
-                          ExitCode::kFolderRefused,    ExitCode::kRestartNeeded};
+  const ExitCode all[] = {ExitCode::kDamagedPackage,  ExitCode::kFilesNotWritten, ExitCode::kRunningInstanceCancelled,
+                          ExitCode::kBeforeSetupVeto, ExitCode::kWizardCancelled, ExitCode::kWizardUnavailable,
+                          ExitCode::kFolderRefused,   ExitCode::kRestartNeeded};
   std::set<int> expected;
   for (const ExitCode code : all) expected.insert(ExitCodeValue(code));
   std::set<int> listed;
@@ -69,9 +69,10 @@ TEST(WingetManifest, FilesNamesAndTheValuesThatTheInstallerWrites) {
   EXPECT_EQ(manifest.files[1].first, "AnnsTools.MyApp.locale.en-US.yaml");
   EXPECT_EQ(manifest.files[2].first, "AnnsTools.MyApp.installer.yaml");
   const std::string installer = FileText(manifest, 2);
-  for (const char* line : {"PackageVersion: '2.1'\n", "ProductCode: '{G}'\n", "  - DisplayName: 'My App  2.1'\n",
-                           "    Publisher: 'Ann''s Tools'\n", "  - Architecture: x86\n",
-                           "  InstallLocation: '\"/DIR=<INSTALLPATH>\"'\n", "    ReturnResponse: rebootRequiredToFinish\n"}) {
+  for (const char* line :
+       {"PackageVersion: '2.1'\n", "ProductCode: '{G}'\n", "  - DisplayName: 'My App  2.1'\n",
+        "    Publisher: 'Ann''s Tools'\n", "  - Architecture: x86\n", "  InstallLocation: '\"/DIR=<INSTALLPATH>\"'\n",
+        "    ReturnResponse: rebootRequiredToFinish\n"}) {
     EXPECT_NE(installer.find(line), std::string::npos) << line << installer;
   }
   EXPECT_NE(FileText(manifest, 1).find("Publisher: 'Ann''s Tools'\n"), std::string::npos);

@@ -39,11 +39,16 @@ class RegisterUninstallTest : public ::testing::Test {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallRoot) + "{QV-TEST-GUID}").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallRoot) + "QV Test Entry").c_str());
   }
-  UninstallEntry entry{"QV Test Entry",          "My App  1.2",
-                       "",                       "http://example.org",
-                       "",                       "C:\\Apps\\MyApp.exe",
-                       "\"C:\\Apps\\uninstall.exe\"", "1.2",
-                       "C:\\Apps\\",             "\"C:\\Apps\\uninstall.exe\" /UNATTENDED",
+  UninstallEntry entry{"QV Test Entry",
+                       "My App  1.2",
+                       "",
+                       "http://example.org",
+                       "",
+                       "C:\\Apps\\MyApp.exe",
+                       "\"C:\\Apps\\uninstall.exe\"",
+                       "1.2",
+                       "C:\\Apps\\",
+                       "\"C:\\Apps\\uninstall.exe\" /UNATTENDED",
                        2049};
 };
 
@@ -51,11 +56,15 @@ TEST_F(RegisterUninstallTest, StringValuesWithTheirTerminatingZeroAndNumbers) {
   ASSERT_TRUE(RegisterUninstall("{QV-TEST-GUID}", entry));
   const std::string key = std::string(kUninstallRoot) + "{QV-TEST-GUID}";
   const std::pair<const char*, std::string> expected[] = {
-      {"DisplayName", "My App  1.2"},     {"DisplayIcon", "C:\\Apps\\MyApp.exe"},
-      {"Publisher", ""},                  {"URLInfoAbout", "http://example.org"},
-      {"HelpLink", "http://example.org"}, {"Contact", ""},
+      {"DisplayName", "My App  1.2"},
+      {"DisplayIcon", "C:\\Apps\\MyApp.exe"},
+      {"Publisher", ""},
+      {"URLInfoAbout", "http://example.org"},
+      {"HelpLink", "http://example.org"},
+      {"Contact", ""},
       {"UninstallString", "\"C:\\Apps\\uninstall.exe\""},
-      {"DisplayVersion", "1.2"},          {"InstallLocation", "C:\\Apps\\"},
+      {"DisplayVersion", "1.2"},
+      {"InstallLocation", "C:\\Apps\\"},
       {"QuietUninstallString", "\"C:\\Apps\\uninstall.exe\" /UNATTENDED"}};
   for (const auto& [name, text] : expected) {
     const StoredValue value = ReadStoredValue(key, name);

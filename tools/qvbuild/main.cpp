@@ -295,10 +295,11 @@ int Manifest(const std::vector<std::string>& args) {
                        "Writes a package manager's manifest for a built installer into the folder --out: with\n"
                        "--winget the three files of a winget manifest (version, locale, installer), schema 1.10.0.",
                        {}};
-  syntax.options.push_back({"--winget", nullptr, "a winget manifest (the only kind so far)", [&winget](const std::string&) {
-                              winget = true;
-                              return std::string();
-                            }});
+  syntax.options.push_back(
+      {"--winget", nullptr, "a winget manifest (the only kind so far)", [&winget](const std::string&) {
+         winget = true;
+         return std::string();
+       }});
   syntax.options.push_back(PathRow("--installer", "FILE", "the installer that qvbuild build made", &request.installer));
   syntax.options.push_back(PathRow("--setup", "DIR", "the setup folder it was built from", &request.setupDir));
   syntax.options.push_back(PathRow("--out", "DIR", "the folder for the three files (it must exist)", &request.out));
@@ -307,11 +308,11 @@ int Manifest(const std::vector<std::string>& args) {
                               request.url = v;
                               return std::string();
                             }});
-  syntax.options.push_back({"--identifier", "ID", "the package identifier (default: Publisher.Title)",
-                            [&request](const std::string& v) {
-                              request.identifier = v;
-                              return std::string();
-                            }});
+  syntax.options.push_back(
+      {"--identifier", "ID", "the package identifier (default: Publisher.Title)", [&request](const std::string& v) {
+         request.identifier = v;
+         return std::string();
+       }});
   syntax.options.push_back({"--license", "TEXT", "the licence named in the manifest (default: Proprietary)",
                             [&request](const std::string& v) {
                               request.license = v;

@@ -40,7 +40,8 @@ std::string UninstallEntryName(const SetupConfig& config) {
 }
 
 std::string Header(const char* kind) {
-  return std::string("# Made by qvbuild manifest --winget.\n# yaml-language-server: $schema=https://aka.ms/winget-manifest.") +
+  return std::string(
+             "# Made by qvbuild manifest --winget.\n# yaml-language-server: $schema=https://aka.ms/winget-manifest.") +
          kind + "." + kManifestVersion + ".schema.json\n\n";
 }
 
@@ -54,13 +55,13 @@ const std::vector<WingetReturnCode>& InstallerReturnCodes() {
   // Keep in step with the installer's exit codes (driver/exit_codes.h); a
   // unit test compares the two.
   static const std::vector<WingetReturnCode> codes = {
-      {2, "contactSupport"},            // the package is damaged: a new download is needed
-      {3, "fileInUse"},                 // some files could not be written
+      {2, "contactSupport"},             // the package is damaged: a new download is needed
+      {3, "fileInUse"},                  // some files could not be written
       {4, "packageInUseByApplication"},  // the program is running
-      {5, "blockedByPolicy"},           // the before-setup program refused the installation
-      {6, "cancelledByUser"},           // the wizard was cancelled
-      {7, "contactSupport"},            // the wizard window could not be made
-      {10, "invalidParameter"},         // the installation folder was refused
+      {5, "blockedByPolicy"},            // the before-setup program refused the installation
+      {6, "cancelledByUser"},            // the wizard was cancelled
+      {7, "contactSupport"},             // the wizard window could not be made
+      {10, "invalidParameter"},          // the installation folder was refused
       {3010, "rebootRequiredToFinish"},  // installed; Windows must restart
   };
   return codes;
@@ -117,7 +118,8 @@ WingetManifest MakeWingetManifest(const WingetManifestInput& input) {
   installer += "  Log: '\"/LOG=<LOGPATH>\"'\n  InstallLocation: '\"/DIR=<INSTALLPATH>\"'\n";
   installer += "ExpectedReturnCodes:\n";
   for (const WingetReturnCode& code : InstallerReturnCodes()) {
-    installer += "  - InstallerReturnCode: " + std::to_string(code.code) + "\n    ReturnResponse: " + code.response + "\n";
+    installer +=
+        "  - InstallerReturnCode: " + std::to_string(code.code) + "\n    ReturnResponse: " + code.response + "\n";
   }
   installer += "UpgradeBehavior: install\n";
   const std::string entry = UninstallEntryName(c);
