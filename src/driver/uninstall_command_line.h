@@ -28,7 +28,7 @@ struct UninstallCommandLine {
   bool unattended = false;    // "/UNATTENDED", "/VERYSILENT", "/SUPPRESSMSGBOXES"
   bool logRequested = false;  // "/LOG" with or without a path
   std::string logPath;        // the path of "/LOG=path"
-  bool workingCopy = false;  // "/QVWORK" was given, with all of its arguments
+  bool workingCopy = false;   // "/QVWORK" was given, with all of its arguments
   std::string installFolder;
   uint64_t parentProcess = 0;
   uint64_t resultPipe = 0;

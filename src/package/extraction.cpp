@@ -1,7 +1,5 @@
 #include "package/extraction.h"
 
-#include "platform/run_log.h"
-
 #include <algorithm>
 #include <new>
 
@@ -12,6 +10,7 @@
 #include "package/extraction_target.h"
 #include "package/lzma_block_format.h"
 #include "platform/admin_login.h"
+#include "platform/run_log.h"
 
 namespace qv {
 namespace {
