@@ -176,7 +176,13 @@ void RunEndSequence(const RunRecord& record, bool cancelled, InstallSteps& steps
   RunAfterSetupStep(record, cancelled, steps);
   steps.RemoveSetupFolder(record.setupFolder);
   if (record.rebootFlag != 0) {
-    steps.PromptReboot();
+    // /NORESTART forbids the question too; the program is not started
+    // either, as the restart it would come before is still owed.
+    if (record.noRestart != 0) {
+      LogStep("restart needed (Task.Reboot): not asked (/NORESTART)");
+    } else {
+      steps.PromptReboot();
+    }
     return;
   }
   // Only a program that this run installed is started: before the Install

@@ -430,6 +430,7 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     const char* installFolder;
     bool programThere;
     const char* last;
+    uint8_t noRestart = 0;
   } cases[] = {
       {0, 0, "C:\\Apps\\", true, "RemoveSetupFolder S\\"},
       {0, 1, "C:\\Apps\\", true, "StartProgram C:\\Apps\\Demo.exe in C:\\Apps\\"},
@@ -438,9 +439,12 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
       {1, 0, "", false, "PromptReboot"},
       // Before an installation there is no program of this run to start.
       {0, 1, "", true, "RemoveSetupFolder S\\"},
+      // /NORESTART: no question, and no program start before the restart either.
+      {1, 1, "C:\\Apps\\", true, "RemoveSetupFolder S\\", 1},
   };
   for (const Case& c : cases) {
     RunRecord record;
+    record.noRestart = c.noRestart;
     record.setupFolder = "S\\";
     record.config.progExe = "Demo.exe";
     record.rebootFlag = c.reboot;
