@@ -430,15 +430,15 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     const char* installFolder;
     bool programThere;
     const char* last;
-    uint8_t noRestart = 0;
+    uint8_t noRestart;
   } cases[] = {
-      {0, 0, "C:\\Apps\\", true, "RemoveSetupFolder S\\"},
-      {0, 1, "C:\\Apps\\", true, "StartProgram C:\\Apps\\Demo.exe in C:\\Apps\\"},
-      {0, 1, "C:\\Apps\\", false, "RemoveSetupFolder S\\"},
-      {1, 1, "C:\\Apps\\", true, "PromptReboot"},
-      {1, 0, "", false, "PromptReboot"},
+      {0, 0, "C:\\Apps\\", true, "RemoveSetupFolder S\\", 0},
+      {0, 1, "C:\\Apps\\", true, "StartProgram C:\\Apps\\Demo.exe in C:\\Apps\\", 0},
+      {0, 1, "C:\\Apps\\", false, "RemoveSetupFolder S\\", 0},
+      {1, 1, "C:\\Apps\\", true, "PromptReboot", 0},
+      {1, 0, "", false, "PromptReboot", 0},
       // Before an installation there is no program of this run to start.
-      {0, 1, "", true, "RemoveSetupFolder S\\"},
+      {0, 1, "", true, "RemoveSetupFolder S\\", 0},
       // /NORESTART: no question, and no program start before the restart either.
       {1, 1, "C:\\Apps\\", true, "RemoveSetupFolder S\\", 1},
   };
