@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::RunRecord again = record;
   qv::ParseCommandLine(line, again);
   Check(again.silent == record.silent && again.runMode == record.runMode &&
-        again.presetInstallDir == record.presetInstallDir &&
-        again.presetStartMenuName == record.presetStartMenuName && again.unattended == record.unattended &&
-        again.logPath == record.logPath && again.noRestart == record.noRestart);
+        again.presetInstallDir == record.presetInstallDir && again.presetStartMenuName == record.presetStartMenuName &&
+        again.unattended == record.unattended && again.logPath == record.logPath &&
+        again.noRestart == record.noRestart);
   return 0;
 }
