@@ -1,15 +1,40 @@
 #include "platform/run_log.h"
 
-#include <cstdio>
-
 namespace qv {
 
+namespace {
+
+// `value` in `digits` decimal digits with leading zeros (the higher digits
+// dropped). By hand: the library's formatted printing would bring its whole
+// printf, tens of KB, into the installer for one time stamp.
+void AppendDigits(std::string& out, unsigned value, int digits) {
+  char text[8];
+  for (int i = digits - 1; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(text, static_cast<size_t>(digits));
+}
+
+}  // namespace
+
 std::string FormatLogLine(const LogTime& time, const std::string& utf8Text) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u  ", time.year % 10000u, time.month % 100u,
-                time.day % 100u, time.hour % 100u, time.minute % 100u, time.second % 100u, time.millisecond % 1000u);
-  std::string line = stamp;
-  line.reserve(line.size() + utf8Text.size() + 2);
+  std::string line;
+  line.reserve(26 + utf8Text.size() + 2);
+  AppendDigits(line, time.year, 4);
+  line += '-';
+  AppendDigits(line, time.month, 2);
+  line += '-';
+  AppendDigits(line, time.day, 2);
+  line += ' ';
+  AppendDigits(line, time.hour, 2);
+  line += ':';
+  AppendDigits(line, time.minute, 2);
+  line += ':';
+  AppendDigits(line, time.second, 2);
+  line += '.';
+  AppendDigits(line, time.millisecond, 3);
+  line += "  ";
   for (size_t i = 0; i < utf8Text.size(); ++i) {
     const char c = utf8Text[i];
     if (c == '\r' || c == '\n') {
