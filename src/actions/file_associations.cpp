@@ -29,14 +29,17 @@ std::vector<RegistryStringWrite> AssociationWrites(AssociationLayout layout, con
   const std::string command = OpenCommand(program);
   std::vector<RegistryStringWrite> writes;
   if (layout == AssociationLayout::Application) {
-    // The open command lives under the application's own key; the class
-    // carries only the type name and the icon, and the per-user choice
-    // under FileExts names the application.
+    // The open command lives under the application's own key, and the
+    // per-user choice under FileExts names the application. The class gets
+    // the command and an icon of its own as well (the program's first icon
+    // when the task names none): where the system does not consult the
+    // per-user choice, a document of the type still opens with the program.
     const std::string className = extension + "_auto_file";
     writes.push_back({kClassesRoot, "Applications\\" + application + "\\shell\\open\\command", "", command});
     writes.push_back({kClassesRoot, "." + extension, "", className});
     writes.push_back({kClassesRoot, className, "", typeName});
-    if (!icon.empty()) writes.push_back({kClassesRoot, className + "\\DefaultIcon", "", icon});
+    writes.push_back({kClassesRoot, className + "\\DefaultIcon", "", icon.empty() ? program + ",0" : icon});
+    writes.push_back({kClassesRoot, className + "\\shell\\open\\command", "", command});
     writes.push_back({kCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\." + extension,
                       "Application", application});
   } else {

@@ -35,7 +35,10 @@ std::string ProgramFileName(const std::string& program);
 // "\"<program>\" \"%1\"": the open command of the association.
 std::string OpenCommand(const std::string& program);
 // The writes of one association in the order they are made. `icon` is
-// "<file>,<index>" or empty (then no DefaultIcon key is written).
+// "<file>,<index>" or empty. In the Application layout the class
+// "<ext>_auto_file" gets the open command and a DefaultIcon (`icon`, or
+// "<program>,0" when it is empty); in the MachineClass layout the class is
+// the program's and gets a DefaultIcon only when `icon` is given.
 std::vector<RegistryStringWrite> AssociationWrites(AssociationLayout layout, const std::string& extension,
                                                    const std::string& description, const std::string& program,
                                                    const std::string& icon);

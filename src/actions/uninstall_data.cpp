@@ -14,6 +14,7 @@ namespace qv {
 
 const char* const kUninstallDataFile = kUninstallDatFileName;
 const char kUninstallKeyRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kUninstallUnattendedSwitch[] = "/UNATTENDED";
 
 void ApplyProgramLinkDefault(RunRecord& record) {
   if (!record.programLinkName.empty()) return;
@@ -97,9 +98,16 @@ UninstallEntry SilentUninstallEntry(const RunRecord& record) {
   UninstallEntry entry;
   entry.entryName = record.programLinkName;
   entry.displayName = c.titel + "  " + c.version;
+  entry.publisher = c.publisher.empty() ? c.author : c.publisher;
   entry.aboutAddress = c.web;
-  entry.displayIcon = record.installFolder + c.progExe;
-  entry.uninstallCommand = record.installFolder + "uninstall.exe";
+  const std::string uninstaller = record.installFolder + "uninstall.exe";
+  entry.displayIcon = IsExeProgram(c.progExe) ? record.installFolder + c.progExe : uninstaller;
+  entry.uninstallCommand = "\"" + uninstaller + "\"";
+  entry.quietUninstallCommand = entry.uninstallCommand + " " + kUninstallUnattendedSwitch;
+  entry.displayVersion = c.version;
+  entry.installLocation = record.installFolder;
+  const uint64_t kb = (record.programFilesBytes + 1023) / 1024;
+  entry.estimatedSizeKb = kb > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kb);
   return entry;
 }
 
@@ -108,10 +116,27 @@ std::string UninstallKeyPath(const std::string& guid, const std::string& entryNa
 }
 
 std::vector<IniValue> UninstallEntryValues(const UninstallEntry& entry) {
-  return {{"DisplayName", entry.displayName},         {"DisplayIcon", entry.displayIcon},
-          {"Publisher", entry.publisher},             {"URLInfoAbout", entry.aboutAddress},
-          {"HelpLink", entry.aboutAddress},           {"Contact", entry.contact},
-          {"UninstallString", entry.uninstallCommand}};
+  std::vector<IniValue> values = {
+      {"DisplayName", entry.displayName},         {"DisplayIcon", entry.displayIcon}, {"Publisher", entry.publisher},
+      {"URLInfoAbout", entry.aboutAddress},       {"HelpLink", entry.aboutAddress},   {"Contact", entry.contact},
+      {"UninstallString", entry.uninstallCommand}};
+  if (!entry.displayVersion.empty()) values.push_back({"DisplayVersion", entry.displayVersion});
+  if (!entry.installLocation.empty()) values.push_back({"InstallLocation", entry.installLocation});
+  if (!entry.quietUninstallCommand.empty()) values.push_back({"QuietUninstallString", entry.quietUninstallCommand});
+  return values;
+}
+
+std::vector<UninstallNumber> UninstallEntryNumbers(const UninstallEntry& entry) {
+  return {{"EstimatedSize", entry.estimatedSizeKb}, {"NoModify", 1}, {"NoRepair", 1}};
+}
+
+std::vector<std::string> UninstallEntryValueNames() {
+  UninstallEntry full;
+  full.displayVersion = full.installLocation = full.quietUninstallCommand = "x";
+  std::vector<std::string> names;
+  for (const IniValue& value : UninstallEntryValues(full)) names.push_back(value.key);
+  for (const UninstallNumber& number : UninstallEntryNumbers(full)) names.push_back(number.name);
+  return names;
 }
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 //
 // A Task key above Number from an earlier installation survives; the
 // uninstaller goes by Number.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ std::vector<IniGroupValues> UninstallDataGroups(const RunRecord& record, const T
 // UninstallDataGroups and closes it. No message, no result.
 void WriteUninstallData(PreferenceFile& ini, RunRecord& record, const TextTable& texts);
 
-// The uninstall registry entry under HKEY_LOCAL_MACHINE.
+// The uninstall registry entry under HKEY_LOCAL_MACHINE: what the system's
+// list of installed programs shows, and what package managers and
+// administrators read to find an installation and remove it unattended.
 struct UninstallEntry {
   std::string entryName;  // used when Info.GUID is empty
   std::string displayName;
@@ -58,19 +61,43 @@ struct UninstallEntry {
   std::string aboutAddress;
   std::string contact;
   std::string displayIcon;
-  std::string uninstallCommand;
+  std::string uninstallCommand;       // the quoted uninstaller
+  std::string displayVersion;         // Info.Version
+  std::string installLocation;        // the installation folder
+  std::string quietUninstallCommand;  // the quoted uninstaller with its unattended switch
+  uint32_t estimatedSizeKb = 0;       // the program files, in KB (rounded up)
 };
 extern const char kUninstallKeyRoot[];  // "Software\Microsoft\Windows\CurrentVersion\Uninstall\"
+// The uninstaller's switch that removes without a window (QuietUninstallString).
+extern const char kUninstallUnattendedSwitch[];  // "/UNATTENDED"
 
 // The entry the silent installation registers: named after StartMenue.ProgLink,
 // displayed as Info.Titel, two spaces, Info.Version, with Info.Web as its
-// address, the program as icon and installation folder + "uninstall.exe".
+// address; the publisher is Info.Publisher, else Info.Author; the icon is the
+// program when it is an ".exe", else the uninstaller; the uninstall commands
+// are installation folder + "uninstall.exe" in double quotes (without, a
+// folder with blanks would be read as a program "C:\Program"), the quiet one
+// followed by " /UNATTENDED"; the size is record.programFilesBytes in KB.
 UninstallEntry SilentUninstallEntry(const RunRecord& record);
 // The key path: kUninstallKeyRoot + (guid when not empty, else entryName).
 std::string UninstallKeyPath(const std::string& guid, const std::string& entryName);
-// The seven REG_SZ values in writing order: DisplayName, DisplayIcon,
-// Publisher, URLInfoAbout, HelpLink (the same address), Contact, UninstallString.
+// The REG_SZ values in writing order: DisplayName, DisplayIcon, Publisher,
+// URLInfoAbout, HelpLink (the same address), Contact, UninstallString, then
+// DisplayVersion, InstallLocation and QuietUninstallString when they are not
+// empty.
 std::vector<IniValue> UninstallEntryValues(const UninstallEntry& entry);
+// A REG_DWORD value of the entry.
+struct UninstallNumber {
+  const char* name;
+  uint32_t value;
+};
+// EstimatedSize (KB), NoModify 1 and NoRepair 1: the list of installed
+// programs offers neither a change nor a repair, which the uninstaller cannot
+// do.
+std::vector<UninstallNumber> UninstallEntryNumbers(const UninstallEntry& entry);
+// Every value name that RegisterUninstall may write, for the uninstaller that
+// removes the entry.
+std::vector<std::string> UninstallEntryValueNames();
 
 // Windows builds only (uninstall_data_win.cpp). Creates or opens the key and
 // sets the seven values, each with its terminating zero. True when the key

@@ -22,4 +22,20 @@ constexpr int kAnswerCancel = 2;
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 
+// The answer an unattended run gives a box in place of a person: the one that
+// changes nothing. Cancel where the box has it, else No, else OK (a box with
+// only OK tells and asks nothing).
+constexpr int UnattendedAnswer(unsigned flags) {
+  switch (flags & 0xF) {
+    case 0x1:  // OK, Cancel
+    case 0x3:  // Yes, No, Cancel
+    case 0x5:  // Retry, Cancel
+    case 0x6:  // Cancel, Try again, Continue
+      return kAnswerCancel;
+    case 0x2: return 3;  // Abort, Retry, Ignore: Abort
+    case 0x4: return kAnswerNo;
+    default: return kAnswerOk;
+  }
+}
+
 }  // namespace qv

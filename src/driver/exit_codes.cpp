@@ -13,9 +13,26 @@ InstallOutcome ProgramFilesOutcome(const Package& package) {
 }
 
 ExitCode ExitCodeOfInstallation(const InstallOutcome& outcome) {
+  if (outcome.folderRefused) return ExitCode::kFolderRefused;
   if (outcome.packageDamaged) return ExitCode::kDamagedPackage;
   if (FilesNotWritten(outcome)) return ExitCode::kFilesNotWritten;
+  if (outcome.restartNeeded) return ExitCode::kRestartNeeded;
   return ExitCode::kCompleted;
+}
+
+const char* ExitCodeMeaning(ExitCode code) {
+  switch (code) {
+    case ExitCode::kCompleted: return "installed";
+    case ExitCode::kDamagedPackage: return "the package is missing, cut short or damaged";
+    case ExitCode::kFilesNotWritten: return "installed, but some files could not be written";
+    case ExitCode::kRunningInstanceCancelled: return "the program is running; nothing was installed";
+    case ExitCode::kBeforeSetupVeto: return "the before-setup program refused the installation";
+    case ExitCode::kWizardCancelled: return "the wizard was cancelled";
+    case ExitCode::kWizardUnavailable: return "the wizard window could not be made";
+    case ExitCode::kFolderRefused: return "the installation folder was refused; nothing was installed";
+    case ExitCode::kRestartNeeded: return "installed; Windows must restart to finish";
+  }
+  return "unknown";
 }
 
 ExitCode ExitCodeOfWizard(bool installed, bool cancelled, const InstallOutcome& outcome) {

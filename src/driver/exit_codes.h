@@ -32,6 +32,16 @@ enum class ExitCode : int {
   kWizardCancelled = 6,
   // The wizard window could not be made: nothing was installed.
   kWizardUnavailable = 7,
+  // An unattended run refused its installation folder (the one on the command
+  // line, or the default): not a full path, a character or a length that
+  // Windows refuses, a system folder or the current folder. Nothing was
+  // installed.
+  kFolderRefused = 10,
+  // The installation completed, and Windows must restart to finish it
+  // (Task.Reboot): the restart question was declined, or not asked in an
+  // unattended run or with /NORESTART. The value is the one deployment tools
+  // know as "success, restart required".
+  kRestartNeeded = 3010,
 };
 
 constexpr int ExitCodeValue(ExitCode code) { return static_cast<int>(code); }
@@ -42,6 +52,8 @@ struct InstallOutcome {
   bool packageDamaged = false;        // the program-files package was missing or damaged
   uint32_t programFilesNotWritten = 0;  // program files that could not be created or written
   uint32_t copiesFailed = 0;          // copied files (user tasks) that could not be written
+  bool restartNeeded = false;         // Task.Reboot: Windows must restart to finish
+  bool folderRefused = false;         // an unattended run refused its folder; nothing installed
 };
 
 // True when some file that should be on the machine is not: the copy error is
@@ -50,7 +62,7 @@ inline bool FilesNotWritten(const InstallOutcome& outcome) {
   return outcome.programFilesNotWritten > 0 || outcome.copiesFailed > 0;
 }
 inline bool InstallationComplete(const InstallOutcome& outcome) {
-  return !outcome.packageDamaged && !FilesNotWritten(outcome);
+  return !outcome.folderRefused && !outcome.packageDamaged && !FilesNotWritten(outcome);
 }
 
 // What the last extraction of the program files into `package` achieved
@@ -59,12 +71,16 @@ inline bool InstallationComplete(const InstallOutcome& outcome) {
 InstallOutcome ProgramFilesOutcome(const Package& package);
 
 // The exit code of an installation that ran. A damaged package outweighs
-// files that could not be written: it says more about what went wrong.
+// files that could not be written: it says more about what went wrong; a
+// restart is owed only to an installation that is otherwise complete.
 ExitCode ExitCodeOfInstallation(const InstallOutcome& outcome);
 // The exit code of a wizard whose window was shown: cancelled or closed
 // before the Install command ran (`installed` false, or the cancelled flag
 // set), else what the installation achieved.
 ExitCode ExitCodeOfWizard(bool installed, bool cancelled, const InstallOutcome& outcome);
+// What `code` means, in a few words, for the last line of the log.
+const char* ExitCodeMeaning(ExitCode code);
+
 // The exit code of a start-up check that ended the run (never Continue).
 ExitCode ExitCodeOfStartupCheck(StartupCheckResult result);
 

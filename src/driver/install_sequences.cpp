@@ -7,6 +7,7 @@
 #include "driver/companion_programs.h"
 #include "driver/install_steps.h"
 #include "package/extraction.h"
+#include "platform/run_log.h"
 #include "setup/apply_settings.h"
 #include "setup/run_record.h"
 #include "setup/setup_config.h"
@@ -175,7 +176,13 @@ void RunEndSequence(const RunRecord& record, bool cancelled, InstallSteps& steps
   RunAfterSetupStep(record, cancelled, steps);
   steps.RemoveSetupFolder(record.setupFolder);
   if (record.rebootFlag != 0) {
-    steps.PromptReboot();
+    // /NORESTART forbids the question too; the program is not started
+    // either, as the restart it would come before is still owed.
+    if (record.noRestart != 0) {
+      LogStep("restart needed (Task.Reboot): not asked (/NORESTART)");
+    } else {
+      steps.PromptReboot();
+    }
     return;
   }
   // Only a program that this run installed is started: before the Install
@@ -195,6 +202,18 @@ InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps) {
   steps.ApplySettings();
 
   record.installFolder = AddBackslash(record.defaultInstallDir);
+  LogStep("installation folder " + record.installFolder);
+  if (record.unattended != 0) {
+    // Nobody would see an installation land somewhere unexpected.
+    const std::string problem = steps.InstallFolderProblem(record.installFolder);
+    if (!problem.empty()) {
+      LogStep("installation folder refused: " + problem);
+      if (!record.setupFolder.empty()) steps.RemoveSetupFolder(record.setupFolder);
+      InstallOutcome refused;
+      refused.folderRefused = true;
+      return refused;
+    }
+  }
   steps.SetInstallDirVariable(record.installFolder);
 
   // Nobody is there to see the program start after a silent installation.
@@ -225,8 +244,17 @@ InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps) {
   RunAfterSetupStep(record, false, steps);
 
   if (!record.setupFolder.empty()) steps.RemoveSetupFolder(record.setupFolder);
-  if (record.rebootFlag != 0) steps.PromptReboot();
-  return steps.Outcome();
+  InstallOutcome outcome = steps.Outcome();
+  if (record.rebootFlag != 0) {
+    outcome.restartNeeded = true;
+    if (record.unattended != 0 || record.noRestart != 0) {
+      LogStep("restart needed (Task.Reboot): not asked, not restarted");
+    } else {
+      LogStep("restart needed (Task.Reboot): asking whether to restart Windows");
+      steps.PromptReboot();
+    }
+  }
+  return outcome;
 }
 
 }  // namespace qv

@@ -72,6 +72,11 @@ void RunEndSequence(const RunRecord& record, bool cancelled, InstallSteps& steps
 // start-program flag, and sets the start-menu folder only when Task.StartMenu
 // is set (it stays empty otherwise, and uninstall.dat lists the six link names
 // without a folder). Returns what was achieved.
+//
+// An unattended run first checks the installation folder (InstallFolderProblem)
+// and ends without installing anything when it is refused. Task.Reboot asks
+// whether to restart, except in an unattended run or with /NORESTART; either
+// way the outcome says that a restart is owed.
 InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps);
 
 // Takes window events until none is queued, so that the windows repaint.

@@ -25,6 +25,9 @@ class InstallSteps {
   virtual std::string ProgramsFolder() = 0;
   // Sets the process variable "InstallDir" for the programs started later.
   virtual void SetInstallDirVariable(const std::string& installFolder) = 0;
+  // Why an unattended run may not install into `folder` (install_folder_check.h);
+  // empty when it may.
+  virtual std::string InstallFolderProblem(const std::string& folder) = 0;
   // Into record.installFolder, with the progress display that the steps were
   // made with (none for the silent installation).
   virtual void ExtractProgramFiles() = 0;

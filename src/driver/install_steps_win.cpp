@@ -17,8 +17,10 @@
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "platform/run_log.h"
 #include "platform/setup_folder_win.h"
 #include "setup/apply_settings.h"
+#include "setup/install_folder_check.h"
 #include "ui/window_services_win.h"
 #include "ui/wizard_window.h"
 
@@ -57,13 +59,19 @@ WindowsInstallSteps::WindowsInstallSteps(Installer& installer, InstallDisplay di
       display_(display),
       // The run's one login session, so that a login made at start-up serves
       // here too and the end of the run ends its impersonation.
-      login_(ui_, installer.texts, installer.session),
+      windowsLogin_(ui_, installer.texts, installer.session),
+      login_(installer.record.unattended != 0 ? static_cast<LoginFallback&>(declinedLogin_)
+                                              : static_cast<LoginFallback&>(windowsLogin_)),
       copyDialog_(ui_, installer.texts, login_),
-      copies_(copyDialog_, display == InstallDisplay::kWizard ? CopyFailureTally::CopyErrors::kGatherForEnd
-                                                              : CopyFailureTally::CopyErrors::kShowEach),
+      unattendedReplace_(login_),
+      copies_(installer.record.unattended != 0 ? static_cast<CopyFileUi&>(unattendedReplace_)
+                                               : static_cast<CopyFileUi&>(copyDialog_),
+              display == InstallDisplay::kWizard ? CopyFailureTally::CopyErrors::kGatherForEnd
+                                                 : CopyFailureTally::CopyErrors::kShowEach),
       damage_(ui_),
       pump_(ui_) {
   copyDialog_.ReportCopiesTo(copies_);
+  unattendedReplace_.ReportCopiesTo(copies_);
 }
 
 void WindowsInstallSteps::ApplySettings() { qv::ApplySettings(installer_.record, WindowsSystemFolders()); }
@@ -72,6 +80,10 @@ std::string WindowsInstallSteps::ProgramsFolder() { return SpecialFolder(kProgra
 
 void WindowsInstallSteps::SetInstallDirVariable(const std::string& installFolder) {
   (void)SetEnvironmentVariableA("InstallDir", installFolder.c_str());
+}
+
+std::string WindowsInstallSteps::InstallFolderProblem(const std::string& folder) {
+  return qv::InstallFolderProblem(folder, WindowsSystemFolders());
 }
 
 void WindowsInstallSteps::ExtractProgramFiles() {
@@ -84,6 +96,7 @@ void WindowsInstallSteps::ExtractProgramFiles() {
                                   ExtractionHooks{&login_, &damage_, nullptr, nullptr}, false, nullptr);
   }
   extraction_ = ProgramFilesOutcome(installer_.package);
+  installer_.record.programFilesBytes = installer_.package.totalSize();
 }
 
 void WindowsInstallSteps::CopyUpdaterLanguage() { qv::CopyUpdaterLanguage(installer_.record); }
@@ -130,7 +143,10 @@ void WindowsInstallSteps::RunAfterSetupProgram(const std::string& program, const
 
 void WindowsInstallSteps::RemoveSetupFolder(const std::string& folder) { qv::RemoveSetupFolder(folder); }
 
-void WindowsInstallSteps::PromptReboot() { (void)PromptSystemRestart(); }
+void WindowsInstallSteps::PromptReboot() {
+  const int answer = PromptSystemRestart();
+  LogStep("restart question: answer " + std::to_string(answer));
+}
 
 void WindowsInstallSteps::StartProgram(const std::string& program, const std::string& workingFolder) {
   (void)qv::StartProgram(program, std::string(), workingFolder, 0);

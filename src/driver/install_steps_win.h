@@ -8,6 +8,7 @@
 #include "driver/copy_failure_tally.h"
 #include "driver/damage_message.h"
 #include "driver/install_steps.h"
+#include "driver/unattended_answers_win.h"
 #include "package/extraction.h"
 #include "ui/copy_file_dialog_win.h"
 #include "ui/login_window_win.h"
@@ -39,6 +40,7 @@ class WindowsInstallSteps : public InstallSteps {
   void ApplySettings() override;
   std::string ProgramsFolder() override;
   void SetInstallDirVariable(const std::string& installFolder) override;
+  std::string InstallFolderProblem(const std::string& folder) override;
   void ExtractProgramFiles() override;
   void CopyUpdaterLanguage() override;
   std::string CreateDesktopLink() override;
@@ -73,8 +75,12 @@ class WindowsInstallSteps : public InstallSteps {
   Installer& installer_;
   Win32WindowServices& ui_;
   const InstallDisplay display_;
-  WindowsLoginFallback login_;
+  WindowsLoginFallback windowsLogin_;
+  DeclinedLoginFallback declinedLogin_;
+  // The login window, or in an unattended run no login at all.
+  LoginFallback& login_;
   CopyFileDialog copyDialog_;
+  UnattendedReplaceAnswer unattendedReplace_;
   CopyFailureTally copies_;  // the copy errors of the run
   MessageDamageReporter damage_;
   EventPumpOf pump_;

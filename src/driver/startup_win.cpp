@@ -9,10 +9,12 @@
 #include "driver/install_sequences.h"
 #include "driver/install_steps_win.h"
 #include "driver/page_flow_win.h"
+#include "driver/unattended_answers_win.h"
 #include "package/extraction.h"
 #include "platform/admin_login.h"
 #include "platform/dll_loading_win.h"
 #include "platform/guid_win.h"
+#include "platform/run_log.h"
 #include "platform/setup_folder_win.h"
 #include "platform/system_win.h"
 #include "resource_ids.h"
@@ -29,9 +31,9 @@ namespace {
 // The copy error (Requester.RQ6_Titel, Requester.RQ6_Msg). The start-up shows
 // it before any language file is read, so the texts are the table's built-in
 // defaults.
-void ShowCopyError(const TextTable& texts) {
-  MessageBoxA(nullptr, texts.requester.copyErrorMessage.c_str(), texts.requester.copyErrorTitle.c_str(),
-              kMessageErrorIcon);
+void ShowCopyError(Installer& installer) {
+  const TextTable& texts = installer.texts;
+  (void)installer.ui->ShowMessage(texts.requester.copyErrorTitle, texts.requester.copyErrorMessage, kMessageErrorIcon);
 }
 
 // --- Phases that other parts of the installer fill in. Each is called in its
@@ -47,8 +49,12 @@ void CreateTextTable(Installer& installer) { installer.texts = TextTable(); }
 // a wizard that installs nothing and reports success.
 std::optional<ExitCode> ExtractSetupFiles(Installer& installer) {
   MessageDamageReporter message(*installer.ui);
-  // A setup file that cannot be created offers the administrator login once.
-  WindowsLoginFallback login(*installer.ui, installer.texts, installer.session);
+  // A setup file that cannot be created offers the administrator login once
+  // (never in an unattended run).
+  WindowsLoginFallback windowsLogin(*installer.ui, installer.texts, installer.session);
+  DeclinedLoginFallback declinedLogin;
+  LoginFallback& login = installer.record.unattended != 0 ? static_cast<LoginFallback&>(declinedLogin)
+                                                          : static_cast<LoginFallback&>(windowsLogin);
   const SetupFilesResult result =
       qv::ExtractSetupFiles(installer.package, installer.record.installerFile, installer.record.setupFolder,
                             ExtractionHooks{&login, &message, nullptr, nullptr});
@@ -63,9 +69,14 @@ void ReadStartupConfiguration(Installer& installer) {
 // The language file named by Settings.Language: the only one, the one for the
 // user's language, or the one the user picks in the chooser window.
 std::string ChooseLanguageFile(Installer& installer) {
-  if (!installer.ui) {
+  // An unattended run takes the language that fits the user's without
+  // asking, else the first of the list.
+  if (!installer.ui || installer.record.unattended != 0) {
     const LanguageChoice choice = ChooseLanguageWithoutAsking(installer.record.config.language, GetUserDefaultLangID());
-    return choice.decision == LanguageDecision::Chosen ? choice.fileName : std::string();
+    if (choice.decision == LanguageDecision::Chosen) return choice.fileName;
+    if (installer.record.unattended == 0) return std::string();
+    const std::vector<LanguageEntry> entries = ParseLanguageList(installer.record.config.language);
+    return entries.empty() ? std::string() : entries.front().fileName;
   }
   return ChooseLanguage(*installer.ui, installer.record.config.language, GetUserDefaultLangID());
 }
@@ -82,8 +93,20 @@ void ChooseLanguageAndLoadTexts(Installer& installer) {
 // run.
 std::optional<ExitCode> CheckRunningInstanceAndRunBeforeSetup(Installer& installer) {
   StartupServices services;
-  services.showMessage = [](const std::string& title, const std::string& text, uint32_t flags) {
-    return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
+  const RunRecord& record = installer.record;
+  services.showMessage = [&record](const std::string& title, const std::string& text, uint32_t flags) {
+    if (record.unattended != 0) {
+      // The running-instance warning is the one OK/Cancel box here: Cancel,
+      // unless /IGNORERUNNING says to go on over the running program.
+      const bool goOn = record.ignoreRunning != 0 && (flags & 0xF) == kMessageOkCancel;
+      const int answer = goOn ? kAnswerOk : UnattendedAnswer(flags);
+      LogStep("question \"" + title + "\": \"" + text +
+              "\"; unattended answer: " + (answer == kAnswerOk ? "OK" : "Cancel") + (goOn ? " (/IGNORERUNNING)" : ""));
+      return answer;
+    }
+    const int answer = MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
+    LogStep("message \"" + title + "\": \"" + text + "\"; answer " + std::to_string(answer));
+    return answer;
   };
   services.removeSetupFolder = &RemoveSetupFolder;
   const StartupCheckResult result = RunStartupChecks(installer.record, installer.texts.requester, services);
@@ -95,6 +118,7 @@ std::optional<ExitCode> CheckRunningInstanceAndRunBeforeSetup(Installer& install
 // installation adds no message of its own, so a deployment tool learns of
 // missing files from the exit code.
 ExitCode SilentInstall(Installer& installer) {
+  LogStep(installer.record.unattended != 0 ? "unattended installation" : "silent installation (/Q)");
   WindowsInstallSteps steps(installer, InstallDisplay::kSilent);
   return ExitCodeOfInstallation(qv::SilentInstall(installer.record, steps));
 }
@@ -121,8 +145,50 @@ void NoteSetupFolderAndInstaller(Installer& installer) {
 
 // Step 10. The start-up goes on whatever the outcome.
 void MakeSetupFolder(Installer& installer) {
-  WindowsLoginFallback login(*installer.ui, installer.texts, installer.session);
-  CreateSetupFolder(installer.record.setupFolder, login, [&installer] { ShowCopyError(installer.texts); });
+  LogStep("setup folder " + installer.record.setupFolder);
+  WindowsLoginFallback windowsLogin(*installer.ui, installer.texts, installer.session);
+  DeclinedLoginFallback declinedLogin;
+  LoginFallback& login = installer.record.unattended != 0 ? static_cast<LoginFallback&>(declinedLogin)
+                                                          : static_cast<LoginFallback&>(windowsLogin);
+  CreateSetupFolder(installer.record.setupFolder, login, [&installer] { ShowCopyError(installer); });
+}
+
+// The log that the command line asks for (/LOG=path), or that an unattended
+// run keeps without being asked: the installer's name with ".log" in the
+// temporary folder.
+void OpenLog(const RunRecord& record) {
+  if (record.logRequested == 0 && record.unattended == 0) return;
+  std::string path = record.logPath;
+  if (path.empty()) {
+    std::string name = FileNamePart(ModuleFileName());
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    path = TempFolderLongForm() + (name.empty() ? std::string("Install") : name) + ".log";
+  }
+  (void)OpenRunLog(path, LogOpen::kReplace);
+}
+
+// The run after the command line; every way out returns its exit code.
+ExitCode RunAfterCommandLine(Installer& installer, HINSTANCE instance) {
+  if (installer.record.showUsage) {
+    if (installer.record.unattended != 0) {
+      LogStep("usage (/?) asked for: no box in an unattended run");
+    } else {
+      MessageBoxA(nullptr, kUsageText, kUsageTitle, MB_OK | MB_ICONINFORMATION);
+    }
+    return ExitCode::kCompleted;
+  }
+  NoteSetupFolderAndInstaller(installer);
+  installer.headerImage = LoadHeaderImage(instance);
+  CreateTextTable(installer);
+  MakeSetupFolder(installer);
+  if (const std::optional<ExitCode> end = ExtractSetupFiles(installer)) return *end;
+  ReadStartupConfiguration(installer);
+  ChooseLanguageAndLoadTexts(installer);
+  LogStep("program " + installer.record.config.titel + " " + installer.record.config.version + ", language file " +
+          (installer.record.languageFile.empty() ? std::string("(none)") : installer.record.languageFile));
+  if (const std::optional<ExitCode> end = CheckRunningInstanceAndRunBeforeSetup(installer)) return *end;
+  return installer.record.silent ? SilentInstall(installer) : RunWizard(installer);
 }
 
 }  // namespace
@@ -156,21 +222,20 @@ ExitCode RunInstaller(HINSTANCE instance) {
   // The run-time record starts cleared; whatever the run ends with, the
   // installer's destructor releases what it holds.
   Installer installer;
+  // Closed after the last line, whichever way the run ends.
+  RunLogScope logScope;
   StartRuntime(installer, instance);
-  ReadCommandLine(installer.record, GetCommandLineA());
-  if (installer.record.showUsage) {
-    MessageBoxA(nullptr, kUsageText, kUsageTitle, MB_OK | MB_ICONINFORMATION);
-    return ExitCode::kCompleted;
-  }
-  NoteSetupFolderAndInstaller(installer);
-  installer.headerImage = LoadHeaderImage(instance);
-  CreateTextTable(installer);
-  MakeSetupFolder(installer);
-  if (const std::optional<ExitCode> end = ExtractSetupFiles(installer)) return *end;
-  ReadStartupConfiguration(installer);
-  ChooseLanguageAndLoadTexts(installer);
-  if (const std::optional<ExitCode> end = CheckRunningInstanceAndRunBeforeSetup(installer)) return *end;
-  return installer.record.silent ? SilentInstall(installer) : RunWizard(installer);
+  const char* commandLine = GetCommandLineA();
+  ReadCommandLine(installer.record, commandLine);
+  // No window of any kind in an unattended run, whatever asks for one.
+  if (installer.record.unattended != 0) installer.ui->SetWindowless(true);
+  OpenLog(installer.record);
+  LogStep(std::string("command line: ") + (commandLine == nullptr ? "" : commandLine));
+  if (!installer.record.ignoredArguments.empty()) LogStep("ignored arguments: " + installer.record.ignoredArguments);
+  if (installer.record.unattended != 0) LogStep("unattended: every question takes its unattended answer");
+  const ExitCode code = RunAfterCommandLine(installer, instance);
+  LogStep("exit code " + std::to_string(ExitCodeValue(code)) + ": " + ExitCodeMeaning(code));
+  return code;
 }
 
 }  // namespace qv

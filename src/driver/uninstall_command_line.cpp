@@ -42,6 +42,12 @@ bool ParseHandle(const std::string& text, uint64_t* value) {
   return true;
 }
 
+// "/LOG" alone, or followed by "=" or ":" and a path.
+bool IsLogSwitch(const std::string& argument) {
+  if (argument.size() < 4 || !IniNamesEqual(argument.substr(0, 4).c_str(), "/LOG")) return false;
+  return argument.size() == 4 || argument[4] == '=' || argument[4] == ':';
+}
+
 }  // namespace
 
 UninstallCommandLine ParseUninstallCommandLine(const std::string& commandLine) {
@@ -51,8 +57,13 @@ UninstallCommandLine ParseUninstallCommandLine(const std::string& commandLine) {
     const char* argument = arguments[i].c_str();
     if (IniNamesEqual(argument, "/Q")) {
       result.silent = true;
-    } else if (IniNamesEqual(argument, "/D")) {
-      result.deleteAll = true;
+    } else if (IniNamesEqual(argument, "/UNATTENDED") || IniNamesEqual(argument, "/VERYSILENT") ||
+               IniNamesEqual(argument, "/SUPPRESSMSGBOXES")) {
+      result.silent = true;
+      result.unattended = true;
+    } else if (IsLogSwitch(arguments[i])) {
+      result.logRequested = true;
+      result.logPath = arguments[i].size() > 4 ? arguments[i].substr(5) : std::string();
     } else if (IniNamesEqual(argument, "/QVWORK")) {
       if (i + 3 >= arguments.size()) break;
       uint64_t parent = 0, pipe = 0;
@@ -64,16 +75,16 @@ UninstallCommandLine ParseUninstallCommandLine(const std::string& commandLine) {
       }
       i += 3;
     }
+    // "/NORESTART" and anything else: nothing to do.
   }
-  if (!result.workingCopy) result.deleteAll = false;
   return result;
 }
 
-std::string WorkingCopyCommandLine(const std::string& copyPath, bool silent, bool deleteAll,
+std::string WorkingCopyCommandLine(const std::string& copyPath, bool silent, const std::string& logPath,
                                    const std::string& installFolder, uint64_t parentProcess, uint64_t resultPipe) {
   std::string line = "\"" + copyPath + "\"";
   if (silent) line += " /Q";
-  if (deleteAll) line += " /D";
+  if (!logPath.empty()) line += " \"/LOG=" + logPath + "\"";
   // Only this program reads the line back, and its parser takes a "\" before
   // the closing quote as it stands.
   line += " /QVWORK \"" + installFolder + "\" " + std::to_string(parentProcess) + " " + std::to_string(resultPipe);

@@ -40,6 +40,9 @@ struct UninstallOutcome {
   uint32_t remaining = 0;  // files or registry entries that stayed (scheduled at restart or not)
 };
 
+// What the code `value` means, in a few words, for the last line of the log.
+const char* UninstallExitCodeMeaning(int value);
+
 // Refused entries outweigh files that remain: they say more about the
 // installation (its uninstall.dat was tampered with or damaged).
 UninstallExitCode ExitCodeOfRemoval(const UninstallOutcome& outcome);

@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "platform/process.h"
 #include "platform/removal.h"
+#include "platform/run_log.h"
 #include "platform/system_win.h"
 #include "platform/working_copy_win.h"
 
@@ -66,9 +67,13 @@ RemovalRun RemoveInstallation(const UninstallData& data, const std::string& inst
   const UninstallPlan plan = PlanUninstall(data, folders, deleteAll, trust.restricted);
   // What is refused is said where a debugger or a deployment tool's log
   // watcher hears it; the exit code says that something was.
-  if (trust.restricted) OutputDebugStringA(("Uninstall: restricted removal: " + trust.reason + "\n").c_str());
+  if (trust.restricted) {
+    OutputDebugStringA(("Uninstall: restricted removal: " + trust.reason + "\n").c_str());
+    LogStep("restricted removal: " + trust.reason);
+  }
   for (const RefusedEntry& refused : plan.refused) {
     OutputDebugStringA(("Uninstall: refused " + refused.what + ": " + refused.reason + "\n").c_str());
+    LogStep("refused " + refused.what + ": " + refused.reason);
   }
   RemovalRun run;
   run.code = ExitCodeOfRemoval(CarryOutPlan(plan, folders, starter, progress));
@@ -87,8 +92,12 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
   const std::string installFolder = FinalFolder(AddBackslash(commandLine.installFolder));
   const std::string self = ModuleFileName();
   const std::string starter = installFolder + FileNamePart(self);
+  // The starter's log, which this copy adds its lines to.
+  if (commandLine.logRequested && !commandLine.logPath.empty()) (void)OpenRunLog(commandLine.logPath, LogOpen::kAppend);
+  LogStep("working copy " + self + " removes " + installFolder);
   UninstallData data;
   if (!LoadUninstallData(installFolder, &data)) {
+    CloseRunLog();
     ReportWorkingCopyResult(commandLine.resultPipe, Code(UninstallExitCode::kDataUnreadable));
     ScheduleWorkingCopyRemoval(self);
     return Code(UninstallExitCode::kDataUnreadable);
@@ -111,6 +120,9 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
         });
     code = Code(windowCode);
   }
+  LogStep("working copy done: " + std::to_string(code));
+  // The starter writes the last line once it has the result.
+  CloseRunLog();
   ReportWorkingCopyResult(commandLine.resultPipe, code);
   // What is left of the starter: its file, then the folder it leaves empty.
   WaitForStarter(commandLine.parentProcess);
@@ -125,12 +137,14 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
 int RunStarter(const UninstallCommandLine& commandLine) {
   const std::string self = ModuleFileName();
   const std::string installFolder = FolderPart(self).empty() ? std::string() : FinalFolder(FolderPart(self));
+  LogStep("installation folder " + installFolder);
   UninstallData data;
   if (installFolder.empty() || !LoadUninstallData(installFolder, &data)) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);
     return Code(UninstallExitCode::kDataUnreadable);
   }
   if (commandLine.silent && ProcessRunning(FileNamePart(data.progExe))) {
+    LogStep("the program " + data.progExe + " is running");
     return Code(UninstallExitCode::kProgramRunning);
   }
   WorkingCopy copy = MakeWorkingCopy(self);
@@ -138,17 +152,33 @@ int RunStarter(const UninstallCommandLine& commandLine) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);
     return Code(UninstallExitCode::kNoWorkingCopy);
   }
+  const std::string logPath = RunLogPath();
   const std::optional<int> result = RunWorkingCopy(copy, [&](uint64_t parent, uint64_t pipe) {
-    return WorkingCopyCommandLine(copy.path, commandLine.silent, false, installFolder, parent, pipe);
+    return WorkingCopyCommandLine(copy.path, commandLine.silent, logPath, installFolder, parent, pipe);
   });
   if (!result) return Code(UninstallExitCode::kNoWorkingCopy);
   return *result;
 }
 
+// The log that the command line asks for, or that an unattended run keeps
+// without being asked: "Uninstall.log" in the temporary folder.
+void OpenStarterLog(const UninstallCommandLine& commandLine) {
+  if (!commandLine.logRequested && !commandLine.unattended) return;
+  const std::string path = commandLine.logPath.empty() ? TempFolderLongForm() + "Uninstall.log" : commandLine.logPath;
+  (void)OpenRunLog(path, LogOpen::kReplace);
+}
+
 }  // namespace
 
 int RunUninstaller(const UninstallCommandLine& commandLine) {
-  return commandLine.workingCopy ? RunWorkingCopyRemoval(commandLine) : RunStarter(commandLine);
+  if (commandLine.workingCopy) return RunWorkingCopyRemoval(commandLine);
+  RunLogScope logScope;
+  OpenStarterLog(commandLine);
+  const char* line = GetCommandLineA();
+  LogStep(std::string("command line: ") + (line == nullptr ? "" : line));
+  const int code = RunStarter(commandLine);
+  LogStep("exit code " + std::to_string(code) + ": " + UninstallExitCodeMeaning(code));
+  return code;
 }
 
 }  // namespace qv

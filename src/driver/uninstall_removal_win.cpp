@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/registry_strings.h"
 #include "platform/removal.h"
+#include "platform/run_log.h"
 #include "setup/apply_settings.h"
 
 namespace qv {
@@ -62,9 +63,11 @@ class StepRunner {
   // Files that emptying the installation folder must leave for later steps.
   void KeepWhileEmptying(std::vector<std::string> keep) { keep_ = std::move(keep); }
 
-  // What stays is said where a debugger or a log watcher hears it.
+  // What stays is said where a debugger or a log watcher hears it, and in
+  // the log.
   static void Say(const char* what, const std::string& path) {
     OutputDebugStringA((std::string("Uninstall: ") + what + " " + path + "\n").c_str());
+    LogStep(std::string(what) + " " + path);
   }
   void Refused(const char* why, const std::string& path) {
     ++outcome_->refused;

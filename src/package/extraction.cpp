@@ -10,6 +10,7 @@
 #include "package/extraction_target.h"
 #include "package/lzma_block_format.h"
 #include "platform/admin_login.h"
+#include "platform/run_log.h"
 
 namespace qv {
 namespace {
@@ -54,6 +55,9 @@ int Package::ClosePackage() {
 
 void Package::NoteDamage(const ExtractionHooks& hooks, uint32_t* counter) {
   if (counter) ++*counter;
+  LogStep(current_ < directory_.entries.size()
+              ? "not written, damaged or refused entry: " + directory_.entries[current_].name
+              : std::string("package missing, cut short or damaged: ") + path_);
   if (damageReported_) return;
   damageReported_ = true;
   if (hooks.damage) hooks.damage->ReportDamagedInstallation();
@@ -119,6 +123,7 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
     }
     const bool keep = KeepListProtects(keepList, entry.name) && TargetFileExists(target + entry.name);
     if (keep) {
+      LogStep("file kept (Settings.NoCopyExt): " + target + entry.name);
       if (ExtractEntry(hooks, target, 0) == 0) result = 0;
     } else {
       CreateFolderChain(target + FolderPart(entry.name));

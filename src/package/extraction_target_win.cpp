@@ -2,6 +2,7 @@
 
 #include "package/extraction_target.h"
 #include "platform/file.h"
+#include "platform/run_log.h"
 
 namespace qv {
 
@@ -12,10 +13,19 @@ bool TargetFolderExists(const std::string& path) { return FolderExists(path); }
 bool CreateTargetFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
 bool CreateTargetFile(File& file, const std::string& path) {
-  if (file.Open(path, FileOpen::CreateAlwaysShareRead)) return true;
+  if (file.Open(path, FileOpen::CreateAlwaysShareRead)) {
+    LogStep("file written: " + path);
+    return true;
+  }
+  const DWORD error = GetLastError();
   // A file that cannot be created anew (hidden or system attributes, for
   // instance) may still be opened and cut to length 0.
-  return file.Open(path, FileOpen::WriteExisting) && file.Truncate();
+  if (file.Open(path, FileOpen::WriteExisting) && file.Truncate()) {
+    LogStep("file written: " + path);
+    return true;
+  }
+  LogStep("file not written: " + path + " (system error " + std::to_string(error) + ")");
+  return false;
 }
 
 bool SetTargetFileTimes(File& file, uint64_t creationTime, uint64_t lastWriteTime) {
@@ -28,7 +38,11 @@ bool SetTargetFileTimes(File& file, uint64_t creationTime, uint64_t lastWriteTim
   return SetFileTime(reinterpret_cast<HANDLE>(file.NativeHandle()), &creation, nullptr, &lastWrite) != 0;
 }
 
-bool RemoveTargetFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveTargetFile(const std::string& path) {
+  // Only a file whose writing failed is removed here: it must not stay half written.
+  LogStep("file not written, removed again: " + path);
+  return DeleteFileA(path.c_str()) != 0;
+}
 
 bool RenameTargetFile(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;

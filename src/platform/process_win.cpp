@@ -10,6 +10,7 @@
 #include "platform/dll_loading_win.h"
 #include "platform/process.h"
 #include "platform/process_rules.h"
+#include "platform/run_log.h"
 #include "platform/unique_handle_win.h"
 
 namespace qv {
@@ -114,10 +115,16 @@ StartedProgram StartProgram(const std::string& program, const std::string& param
   Started started;
   if (!StartAsProcess(program, parameters, workingFolder, flags, started) &&
       !StartThroughShell(program, parameters, workingFolder, flags, started)) {
+    LogStep("program not started: " + program + " " + parameters);
     return StartedProgram();
   }
+  LogStep("program started: " + program + (parameters.empty() ? "" : " " + parameters));
   if ((flags & kProgramWait) && started.process) {
     WaitForSingleObject(started.process.Get(), INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(started.process.Get(), &code)) {
+      LogStep("program ended with exit code " + std::to_string(code) + ": " + program);
+    }
   }
   return StartedProgram(started.process.Release(), started.processId);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/registry_strings.h"
 #include "platform/registry_strings_win.h"
+#include "platform/run_log.h"
 #include "platform/unique_handle_win.h"
 
 namespace qv {
@@ -43,14 +44,19 @@ std::string ReadRegistryString(RegistryRoot root, const std::string& keyPath, co
 RegistryWriteResult WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                                         const std::string& text) {
   UniqueRegKey key;
-  if (RegCreateKeyA(RegistryRootKey(root), keyPath.c_str(), key.Put()) != ERROR_SUCCESS) return kRegistryKeyFailed;
+  if (RegCreateKeyA(RegistryRootKey(root), keyPath.c_str(), key.Put()) != ERROR_SUCCESS) {
+    LogStep("registry key not made: " + keyPath);
+    return kRegistryKeyFailed;
+  }
   if (text.size() >= MAXDWORD) return kRegistryValueFailed;
   // The terminating zero is stored with the text.
   const DWORD size = static_cast<DWORD>(text.size() + 1);
   if (RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size) !=
       ERROR_SUCCESS) {
+    LogStep("registry value not written: " + keyPath + " \\ " + valueName);
     return kRegistryValueFailed;
   }
+  LogStep("registry value: " + keyPath + " \\ " + (valueName.empty() ? "(default)" : valueName) + " = " + text);
   return kRegistryWritten;
 }
 

@@ -18,7 +18,56 @@ std::string SwitchValue(const std::string& argument) {
   return argument.size() > 3 ? argument.substr(3) : std::string();
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+struct WordSwitchName {
+  const char* name;
+  WordSwitch kind;
+  bool takesValue;  // the name is followed by "=" or ":" and the value (or ends there, for /LOG)
+};
+
+// The spellings that administrators type from habit stand beside the
+// installer's own; each is a whole word.
+constexpr WordSwitchName kWordSwitches[] = {
+    {"/UNATTENDED", WordSwitch::kUnattended, false},
+    {"/VERYSILENT", WordSwitch::kUnattended, false},
+    {"/SUPPRESSMSGBOXES", WordSwitch::kUnattended, false},
+    {"/LOG", WordSwitch::kLog, true},
+    {"/DIR", WordSwitch::kInstallDir, true},
+    {"/D", WordSwitch::kInstallDir, true},
+    {"/NORESTART", WordSwitch::kNoRestart, false},
+    {"/IGNORERUNNING", WordSwitch::kIgnoreRunning, false},
+};
+
 }  // namespace
+
+WordSwitch MatchWordSwitch(const std::string& argument, std::string* value) {
+  value->clear();
+  for (const WordSwitchName& word : kWordSwitches) {
+    const std::string_view name(word.name);
+    if (argument.size() < name.size() || !EqualsNoCase(std::string_view(argument).substr(0, name.size()), name)) {
+      continue;
+    }
+    if (argument.size() == name.size()) {
+      // "/DIR" and "/D" without a folder are no switch of this kind; a bare
+      // "/LOG" asks for the default log.
+      if (word.kind == WordSwitch::kInstallDir) continue;
+      return word.kind;
+    }
+    const char next = argument[name.size()];
+    if (word.takesValue && (next == '=' || next == ':')) {
+      *value = argument.substr(name.size() + 1);
+      return word.kind;
+    }
+  }
+  return WordSwitch::kNone;
+}
 
 std::string NextCommandLineArgument(std::string_view line, size_t& pos) {
   while (pos < line.size() && IsBlank(line[pos])) ++pos;
@@ -39,16 +88,24 @@ std::string NextCommandLineArgument(std::string_view line, size_t& pos) {
 
 const char kUsageTitle[] = "Install.exe";
 const char kUsageText[] =
-    "Install.exe [/Q] [/P:folder] [/S:name] [/R:mode]\n\n"
+    "Install.exe [/Q] [/P:folder] [/S:name] [/R:mode]\n"
+    "\t[/UNATTENDED] [/LOG=file] [/NORESTART] [/IGNORERUNNING]\n\n"
     "/Q\tinstall without the wizard\n"
     "/P:folder\tinstallation folder\n"
     "/S:name\tstart-menu folder name\n"
     "/R:mode\tcompanion programs: 1 (default) both run; 2 no after-setup\n"
     "\tprogram; 3 before-setup program only when the package asks; 0 both\n"
+    "/UNATTENDED\tas /Q, and never a window: every question takes\n"
+    "\tits safe answer (also /VERYSILENT, /SUPPRESSMSGBOXES)\n"
+    "/LOG=file\tthe log of the run (UTF-8); /LOG alone: in the temp folder\n"
+    "/DIR=folder\tas /P:folder (also /D=folder)\n"
+    "/NORESTART\tno restart and no question about it\n"
+    "/IGNORERUNNING\tinstall unattended over a running program\n"
     "Quote a switch whose value holds blanks: \"/P:C:\\My Apps\\Demo\"\n\n"
     "Exit codes: 0 installed; 2 package damaged; 3 some files not written;\n"
     "4 cancelled at the running-program warning; 5 refused by the before-setup program;\n"
-    "6 wizard cancelled; 7 no wizard window";
+    "6 wizard cancelled; 7 no wizard window; 10 installation folder refused;\n"
+    "3010 installed, Windows must restart";
 
 void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
   // The text ends at a zero byte, as the system's command line does.
@@ -58,7 +115,29 @@ void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
   for (;;) {
     const std::string argument = NextCommandLineArgument(commandLine, pos);
     if (argument.empty()) break;
-    if (argument.size() < 2 || argument[0] != '/') continue;
+    std::string value;
+    switch (MatchWordSwitch(argument, &value)) {
+      case WordSwitch::kUnattended:
+        record.unattended = 1;
+        record.silent = 1;
+        continue;
+      case WordSwitch::kLog:
+        record.logRequested = 1;
+        record.logPath = value;
+        continue;
+      case WordSwitch::kInstallDir: record.presetInstallDir = value; continue;
+      case WordSwitch::kNoRestart: record.noRestart = 1; continue;
+      case WordSwitch::kIgnoreRunning: record.ignoreRunning = 1; continue;
+      case WordSwitch::kNone: break;
+    }
+    if (argument.size() < 2 || argument[0] != '/' ||
+        (AsciiUpper(argument[1]) != 'Q' && AsciiUpper(argument[1]) != 'P' && AsciiUpper(argument[1]) != 'S' &&
+         AsciiUpper(argument[1]) != 'R' && argument[1] != '?')) {
+      // Not a switch: ignored, and noted for the log.
+      if (record.ignoredArguments.size() < 1024)
+        record.ignoredArguments += (record.ignoredArguments.empty() ? "" : " ") + argument;
+      continue;
+    }
     switch (AsciiUpper(argument[1])) {
       case 'Q': record.silent = 1; break;
       case 'P': record.presetInstallDir = SwitchValue(argument); break;

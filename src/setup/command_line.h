@@ -9,6 +9,16 @@
 //   /R<c>n    run mode, decimal, low 8 bits kept
 //   /?        the usage box (no installation)
 //
+// and the switches of a deployment, whole words compared without regard to
+// case before the two-letter rule (so "/SUPPRESSMSGBOXES" is not "/S"):
+//
+//   /UNATTENDED      silent, and no window of any kind (/VERYSILENT,
+//                    /SUPPRESSMSGBOXES are the same)
+//   /LOG[=path]      the run's log (":" instead of "=" as well)
+//   /DIR=folder      the installation folder, as /P (/D=folder the same)
+//   /NORESTART       no restart and no question about it
+//   /IGNORERUNNING   an unattended run installs over a running program
+//
 // An argument that begins with a double quote runs to the next double quote;
 // there is no escape character. Only the first two characters of an argument
 // select a switch (case-insensitively), the third is skipped, and the value is
@@ -28,6 +38,11 @@ std::string NextCommandLineArgument(std::string_view line, size_t& pos);
 // and the exit codes, for whoever writes a deployment script.
 extern const char kUsageTitle[];
 extern const char kUsageText[];
+
+// The whole-word switch that `argument` is, if it is one; its value (after
+// "=" or ":") goes to `value`.
+enum class WordSwitch { kNone, kUnattended, kLog, kInstallDir, kNoRestart, kIgnoreRunning };
+WordSwitch MatchWordSwitch(const std::string& argument, std::string* value);
 
 // Sets the silent flag, the presets and the run mode of `record` from the
 // whole command line (the program's own path first, which is skipped). Fields

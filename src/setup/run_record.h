@@ -23,6 +23,15 @@ struct RunRecord {
   std::string presetStartMenuName;  // "/S"
   int8_t runMode = 1;               // "/R", low 8 bits
   uint8_t showUsage = 0;            // "/?": the usage box instead of an installation
+  // "/UNATTENDED" (also "/VERYSILENT", "/SUPPRESSMSGBOXES"): a silent
+  // installation that shows no window at all; every question takes its
+  // unattended answer (setup/unattended.h).
+  uint8_t unattended = 0;
+  uint8_t logRequested = 0;      // "/LOG" or "/LOG=path"
+  std::string logPath;           // the path of "/LOG=path"; empty: the default log
+  uint8_t noRestart = 0;         // "/NORESTART": never restart, never ask for it
+  uint8_t ignoreRunning = 0;     // "/IGNORERUNNING": an unattended run goes on over a running program
+  std::string ignoredArguments;  // arguments that are no switch, for the log
 
   // Paths of the run.
   std::string installerFile;    // full path of the running program
@@ -47,6 +56,9 @@ struct RunRecord {
   uint8_t rebootFlag = 0;
   uint8_t startMenuFlag = 0;
   std::string installFolder;  // ends with "\"
+  // The program files' size (the program package's total), for the uninstall
+  // entry's EstimatedSize; 0 until they are extracted.
+  uint64_t programFilesBytes = 0;
   std::string desktopLinkPath;
   // StartMenue.Exe as the start-menu entries used it; empty when they were
   // not made, and then uninstall.dat's AddExe is the bare ".lnk".

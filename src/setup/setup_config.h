@@ -35,6 +35,7 @@ struct SetupConfig {
   std::string date;                      // Info.Date
   std::string author;                    // Info.Author
   std::string email;                     // Info.EMail
+  std::string publisher;                 // Info.Publisher; empty: Info.Author names the publisher
   // [Task]
   std::string mutexString;        // Task.MutexString, blanks removed at both ends
   int32_t desktop = 0;            // Task.Desktop

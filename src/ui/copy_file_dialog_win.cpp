@@ -4,6 +4,7 @@
 
 #include "base/path.h"
 #include "platform/file_version.h"
+#include "platform/run_log.h"
 #include "setup/text_table.h"
 #include "ui/window_services.h"
 
@@ -96,6 +97,7 @@ bool CopyFileDialog::AskReplaceFile(const std::string& source, const std::string
   }
   ui_.EnableNumberedWindow(kWizardWindow, true);
   ui_.CloseNumberedWindow(kCopyFileWindow);
+  LogStep("question replace " + target + "; answer: " + (result ? "Yes" : "No"));
   return result;
 }
 

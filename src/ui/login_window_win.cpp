@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/admin_login_win.h"
+#include "platform/run_log.h"
 #include "setup/text_table.h"
 #include "ui/window_services_win.h"
 
@@ -55,7 +56,12 @@ void AdministratorLogin(Win32WindowServices& ui, const TextTable& texts, Adminis
     if (event != kEventControl || ui.EventControl() != kLoginButton) continue;
     const std::string user = ui.GetControlText(kLoginUserField);
     SecretText password = ReadPassword(ui);
-    if (session.Logon(user, password)) break;
+    // The user's name goes into the log; the password never does.
+    if (session.Logon(user, password)) {
+      LogStep("administrator login: logged on as " + user);
+      break;
+    }
+    LogStep("administrator login: " + user + " refused");
     ui.ShowMessage(texts.requester.loginErrorTitle, texts.requester.loginErrorMessage, kMessageErrorIcon);
     ui.SetControlText(kLoginUserField, "");
     ui.SetControlText(kLoginPasswordField, "");

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "base/message_box.h"
+#include "platform/run_log.h"
 #include "ui/window_services_records_win.h"
 
 namespace qv {
@@ -43,13 +44,32 @@ class ComForThisCall {
   bool initialised_;
 };
 
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case kAnswerOk: return "OK";
+    case kAnswerCancel: return "Cancel";
+    case 3: return "Abort";
+    case kAnswerYes: return "Yes";
+    case kAnswerNo: return "No";
+    default: return "none";
+  }
+}
+
 }  // namespace
 
 int Win32WindowServices::ShowMessage(const std::string& title, const std::string& text, unsigned flags) {
-  return MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), flags);
+  if (windowless_) {
+    const int answer = UnattendedAnswer(flags);
+    LogStep("question \"" + title + "\": \"" + text + "\"; unattended answer: " + AnswerName(answer));
+    return answer;
+  }
+  const int answer = MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), flags);
+  LogStep("message \"" + title + "\": \"" + text + "\"; answer: " + AnswerName(answer));
+  return answer;
 }
 
 std::string Win32WindowServices::ChooseFolder(const std::string& title, const std::string& initialFolder) {
+  if (windowless_) return std::string();
   ComForThisCall com;
   const std::string initial = WithoutTrailingBackslash(initialFolder);
   char displayName[MAX_PATH] = {};

@@ -194,7 +194,7 @@ void Win32WindowServices::SetWindowCallback(WindowCallback callback, void* conte
 
 bool Win32WindowServices::OpenNumberedWindow(int number, int x, int y, int clientWidth, int clientHeight,
                                              const std::string& title, int flags, int owner) {
-  if (!ready_ || number <= 0) return false;
+  if (!ready_ || number <= 0 || windowless_) return false;
   CloseNumberedWindow(number);
 
   DWORD style = WS_OVERLAPPED | WS_CLIPSIBLINGS;

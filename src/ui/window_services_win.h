@@ -38,6 +38,12 @@ class Win32WindowServices final : public WindowServices {
 
   // True when the window classes are registered and the toolkit can be used.
   bool IsReady() const { return ready_; }
+  // An unattended run: no window of any kind. Numbered windows are refused,
+  // the folder chooser gives nothing, and every message box is answered by
+  // UnattendedAnswer (base/message_box.h) without being shown; the run's log
+  // gets the box and the answer.
+  void SetWindowless(bool windowless) { windowless_ = windowless; }
+  bool IsWindowless() const { return windowless_; }
   // Releases in the order of the orderly exit: all images, all windows, all
   // fonts. The object can be used again afterwards.
   void Shutdown();
@@ -135,6 +141,7 @@ class Win32WindowServices final : public WindowServices {
 
   HINSTANCE instance_;
   bool ready_ = false;
+  bool windowless_ = false;
   int dpi_ = 96;
   UniqueFont defaultFont_;
   std::vector<std::unique_ptr<WindowRecord>> windows_;

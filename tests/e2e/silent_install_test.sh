@@ -88,13 +88,22 @@ homepage=$(grep 'Homepage.lnk' <<<"$links")
 
 note "registry"
 # reg.exe lists the values by name.
-expect_eq "$(reg_values "$UNINSTALL_KEY")" "Contact=
-DisplayIcon=${I}readme.txt
+# The program is a document, so the entry shows the uninstaller's icon; the
+# size depends on the build of the uninstaller, and is checked apart.
+expect_eq "$(reg_values "$UNINSTALL_KEY" | grep -v '^EstimatedSize=')" "Contact=
+DisplayIcon=${I}uninstall.exe
 DisplayName=Quorvel Demo  1.0
+DisplayVersion=1.0
 HelpLink=https://example.org/quorvel-demo
-Publisher=
-UninstallString=${I}uninstall.exe
+InstallLocation=${I}
+NoModify=0x1
+NoRepair=0x1
+Publisher=$(ini_value "$dir/setup/setup.ini" Info Author)
+QuietUninstallString=\"${I}uninstall.exe\" /UNATTENDED
+UninstallString=\"${I}uninstall.exe\"
 URLInfoAbout=https://example.org/quorvel-demo" "the uninstall entry"
+size=$(reg_values "$UNINSTALL_KEY" | sed -n 's/^EstimatedSize=//p')
+[[ $size =~ ^0x[0-9a-f]+$ ]] && [ $((size)) -ge 1 ] || fail "EstimatedSize: $size"
 expect_eq "$(reg_values "HKCU\\Software\\$NAME")" "InstallDir=$I" "registry value of the user task"
 expect_eq "$(reg_values "HKCU\\SOFTWARE\\Quorvel\\$GUID")" "<missing>" "previous-installation key (a silent installation writes none)"
 

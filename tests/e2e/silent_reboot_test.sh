@@ -27,13 +27,17 @@ on_exit "rm -rf '$(host_path "$I")'"
 export QV_PROBE_FILE
 QV_PROBE_FILE=$(win_path "$WORK/probe.txt")
 
-# install_watched LOG: runs the installer with answer_no.exe watching it;
-# LOG gets the setup library's notes, $WORK/box.txt what the box showed.
+# install_watched LOG CODE: runs the installer with answer_no.exe watching
+# it, expecting the exit code CODE (as the shell sees it); LOG gets the setup
+# library's notes, $WORK/box.txt what the box showed.
 install_watched() {
   rm -f "$WORK/box.txt"
   wine64 "$TEST_PROGRAMS/answer_no.exe" QvReboot.exe 120000 "$(win_path "$WORK/box.txt")" &
   local watcher=$!
-  WINEDEBUG=fixme+setupapi run_installer "$dir/QvReboot.exe" /Q 2>"$1" || fail "Install.exe /Q exited with $?"
+  local status=0
+  WINEDEBUG=fixme+setupapi run_installer "$dir/QvReboot.exe" /Q 2>"$1" || status=$?
+  # A restart owed ends with 3010, which the shell sees as its low byte.
+  expect_eq "$status" "$2" "the exit code of Install.exe /Q"
   local answered=0
   wait "$watcher" || answered=$?
   [ -f "$(host_path "${I}uninstall.dat")" ] || fail "not installed"
@@ -43,7 +47,7 @@ prompt_notes() { grep -c 'fixme:setupapi:SetupPromptReboot' "$1" || true; }
 
 note "without Task.Reboot: no question"
 answered=0
-install_watched "$WORK/plain.log" || answered=$?
+install_watched "$WORK/plain.log" 0 || answered=$?
 expect_eq "$answered" 1 "answer_no's result (1: no message box came)"
 expect_eq "$(prompt_notes "$WORK/plain.log")" 0 "restart prompts without Task.Reboot"
 
@@ -51,7 +55,7 @@ note "with Task.Reboot: the question, answered No"
 ini_set "$ini" Task Reboot 1
 build_installer "$dir" QvReboot.exe
 answered=0
-install_watched "$WORK/reboot.log" || answered=$?
+install_watched "$WORK/reboot.log" $((3010 & 255)) || answered=$?
 case $answered in
   0) note "answered: $(tr '\n' ' ' <"$WORK/box.txt")" ;;
   1) # Wine's setup library: the call is noted with no file queue, no owner

@@ -123,7 +123,10 @@ run_case() {
   if [ "$started_by" = registry ]; then
     program=$(reg_values "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" |
       sed -n 's/^UninstallString=//p')
-    expect_eq "$program" "${I}uninstall.exe" "the registry's uninstall command"
+    # Quoted, for the blanks in the folder; the program is what the quotes hold.
+    expect_eq "$program" "\"${I}uninstall.exe\"" "the registry's uninstall command"
+    program=${program#\"}
+    program=${program%\"}
     folder=$I
   else
     local link links

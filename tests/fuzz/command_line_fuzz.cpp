@@ -62,16 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.presetInstallDir = "<unset dir>";
   record.presetStartMenuName = "<unset name>";
   qv::ParseCommandLine(line, record);
-  Check(record.silent == 0 || (record.silent == 1 && HasSwitch(text, 'Q')));
+  // The unattended switch and its synonyms (/UNATTENDED, /VERYSILENT,
+  // /SUPPRESSMSGBOXES) set the silent flag too; the folder also comes from
+  // /DIR= and /D=; the log path from /LOG=.
+  const bool unattendedWord = HasSwitch(text, 'U') || HasSwitch(text, 'V') || HasSwitch(text, 'S');
+  Check(record.unattended == 0 || (record.unattended == 1 && unattendedWord && record.silent == 1));
+  Check(record.silent == 0 || (record.silent == 1 && (HasSwitch(text, 'Q') || record.unattended == 1)));
   Check(record.runMode == 77 || HasSwitch(text, 'R'));
-  CheckValue(record.presetInstallDir, "<unset dir>", text, 'P');
+  if (record.presetInstallDir != "<unset dir>" && !HasSwitch(text, 'P')) {
+    CheckValue(record.presetInstallDir, "<unset dir>", text, 'D');
+  } else {
+    CheckValue(record.presetInstallDir, "<unset dir>", text, 'P');
+  }
   CheckValue(record.presetStartMenuName, "<unset name>", text, 'S');
+  CheckValue(record.logPath, "", text, 'L');
+  Check(record.noRestart == 0 || HasSwitch(text, 'N'));
+  Check(record.ignoreRunning == 0 || HasSwitch(text, 'I'));
 
   // Parsing the same line again changes nothing.
   qv::RunRecord again = record;
   qv::ParseCommandLine(line, again);
   Check(again.silent == record.silent && again.runMode == record.runMode &&
-        again.presetInstallDir == record.presetInstallDir &&
-        again.presetStartMenuName == record.presetStartMenuName);
+        again.presetInstallDir == record.presetInstallDir && again.presetStartMenuName == record.presetStartMenuName &&
+        again.unattended == record.unattended && again.logPath == record.logPath &&
+        again.noRestart == record.noRestart);
   return 0;
 }

@@ -79,6 +79,67 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Install.exe readme.txt /X:1 /Q", 1, "", "", 1},
         CommandLineCase{"Install.exe /Q /P:D:\\App /S:Apps /R:2", 1, "D:\\App", "Apps", 2}));
 
+// The switches of a deployment: whole words, case-insensitive, before the
+// two-letter rule; anything else keeps its old meaning.
+struct DeploymentCase {
+  const char* line;
+  uint8_t silent;
+  uint8_t unattended;
+  uint8_t logRequested;
+  const char* logPath;
+  const char* presetInstallDir;
+  const char* presetStartMenuName;
+  uint8_t noRestart;
+  uint8_t ignoreRunning;
+  const char* ignored;
+};
+
+class DeploymentSwitchTable : public testing::TestWithParam<DeploymentCase> {};
+
+TEST_P(DeploymentSwitchTable, AreReadAsWholeWords) {
+  const DeploymentCase& c = GetParam();
+  RunRecord record;
+  ParseCommandLine(c.line, record);
+  EXPECT_EQ(record.silent, c.silent) << c.line;
+  EXPECT_EQ(record.unattended, c.unattended) << c.line;
+  EXPECT_EQ(record.logRequested, c.logRequested) << c.line;
+  EXPECT_EQ(record.logPath, c.logPath) << c.line;
+  EXPECT_EQ(record.presetInstallDir, c.presetInstallDir) << c.line;
+  EXPECT_EQ(record.presetStartMenuName, c.presetStartMenuName) << c.line;
+  EXPECT_EQ(record.noRestart, c.noRestart) << c.line;
+  EXPECT_EQ(record.ignoreRunning, c.ignoreRunning) << c.line;
+  EXPECT_EQ(record.ignoredArguments, c.ignored) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deployment, DeploymentSwitchTable,
+    testing::Values(DeploymentCase{"I.exe /UNATTENDED", 1, 1, 0, "", "", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /unattended", 1, 1, 0, "", "", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /VerySilent", 1, 1, 0, "", "", "", 0, 0, ""},
+                    // Not /S with the value "PRESSMSGBOXES".
+                    DeploymentCase{"I.exe /SUPPRESSMSGBOXES", 1, 1, 0, "", "", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /SUPPRESSMSGBOXES /S:Tools", 1, 1, 0, "", "", "Tools", 0, 0, ""},
+                    // A longer word is no synonym: the two-letter rule as before.
+                    DeploymentCase{"I.exe /SUPPRESSMSGBOXESX", 0, 0, 0, "", "", "PPRESSMSGBOXESX", 0, 0, ""},
+                    DeploymentCase{"I.exe /QUNATTENDED", 1, 0, 0, "", "", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /LOG=C:\\Logs\\demo.log", 0, 0, 1, "C:\\Logs\\demo.log", "", "", 0, 0, ""},
+                    DeploymentCase{"I.exe \"/log:C:\\My Logs\\x.log\"", 0, 0, 1, "C:\\My Logs\\x.log", "", "", 0, 0,
+                                   ""},
+                    DeploymentCase{"I.exe /LOG", 0, 0, 1, "", "", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /LOGFILE=x", 0, 0, 0, "", "", "", 0, 0, "/LOGFILE=x"},
+                    DeploymentCase{"I.exe /DIR=C:\\Apps\\Demo", 0, 0, 0, "", "C:\\Apps\\Demo", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /d=C:\\Apps", 0, 0, 0, "", "C:\\Apps", "", 0, 0, ""},
+                    DeploymentCase{"I.exe \"/DIR=C:\\My Apps\" /P:D:\\X", 0, 0, 0, "", "D:\\X", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /P:D:\\X /D:C:\\Y", 0, 0, 0, "", "C:\\Y", "", 0, 0, ""},
+                    DeploymentCase{"I.exe /DIR /D", 0, 0, 0, "", "", "", 0, 0, "/DIR /D"},
+                    DeploymentCase{"I.exe /NORESTART /IGNORERUNNING", 0, 0, 0, "", "", "", 1, 1, ""},
+                    DeploymentCase{"I.exe /NORESTARTS", 0, 0, 0, "", "", "", 0, 0, "/NORESTARTS"},
+                    DeploymentCase{"I.exe /VERYSILENT /NORESTART /SUPPRESSMSGBOXES \"/LOG=C:\\l.txt\" /DIR=C:\\A", 1, 1,
+                                   1, "C:\\l.txt", "C:\\A", "", 1, 0, ""},
+                    // Unknown arguments stay ignored (and are noted); an empty one still ends the line.
+                    DeploymentCase{"I.exe /X readme.txt /UNATTENDED", 1, 1, 0, "", "", "", 0, 0, "/X readme.txt"},
+                    DeploymentCase{"I.exe \"\" /UNATTENDED", 0, 0, 0, "", "", "", 0, 0, ""}));
+
 TEST(CommandLine, ArgumentsAreSplitAsTheInstallerSeesThem) {
   const std::string line = "  \"a b\"c  d\t\"\"  \"open";
   std::vector<std::string> arguments;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "driver/companion_programs.h"
 
@@ -22,10 +23,14 @@ TEST(ExitCodes, OfAnInstallation) {
       {"a copy failed", {false, 0, 1}, ExitCode::kFilesNotWritten},
       {"damaged package", {true, 0, 0}, ExitCode::kDamagedPackage},
       {"damaged package and files not written", {true, 4, 2}, ExitCode::kDamagedPackage},
+      {"a restart owed", {false, 0, 0, true}, ExitCode::kRestartNeeded},
+      {"a restart owed, files not written", {false, 1, 0, true}, ExitCode::kFilesNotWritten},
+      {"a restart owed, damaged package", {true, 0, 0, true}, ExitCode::kDamagedPackage},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExitCodeOfInstallation(c.outcome), c.code) << c.what;
-    EXPECT_EQ(InstallationComplete(c.outcome), c.code == ExitCode::kCompleted) << c.what;
+    EXPECT_EQ(InstallationComplete(c.outcome), c.code == ExitCode::kCompleted || c.code == ExitCode::kRestartNeeded)
+        << c.what;
   }
 }
 
@@ -64,17 +69,29 @@ TEST(ExitCodes, OfTheStartupChecksThatEndTheRun) {
 // A deployment tool tells the outcomes apart by number alone: each has its
 // own, only completion is 0, and 1 (a generic failure elsewhere) is unused.
 TEST(ExitCodes, DistinctAndOnlyCompletionIsZero) {
-  const ExitCode all[] = {ExitCode::kCompleted,          ExitCode::kDamagedPackage,
-                          ExitCode::kFilesNotWritten,    ExitCode::kRunningInstanceCancelled,
-                          ExitCode::kBeforeSetupVeto,    ExitCode::kWizardCancelled,
-                          ExitCode::kWizardUnavailable};
+  const ExitCode all[] = {ExitCode::kCompleted,         ExitCode::kDamagedPackage,
+                          ExitCode::kFilesNotWritten,   ExitCode::kRunningInstanceCancelled,
+                          ExitCode::kBeforeSetupVeto,   ExitCode::kWizardCancelled,
+                          ExitCode::kWizardUnavailable, ExitCode::kFolderRefused,
+                          ExitCode::kRestartNeeded};
   std::set<int> values;
+  std::set<std::string> meanings;
+  std::set<int> lowBytes;
   for (ExitCode code : all) {
     const int value = ExitCodeValue(code);
     EXPECT_TRUE(values.insert(value).second) << value;
     EXPECT_NE(value, 1);
     EXPECT_EQ(value == 0, code == ExitCode::kCompleted);
-    EXPECT_LT(value, 256);  // fits the exit status that POSIX tools (Wine's shell, CI) see
+    // The log's last line says what each code means, each in its own words.
+    EXPECT_TRUE(meanings.insert(ExitCodeMeaning(code)).second) << value;
+    // Fits the exit status that POSIX tools (Wine's shell, CI) see, and none
+    // collides with another there. The restart code is the exception: it is
+    // the value that Windows deployment tools know (3010), and its low byte
+    // (194) is still a code of its own.
+    if (code != ExitCode::kRestartNeeded) {
+      EXPECT_LT(value, 256);
+    }
+    EXPECT_TRUE(lowBytes.insert(value & 0xFF).second) << value;
   }
 }
 

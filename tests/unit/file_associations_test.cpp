@@ -22,6 +22,7 @@ TEST(FileAssociations, ApplicationLayoutInOrder) {
       {kHKCR, ".txt", "", "txt_auto_file"},
       {kHKCR, "txt_auto_file", "", "Text document"},
       {kHKCR, "txt_auto_file\\DefaultIcon", "", "C:\\App\\App.exe,0"},
+      {kHKCR, "txt_auto_file\\shell\\open\\command", "", kCommand},
       {kHKCU, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.txt", "Application", "App.exe"},
   };
   EXPECT_EQ(AssociationWrites(AssociationLayout::Application, "txt", "Text document", kProgram, "C:\\App\\App.exe,0"),
@@ -44,14 +45,20 @@ TEST(FileAssociations, EmptyDescriptionAndIconInBothLayouts) {
     const auto writes = AssociationWrites(layout, "abc", "", kProgram, "");
     bool sawTypeName = false;
     for (const auto& w : writes) {
-      EXPECT_EQ(w.keyPath.find("DefaultIcon"), std::string::npos) << w.keyPath;
+      // The type's class takes the program's own icon; the program's class
+      // gets none that the task did not name.
+      if (w.keyPath.find("DefaultIcon") != std::string::npos) {
+        EXPECT_EQ(layout, AssociationLayout::Application) << w.keyPath;
+        EXPECT_EQ(w.keyPath, "abc_auto_file\\DefaultIcon");
+        EXPECT_EQ(w.data, std::string(kProgram) + ",0");
+      }
       if (w.keyPath == "abc_auto_file" || w.keyPath == "Software\\Classes\\App.exe") {
         EXPECT_EQ(w.data, "App.exe");  // the type is named after the program's file name
         sawTypeName = true;
       }
     }
     EXPECT_TRUE(sawTypeName);
-    EXPECT_EQ(writes.size(), layout == AssociationLayout::Application ? 4u : 3u);
+    EXPECT_EQ(writes.size(), layout == AssociationLayout::Application ? 6u : 3u);
   }
 }
 

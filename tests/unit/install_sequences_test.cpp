@@ -59,6 +59,11 @@ class RecordingInstallSteps final : public InstallSteps {
     return "C:\\Menu\\Programs\\";
   }
   void SetInstallDirVariable(const std::string& folder) override { calls.push_back("InstallDir=" + folder); }
+  std::string folderProblem;  // what the folder check says
+  std::string InstallFolderProblem(const std::string& folder) override {
+    calls.push_back("CheckFolder " + folder);
+    return folderProblem;
+  }
   void ExtractProgramFiles() override {
     calls.push_back("Extract into " + record_.installFolder);
     if (ui_ == nullptr) return;
@@ -280,7 +285,7 @@ TEST_F(InstallCommandTest, RegisterUninstallListsTheProgramUnlessThereIsNoUninst
   record.config.registerUninstall = 1;
   Install();
   const std::string registered =
-      std::string("RegisterUninstall ") + kGuid + " " + record.programLinkName + " C:\\Apps\\Demo\\uninstall.exe";
+      std::string("RegisterUninstall ") + kGuid + " " + record.programLinkName + " \"C:\\Apps\\Demo\\uninstall.exe\"";
   ASSERT_GE(steps.calls.size(), 2u);
   EXPECT_EQ(steps.calls[steps.calls.size() - 2], registered);
   EXPECT_EQ(steps.calls.back(), "WriteUninstallData S=C:\\Users\\ann\\Programs\\Tools\\Demo\\");
@@ -425,17 +430,21 @@ TEST(EndSequence, RestartOrProgramStartAfterTheSetupFolderIsGone) {
     const char* installFolder;
     bool programThere;
     const char* last;
+    uint8_t noRestart;
   } cases[] = {
-      {0, 0, "C:\\Apps\\", true, "RemoveSetupFolder S\\"},
-      {0, 1, "C:\\Apps\\", true, "StartProgram C:\\Apps\\Demo.exe in C:\\Apps\\"},
-      {0, 1, "C:\\Apps\\", false, "RemoveSetupFolder S\\"},
-      {1, 1, "C:\\Apps\\", true, "PromptReboot"},
-      {1, 0, "", false, "PromptReboot"},
+      {0, 0, "C:\\Apps\\", true, "RemoveSetupFolder S\\", 0},
+      {0, 1, "C:\\Apps\\", true, "StartProgram C:\\Apps\\Demo.exe in C:\\Apps\\", 0},
+      {0, 1, "C:\\Apps\\", false, "RemoveSetupFolder S\\", 0},
+      {1, 1, "C:\\Apps\\", true, "PromptReboot", 0},
+      {1, 0, "", false, "PromptReboot", 0},
       // Before an installation there is no program of this run to start.
-      {0, 1, "", true, "RemoveSetupFolder S\\"},
+      {0, 1, "", true, "RemoveSetupFolder S\\", 0},
+      // /NORESTART: no question, and no program start before the restart either.
+      {1, 1, "C:\\Apps\\", true, "RemoveSetupFolder S\\", 1},
   };
   for (const Case& c : cases) {
     RunRecord record;
+    record.noRestart = c.noRestart;
     record.setupFolder = "S\\";
     record.config.progExe = "Demo.exe";
     record.rebootFlag = c.reboot;
@@ -517,10 +526,13 @@ class SilentInstallTest : public ::testing::Test {
     RecordingInstallSteps steps(record);
     steps.settings = settings;
     steps.files = existing;
-    (void)SilentInstall(record, steps);
+    steps.folderProblem = folderProblem;
+    outcome = SilentInstall(record, steps);
     return steps.calls;
   }
 
+  std::string folderProblem;
+  InstallOutcome outcome;
   RunRecord record;
   RunRecord settings;
 };
@@ -531,7 +543,7 @@ TEST_F(SilentInstallTest, EveryStepInOrder) {
       "InstallDir=C:\\Apps\\MyApp\\",
       "Extract into C:\\Apps\\MyApp\\",
       "CopyUpdaterLanguage",
-      "RegisterUninstall {G} My App C:\\Apps\\MyApp\\uninstall.exe",
+      "RegisterUninstall {G} My App \"C:\\Apps\\MyApp\\uninstall.exe\"",
       "CreateDesktopLink My App",
       "ProgramsFolder",
       "CreateStartMenuEntries in C:\\Menu\\Programs\\My Vendor\\My App\\ for My App",
@@ -589,6 +601,48 @@ TEST_F(SilentInstallTest, RebootPromptComesLast) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "PromptReboot");
   EXPECT_EQ(calls[calls.size() - 2], "RemoveSetupFolder C:\\Temp\\{S}\\");
+}
+
+TEST_F(SilentInstallTest, RestartIsOwedAskedOnlyWhenSomebodyMayAnswer) {
+  struct Case {
+    const char* what;
+    uint8_t reboot, unattended, noRestart;
+    bool asked, owed;
+  } cases[] = {
+      {"no Task.Reboot", 0, 0, 0, false, false},    {"no Task.Reboot, unattended", 0, 1, 0, false, false},
+      {"/Q with Task.Reboot", 1, 0, 0, true, true}, {"unattended", 1, 1, 0, false, true},
+      {"/Q /NORESTART", 1, 0, 1, false, true},      {"unattended /NORESTART", 1, 1, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    settings.rebootFlag = c.reboot;
+    record.unattended = c.unattended;
+    record.noRestart = c.noRestart;
+    EXPECT_EQ(Contains(Run(), "PromptReboot"), c.asked) << c.what;
+    EXPECT_EQ(outcome.restartNeeded, c.owed) << c.what;
+    EXPECT_EQ(ExitCodeOfInstallation(outcome), c.owed ? ExitCode::kRestartNeeded : ExitCode::kCompleted) << c.what;
+  }
+}
+
+TEST_F(SilentInstallTest, UnattendedRunChecksTheFolderAndInstallsNothingIntoARefusedOne) {
+  record.unattended = 1;
+  folderProblem = "a folder of the system";
+  const std::vector<std::string> refused = {"ApplySettings", "CheckFolder C:\\Apps\\MyApp\\",
+                                            "RemoveSetupFolder C:\\Temp\\{S}\\"};
+  EXPECT_EQ(Run(), refused);
+  EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kFolderRefused);
+
+  folderProblem.clear();
+  const std::vector<std::string> calls = Run();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[1], "CheckFolder C:\\Apps\\MyApp\\");
+  EXPECT_EQ(calls[2], "InstallDir=C:\\Apps\\MyApp\\");
+  EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kCompleted);
+
+  // /Q alone keeps its old ways: no check.
+  record.unattended = 0;
+  folderProblem = "a folder of the system";
+  EXPECT_FALSE(Contains(Run(), "CheckFolder"));
+  EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kCompleted);
 }
 
 TEST_F(SilentInstallTest, UnknownSetupFolderIsNotRemoved) {

@@ -10,29 +10,39 @@ namespace {
 TEST(UninstallCommandLine, SwitchesAndTheWorkingCopysArguments) {
   struct Case {
     const char* line;
-    bool silent, deleteAll, workingCopy;
+    bool silent, unattended, logRequested;
+    const char* logPath;
+    bool workingCopy;
     const char* folder;
     uint64_t parent, pipe;
   } cases[] = {
-      {"Uninstall.exe", false, false, false, "", 0, 0},
-      {"\"C:\\Program Files\\App\\Uninstall.exe\" /Q", true, false, false, "", 0, 0},
-      {"Uninstall.exe /q", true, false, false, "", 0, 0},
-      {"\"C:\\My App\\Uninstall.exe\"", false, false, false, "", 0, 0},  // blanks inside the program's name
-      {"Uninstall.exe /D", false, false, false, "", 0, 0},               // only the working copy deletes all
-      {"U.exe /Q /D /QVWORK \"C:\\Program Files\\App\\\" 124 88", true, true, true, "C:\\Program Files\\App\\", 124,
-       88},
-      {"U.exe /QVWORK C:\\App\\ 1 2", false, false, true, "C:\\App\\", 1, 2},
-      {"U.exe /QVWORK C:\\App\\ 1", false, false, false, "", 0, 0},    // an argument short
-      {"U.exe /QVWORK C:\\App\\ x 2", false, false, false, "", 0, 0},  // not a number
-      {"U.exe /QVWORK \"\" 1 2", false, false, false, "", 0, 0},       // no folder
-      {"U.exe /QVWORK C:\\App\\ -1 2", false, false, false, "", 0, 0},
-      {"U.exe /X /Q", true, false, false, "", 0, 0},
+      {"Uninstall.exe", false, false, false, "", false, "", 0, 0},
+      {"\"C:\\Program Files\\App\\Uninstall.exe\" /Q", true, false, false, "", false, "", 0, 0},
+      {"Uninstall.exe /q", true, false, false, "", false, "", 0, 0},
+      {"\"C:\\My App\\Uninstall.exe\"", false, false, false, "", false, "", 0, 0},  // blanks inside the program's name
+      {"Uninstall.exe /D", false, false, false, "", false, "", 0, 0},               // no such switch (any more)
+      {"Uninstall.exe /UNATTENDED", true, true, false, "", false, "", 0, 0},
+      {"Uninstall.exe /verysilent /SuppressMsgBoxes /NORESTART", true, true, false, "", false, "", 0, 0},
+      {"Uninstall.exe /LOG", false, false, true, "", false, "", 0, 0},
+      {"Uninstall.exe \"/LOG=C:\\My Logs\\u.log\" /Q", true, false, true, "C:\\My Logs\\u.log", false, "", 0, 0},
+      {"Uninstall.exe /log:u.log", false, false, true, "u.log", false, "", 0, 0},
+      {"Uninstall.exe /LOGS=u.log", false, false, false, "", false, "", 0, 0},
+      {"U.exe /Q /QVWORK \"C:\\Program Files\\App\\\" 124 88", true, false, false, "", true, "C:\\Program Files\\App\\",
+       124, 88},
+      {"U.exe /QVWORK C:\\App\\ 1 2", false, false, false, "", true, "C:\\App\\", 1, 2},
+      {"U.exe /QVWORK C:\\App\\ 1", false, false, false, "", false, "", 0, 0},    // an argument short
+      {"U.exe /QVWORK C:\\App\\ x 2", false, false, false, "", false, "", 0, 0},  // not a number
+      {"U.exe /QVWORK \"\" 1 2", false, false, false, "", false, "", 0, 0},       // no folder
+      {"U.exe /QVWORK C:\\App\\ -1 2", false, false, false, "", false, "", 0, 0},
+      {"U.exe /X /Q", true, false, false, "", false, "", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const UninstallCommandLine parsed = ParseUninstallCommandLine(c.line);
     EXPECT_EQ(parsed.silent, c.silent);
-    EXPECT_EQ(parsed.deleteAll, c.deleteAll);
+    EXPECT_EQ(parsed.unattended, c.unattended);
+    EXPECT_EQ(parsed.logRequested, c.logRequested);
+    EXPECT_EQ(parsed.logPath, c.logPath);
     EXPECT_EQ(parsed.workingCopy, c.workingCopy);
     EXPECT_EQ(parsed.installFolder, c.folder);
     EXPECT_EQ(parsed.parentProcess, c.parent);
@@ -41,15 +51,19 @@ TEST(UninstallCommandLine, SwitchesAndTheWorkingCopysArguments) {
 }
 
 TEST(UninstallCommandLine, WorkingCopyLineReadsBack) {
-  const std::string line =
-      WorkingCopyCommandLine("C:\\Temp\\{G}\\Uninstall.exe", true, true, "C:\\Program Files\\My App\\", 1234, 5678);
-  const UninstallCommandLine parsed = ParseUninstallCommandLine(line);
-  EXPECT_TRUE(parsed.silent);
-  EXPECT_TRUE(parsed.deleteAll);
-  EXPECT_TRUE(parsed.workingCopy);
-  EXPECT_EQ(parsed.installFolder, "C:\\Program Files\\My App\\");
-  EXPECT_EQ(parsed.parentProcess, 1234u);
-  EXPECT_EQ(parsed.resultPipe, 5678u);
+  for (const char* log : {"", "C:\\Temp\\Uninstall.log", "C:\\My Logs\\u.log"}) {
+    SCOPED_TRACE(log);
+    const std::string line =
+        WorkingCopyCommandLine("C:\\Temp\\{G}\\Uninstall.exe", true, log, "C:\\Program Files\\My App\\", 1234, 5678);
+    const UninstallCommandLine parsed = ParseUninstallCommandLine(line);
+    EXPECT_TRUE(parsed.silent);
+    EXPECT_EQ(parsed.logRequested, log[0] != '\0');
+    EXPECT_EQ(parsed.logPath, log);
+    EXPECT_TRUE(parsed.workingCopy);
+    EXPECT_EQ(parsed.installFolder, "C:\\Program Files\\My App\\");
+    EXPECT_EQ(parsed.parentProcess, 1234u);
+    EXPECT_EQ(parsed.resultPipe, 5678u);
+  }
 }
 
 TEST(UninstallExitCodes, RefusedOutweighsRemainingFiles) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -227,22 +229,76 @@ TEST(UninstallEntry, SilentEntryAndItsValues) {
   record.config.version = "2.1";
   record.config.web = "http://example.org";
   record.config.progExe = "bin\\MyApp.exe";
+  record.config.author = "Ann Author";
+  record.programFilesBytes = 1025;
   const UninstallEntry entry = SilentUninstallEntry(record);
   EXPECT_EQ(entry.entryName, "My App");
   const std::vector<IniValue> values = UninstallEntryValues(entry);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"DisplayName", "My App  2.1"},
       {"DisplayIcon", "C:\\Apps\\My App\\bin\\MyApp.exe"},
-      {"Publisher", ""},
+      {"Publisher", "Ann Author"},
       {"URLInfoAbout", "http://example.org"},
       {"HelpLink", "http://example.org"},
       {"Contact", ""},
-      {"UninstallString", "C:\\Apps\\My App\\uninstall.exe"}};
+      {"UninstallString", "\"C:\\Apps\\My App\\uninstall.exe\""},
+      {"DisplayVersion", "2.1"},
+      {"InstallLocation", "C:\\Apps\\My App\\"},
+      {"QuietUninstallString", "\"C:\\Apps\\My App\\uninstall.exe\" /UNATTENDED"}};
   ASSERT_EQ(values.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(values[i].key, expected[i].first);
     EXPECT_EQ(values[i].value, expected[i].second);
   }
+  const std::vector<UninstallNumber> numbers = UninstallEntryNumbers(entry);
+  ASSERT_EQ(numbers.size(), 3u);
+  EXPECT_STREQ(numbers[0].name, "EstimatedSize");
+  EXPECT_EQ(numbers[0].value, 2u);  // 1025 bytes: rounded up to 2 KB
+  EXPECT_STREQ(numbers[1].name, "NoModify");
+  EXPECT_EQ(numbers[1].value, 1u);
+  EXPECT_STREQ(numbers[2].name, "NoRepair");
+  EXPECT_EQ(numbers[2].value, 1u);
+}
+
+TEST(UninstallEntry, PublisherIconAndVersionRules) {
+  struct Case {
+    const char* what;
+    const char* author;
+    const char* publisher;
+    const char* progExe;
+    const char* version;
+    const char* expectPublisher;
+    const char* expectIcon;
+    bool versionWritten;
+  } cases[] = {
+      {"author", "Ann", "", "app.exe", "1.0", "Ann", "C:\\A\\app.exe", true},
+      {"Info.Publisher wins", "Ann", "Demo Ltd", "APP.EXE", "1.0", "Demo Ltd", "C:\\A\\APP.EXE", true},
+      {"neither", "", "", "app.exe", "1.0", "", "C:\\A\\app.exe", true},
+      {"a document as program: the uninstaller's icon", "", "", "readme.txt", "", "", "C:\\A\\uninstall.exe", false},
+      {"no program", "", "", "", "", "", "C:\\A\\uninstall.exe", false},
+  };
+  for (const Case& c : cases) {
+    RunRecord record;
+    record.installFolder = "C:\\A\\";
+    record.config.author = c.author;
+    record.config.publisher = c.publisher;
+    record.config.progExe = c.progExe;
+    record.config.version = c.version;
+    const UninstallEntry entry = SilentUninstallEntry(record);
+    EXPECT_EQ(entry.publisher, c.expectPublisher) << c.what;
+    EXPECT_EQ(entry.displayIcon, c.expectIcon) << c.what;
+    bool versionWritten = false;
+    for (const IniValue& value : UninstallEntryValues(entry)) versionWritten |= value.key == "DisplayVersion";
+    EXPECT_EQ(versionWritten, c.versionWritten) << c.what;
+  }
+  // The uninstaller removes every value the installer may write.
+  const std::vector<std::string> names = UninstallEntryValueNames();
+  for (const char* name :
+       {"DisplayName", "DisplayIcon", "Publisher", "URLInfoAbout", "HelpLink", "Contact", "UninstallString",
+        "DisplayVersion", "InstallLocation", "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  EXPECT_EQ(names.size(), 13u);
 }
 
 TEST(UninstallEntry, KeyIsNamedByGuidElseByEntryName) {

@@ -130,7 +130,8 @@ TEST_F(SilentInstallWinTest, InstallsLinksRegistrationAndUninstallData) {
   EXPECT_EQ(test::ReadLink(SpecialFolder(0) + "QV Silent App.lnk").target, installFolder + "MyApp.exe");
 
   EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Silent App  3.1");
-  EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), installFolder + "uninstall.exe");
+  EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"),
+            "\"" + installFolder + "uninstall.exe\"");
   // No previous-installation key after a silent installation.
   EXPECT_FALSE(test::RegistryKeyExists(HKEY_CURRENT_USER, std::string("SOFTWARE\\Quorvel\\") + kGuid));
 

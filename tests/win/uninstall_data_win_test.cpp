@@ -39,22 +39,44 @@ class RegisterUninstallTest : public ::testing::Test {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallRoot) + "{QV-TEST-GUID}").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallRoot) + "QV Test Entry").c_str());
   }
-  UninstallEntry entry{"QV Test Entry", "My App  1.2", "", "http://example.org", "", "C:\\Apps\\MyApp.exe",
-                       "C:\\Apps\\uninstall.exe"};
+  UninstallEntry entry{"QV Test Entry",
+                       "My App  1.2",
+                       "",
+                       "http://example.org",
+                       "",
+                       "C:\\Apps\\MyApp.exe",
+                       "\"C:\\Apps\\uninstall.exe\"",
+                       "1.2",
+                       "C:\\Apps\\",
+                       "\"C:\\Apps\\uninstall.exe\" /UNATTENDED",
+                       2049};
 };
 
-TEST_F(RegisterUninstallTest, SevenStringValuesWithTheirTerminatingZero) {
+TEST_F(RegisterUninstallTest, StringValuesWithTheirTerminatingZeroAndNumbers) {
   ASSERT_TRUE(RegisterUninstall("{QV-TEST-GUID}", entry));
   const std::string key = std::string(kUninstallRoot) + "{QV-TEST-GUID}";
   const std::pair<const char*, std::string> expected[] = {
-      {"DisplayName", "My App  1.2"},     {"DisplayIcon", "C:\\Apps\\MyApp.exe"},
-      {"Publisher", ""},                  {"URLInfoAbout", "http://example.org"},
-      {"HelpLink", "http://example.org"}, {"Contact", ""},
-      {"UninstallString", "C:\\Apps\\uninstall.exe"}};
+      {"DisplayName", "My App  1.2"},
+      {"DisplayIcon", "C:\\Apps\\MyApp.exe"},
+      {"Publisher", ""},
+      {"URLInfoAbout", "http://example.org"},
+      {"HelpLink", "http://example.org"},
+      {"Contact", ""},
+      {"UninstallString", "\"C:\\Apps\\uninstall.exe\""},
+      {"DisplayVersion", "1.2"},
+      {"InstallLocation", "C:\\Apps\\"},
+      {"QuietUninstallString", "\"C:\\Apps\\uninstall.exe\" /UNATTENDED"}};
   for (const auto& [name, text] : expected) {
     const StoredValue value = ReadStoredValue(key, name);
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << name;
     EXPECT_EQ(value.bytes, text + std::string(1, '\0')) << name;
+  }
+  // The numbers that package managers read as numbers.
+  const std::pair<const char*, DWORD> numbers[] = {{"EstimatedSize", 2049}, {"NoModify", 1}, {"NoRepair", 1}};
+  for (const auto& [name, number] : numbers) {
+    const StoredValue value = ReadStoredValue(key, name);
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << name;
+    EXPECT_EQ(value.bytes, std::string(reinterpret_cast<const char*>(&number), sizeof number)) << name;
   }
   EXPECT_FALSE(test::RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "QV Test Entry"));
 }

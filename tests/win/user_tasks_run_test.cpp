@@ -228,6 +228,10 @@ TEST_F(UserTasksRun, EveryKindLeavesItsEffectsAndRecords) {
   EXPECT_EQ(test::RegistryText(HKEY_CLASSES_ROOT, ".qvta", ""), "qvta_auto_file");
   EXPECT_EQ(test::RegistryText(HKEY_CLASSES_ROOT, "qvta_auto_file", ""), "QV test type");
   EXPECT_EQ(test::RegistryText(HKEY_CLASSES_ROOT, "qvta_auto_file\\DefaultIcon", ""), install_ + "qvtool.exe,0");
+  // The type's own class opens the document too, where the per-user choice
+  // is not consulted.
+  EXPECT_EQ(test::RegistryText(HKEY_CLASSES_ROOT, "qvta_auto_file\\shell\\open\\command", ""),
+            "\"" + install_ + "qvtool.exe\" \"%1\"");
   EXPECT_EQ(test::RegistryText(HKEY_CURRENT_USER, std::string(kFileExts) + ".qvta", "Application"), "qvtool.exe");
 
   // The question answered No: no keys and no record.

@@ -66,6 +66,7 @@ class Camera {
 class NothingInstalled : public InstallSteps {
  public:
   void SetInstallDirVariable(const std::string&) override {}
+  std::string InstallFolderProblem(const std::string&) override { return std::string(); }
   void ExtractProgramFiles() override { Sleep(300); }
   void CopyUpdaterLanguage() override {}
   std::string CreateDesktopLink() override { return std::string(); }

@@ -66,6 +66,14 @@ int RunVerify(const std::filesystem::path& file, Verbosity verbosity);
 // `check`, fails when they differ from the code's tables).
 int RunReference(const std::filesystem::path& document, bool check);
 
+// `manifest --winget`: the three files of a winget manifest for `installer`.
+struct ManifestRequest {
+  std::filesystem::path installer, setupDir, out;
+  std::string url, identifier, license;
+  Verbosity verbosity = Verbosity::kNormal;
+};
+int RunManifest(const ManifestRequest& request);
+
 // Verifies every checksum, offset and name of the package file (and of the
 // program package inside it or beside it). Problems go to `problems`.
 bool VerifyPackageFile(const std::filesystem::path& file, bool quiet, std::vector<std::string>* problems);

@@ -286,6 +286,51 @@ int Check(const std::vector<std::string>& args) {
   return RunCheck(setup, program, strict);
 }
 
+int Manifest(const std::vector<std::string>& args) {
+  ManifestRequest request;
+  bool winget = false;
+  CommonOptions common;
+  CommandSyntax syntax{"manifest",
+                       "",
+                       "Writes a package manager's manifest for a built installer into the folder --out: with\n"
+                       "--winget the three files of a winget manifest (version, locale, installer), schema 1.10.0.",
+                       {}};
+  syntax.options.push_back(
+      {"--winget", nullptr, "a winget manifest (the only kind so far)", [&winget](const std::string&) {
+         winget = true;
+         return std::string();
+       }});
+  syntax.options.push_back(PathRow("--installer", "FILE", "the installer that qvbuild build made", &request.installer));
+  syntax.options.push_back(PathRow("--setup", "DIR", "the setup folder it was built from", &request.setupDir));
+  syntax.options.push_back(PathRow("--out", "DIR", "the folder for the three files (it must exist)", &request.out));
+  syntax.options.push_back({"--url", "URL", "where the package manager downloads the installer (http or https)",
+                            [&request](const std::string& v) {
+                              request.url = v;
+                              return std::string();
+                            }});
+  syntax.options.push_back(
+      {"--identifier", "ID", "the package identifier (default: Publisher.Title)", [&request](const std::string& v) {
+         request.identifier = v;
+         return std::string();
+       }});
+  syntax.options.push_back({"--license", "TEXT", "the licence named in the manifest (default: Proprietary)",
+                            [&request](const std::string& v) {
+                              request.license = v;
+                              return std::string();
+                            }});
+  AddCommonRows(common, &syntax.options);
+  std::vector<std::string> operands;
+  const ParseOutcome outcome = ParseCommand(syntax, args, &operands);
+  if (outcome != ParseOutcome::kRun) return outcome == ParseOutcome::kHelpShown ? kExitOk : kExitUsage;
+  if (!winget || request.installer.empty() || request.setupDir.empty() || request.out.empty() || request.url.empty()) {
+    std::fprintf(stderr, "qvbuild manifest: needs --winget, --installer, --setup, --out and --url\n%s",
+                 CommandHelp(syntax).c_str());
+    return kExitUsage;
+  }
+  request.verbosity = common.verbosity;
+  return RunManifest(request);
+}
+
 struct Command {
   const char* name;
   const char* summary;
@@ -299,6 +344,7 @@ const Command kCommands[] = {
     {"list", "lists the entries of an installer or package", List},
     {"extract", "writes the entries (or, with --program, the program files) into a folder", Extract},
     {"verify", "says what a file is and checks every checksum, offset and name", Verify},
+    {"manifest", "writes a winget manifest for a built installer", Manifest},
 };
 
 void PrintOverview(FILE* stream) {
