@@ -17,6 +17,7 @@ packages=(
   zlib1g-dev xz-utils gzip tar time                           # the benchmark's yardsticks and its timer
   osslsigncode openssl                                        # signing installers
   python3 python3-minimal python3.11-minimal file e2fsprogs mount procps diffutils  # test helpers
+  debootstrap qemu-system-x86 cpio dpkg util-linux             # the i386 guest of the 32-bit smoke set
 )
 if [ "${1:-}" = --list ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 missing=()
