@@ -138,43 +138,59 @@ mkdir -p "$root/share"
 mke2fs -q -t ext4 -E root_owner=0:0 -d "$root" -F "$work/disk.img" 8G
 rm -rf "$root" "$work/kernel" "$work/busybox"
 
-say "provisioning in the guest (second stage, ${guest_packages[*]}, the Wine prefix)"
+# guest_step NAME SECONDS [QEMU ARGS...]: one boot of the new image that runs
+# the shell script $share/NAME.sh with the disk writable; fails with the end of
+# its log when the script did not end with 0.
 share=$work/share
 mkdir -p "$share"
-cat >"$share/boot.sh" <<'EOF'
+guest_step() {
+  local name=$1 seconds=$2
+  shift 2
+  say "in the guest: $name"
+  cat >"$share/boot.sh" <<EOF
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
-sh /share/provision.sh >/share/provision.log 2>&1
-echo $? >/share/provision.rc
-sync
-echo o >/proc/sysrq-trigger
-EOF
-cat >"$share/provision.sh" <<EOF
-set -eux
-/debootstrap/debootstrap --second-stage
 mount -t tmpfs tmpfs /tmp
 mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm
+sh -eux /share/$name.sh >/share/$name.log 2>&1
+echo \$? >/share/$name.rc
+sync
+echo o >/proc/sysrq-trigger
+sleep 60
+EOF
+  qv_i386_boot "$work" "$share" "$seconds" "$work/$name-serial.log" "$@" || true
+  if [ "$(cat "$share/$name.rc" 2>/dev/null)" != 0 ]; then
+    echo "i386-guest: $name failed; the end of its log and of the console:" >&2
+    tail -30 "$share/$name.log" >&2 || true
+    tail -30 "$work/$name-serial.log" >&2 || true
+    exit 1
+  fi
+}
+
+# First boot, with the network: the second stage of debootstrap, then Wine
+# and Xvfb.
+cat >"$share/install.sh" <<EOF
+/debootstrap/debootstrap --second-stage
 echo "nameserver 10.0.2.3" >/etc/resolv.conf
 apt-get update
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ${guest_packages[*]}
 apt-get clean
 rm -rf /var/lib/apt/lists/*
+EOF
+guest_step install "$provision_seconds" -netdev user,id=n0 -device virtio-net-pci,netdev=n0
+
+# Second boot, in a system that starts as every test boot does: the Wine
+# prefix (a first Wine start right after the installation, in the same boot,
+# found no ntdll.so here once).
+cat >"$share/prefix.sh" <<'EOF'
 export WINEPREFIX=/opt/qv/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p /opt/qv
 wine wineboot -i
 wineserver -w
 test -f /opt/qv/wine/system.reg
-umount /tmp /dev/pts /dev/shm
 EOF
-qv_i386_boot "$work" "$share" "$provision_seconds" "$work/provision-serial.log" \
-  -netdev user,id=n0 -device virtio-net-pci,netdev=n0 || true
-if [ "$(cat "$share/provision.rc" 2>/dev/null)" != 0 ]; then
-  echo "i386-guest: provisioning failed; last lines of its log and of the console:" >&2
-  tail -30 "$share/provision.log" >&2 || true
-  tail -30 "$work/provision-serial.log" >&2 || true
-  exit 1
-fi
+guest_step prefix 1800 -nic none
 rm -rf "$work/download" "$work/initrd"
 
 # One image is kept: those of older recipes go.

@@ -7,6 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The i386 guest of the 32-bit smoke set, when the cache does not hold it yet
+# (on a new machine: downloads and an emulated installation), is made beside
+# the builds; the smoke set waits for it (scripts/i386-guest.sh takes a lock).
+mkdir -p build
+bash scripts/i386-guest.sh >build/i386-guest.log 2>&1 &
 # Every command the scripts call comes from a package installed above or from
 # the base system, so that a fresh machine runs what this one runs.
 python3 scripts/check-commands.py

@@ -93,7 +93,9 @@ LARGE_LINE='A file of the largest size that a package holds, for the 32-bit inst
 large=$(example_at large '{0E2E5111-0026-4C1A-9E00-51E2E0002603}' "C:\\$LARGE_FOLDER")
 (yes "$LARGE_LINE" || true) | head -c "$LARGE_SIZE" >"$large/program/$LARGE_NAME"
 t=$SECONDS
-build "$large" "$P/large/QvLarge.exe"
+# The fastest level: what counts is the installer's way through 2 GiB, not the
+# packed size (about 0.6 MB either way).
+build "$large" "$P/large/QvLarge.exe" --level 1
 rm -f "$large/program/$LARGE_NAME"
 note "the large installer: $(stat -c %s "$P/large/QvLarge.exe") bytes, packed in $((SECONDS - t)) s"
 
