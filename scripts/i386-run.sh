@@ -6,8 +6,8 @@
 #
 # WORK is a folder of this machine that the guest sees as /share: the caller
 # puts the job's programs in WORK/programs; the job JOB (a shell script run by
-# the guest's /bin/sh as `sh JOB /share/programs /share/out`) writes what it
-# finds in WORK/out, and its output goes to WORK/out/job.log, which is printed.
+# the guest's /bin/sh as `sh JOB PROGRAMS /share/out`, PROGRAMS being a copy
+# of WORK/programs on the guest's disk) writes what it finds in WORK/out, and its output goes to WORK/out/job.log, which is printed.
 # The guest boots with -snapshot (the image stays as it is), without a
 # network, with Wine's environment set for the prefix made in the image, and
 # is ended after SECONDS (default 2400) whatever it does. Exit codes: the
@@ -20,7 +20,9 @@ work=$(realpath "${1:?usage: i386-run.sh WORK JOB [SECONDS]}")
 job=${2:?usage: i386-run.sh WORK JOB [SECONDS]}
 seconds=${3:-2400}
 
-image=$(bash "$here/i386-guest.sh")
+# QV_I386_IMAGE: an image folder to boot as it is instead (when looking into
+# a change of the guest's recipe).
+image=${QV_I386_IMAGE:-$(bash "$here/i386-guest.sh")}
 mkdir -p "$work/programs"
 rm -rf "$work/out"
 mkdir -p "$work/out"
@@ -32,8 +34,12 @@ mount -t tmpfs tmpfs /tmp
 mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm
-export WINEPREFIX=/opt/qv/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-sh /share/job.sh /share/programs /share/out >/share/out/job.log 2>&1
+# No debugger on a crash: the crash is reported and the program ends.
+export WINEPREFIX=/opt/qv/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winedbg.exe=d"
+# The programs run from the guest's own disk: Wine maps a program from the
+# shared folder with zeros in place of its later pages.
+cp -r /share/programs /opt/qv/programs
+sh /share/job.sh /opt/qv/programs /share/out >/share/out/job.log 2>&1
 echo $? >/share/job.rc
 sync
 echo o >/proc/sysrq-trigger
