@@ -34,8 +34,9 @@ mount -t tmpfs tmpfs /tmp
 mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm
-# No debugger on a crash: the crash is reported and the program ends.
-export WINEPREFIX=/opt/qv/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winedbg.exe=d"
+# No debugger on a crash (the crash is reported and the program ends), no
+# desktop files for the links (as in the Windows tests).
+export WINEPREFIX=/opt/qv/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
 # The programs run from the guest's own disk: Wine maps a program from the
 # shared folder with zeros in place of its later pages.
 cp -r /share/programs /opt/qv/programs

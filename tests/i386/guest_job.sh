@@ -32,8 +32,11 @@ snapshot() {
   (cd "$C" && find . -mindepth 1 \( -path './users/*/Temp' -o -path './users/*/AppData/Local/Temp' \
     -o -path './windows/temp' -o -path './windows/Temp' -o -path './windows/logs' \) -prune -o -print |
     sort) >"$O/$1.files"
-  wine regedit /E "$(win_path "$O/$1.hkcu.reg")" HKEY_CURRENT_USER >/dev/null 2>&1
-  wine regedit /E "$(win_path "$O/$1.hklm.reg")" HKEY_LOCAL_MACHINE >/dev/null 2>&1
+  # regedit writes line by line: into the guest's /tmp, not the shared
+  # folder, where each write is a slow round trip.
+  wine regedit /E "$(win_path "/tmp/$1.hkcu.reg")" HKEY_CURRENT_USER >/dev/null 2>&1
+  wine regedit /E "$(win_path "/tmp/$1.hklm.reg")" HKEY_LOCAL_MACHINE >/dev/null 2>&1
+  mv "/tmp/$1.hkcu.reg" "/tmp/$1.hklm.reg" "$O/" 2>/dev/null
   mark "snapshot-$1"
 }
 # wait_gone PATH: the uninstaller's working copy removes itself (and the
@@ -41,6 +44,7 @@ snapshot() {
 wait_gone() {
   n=0
   while [ -e "$1" ] && [ $n -lt 60 ]; do sleep 1; n=$((n + 1)); done
+  mark "gone-$(basename "$1")"
 }
 # installed NAME FOLDER: the SHA-256 of every file in FOLDER (a path on C:).
 installed() { (cd "$C/$2" && find . -type f -exec sha256sum {} + | sort -k2) >"$O/$1.sha256" 2>&1; }
@@ -67,7 +71,9 @@ run silent-install 600 "$P/silent" wine QvSilent.exe /Q
 installed silent-installed "$SILENT_FOLDER"
 cp "$C/$SILENT_FOLDER/uninstall.dat" "$O/silent-uninstall.dat" 2>/dev/null
 snapshot after-silent-install
-run silent-uninstall 600 "$C/$SILENT_FOLDER" wine Uninstall.exe /Q
+# Started as the system's list of programs starts it: by its path, from
+# another folder.
+run silent-uninstall 600 "$P" wine "C:\\$(printf '%s' "$SILENT_FOLDER" | sed 's#/#\\#g')\\Uninstall.exe" /Q
 wait_gone "$C/$SILENT_FOLDER"
 snapshot after-silent-uninstall
 
@@ -85,10 +91,15 @@ run window-uninstall 900 "$P" wine "$P/wizard_user.exe" "C:\\$WIZARD_FOLDER\\Uni
 wait_gone "$C/$WIZARD_FOLDER"
 snapshot after-window-uninstall
 
-# Damaged installers, each into an empty folder.
+# Damaged installers, each into an empty folder. Even a silent installer
+# tells the user of the damage in a message box: answer_message_box.exe
+# presses its OK and prints its text.
 for f in "$P"/damaged/*.exe; do
   case=$(basename "$f" .exe)
-  run "damaged-$case" 600 "$P/damaged" wine "$(basename "$f")" /Q
+  run "damaged-$case" 600 "$P/damaged" wine "$(basename "$f")" /Q &
+  installer=$!
+  wine "$P/answer_message_box.exe" "$DAMAGED_TITLE" 1 300000 >"$O/damaged-$case.box" 2>&1
+  wait $installer
   installed "damaged-$case" "$DAMAGED_FOLDER"
   rm -rf "${C:?}/$DAMAGED_FOLDER"
 done

@@ -31,6 +31,7 @@ done
 export QV_BUILD_DIR=$root/build/win32 QV_SOURCE_DIR=$root WINEPREFIX=/nonexistent
 source "$root/tests/e2e/wizard_common.sh"
 source "$root/tests/e2e/uninstall_common.sh"
+source "$root/tests/e2e/hostile_common.sh"
 started=$SECONDS
 
 note "the test programs for i686 (win32-tests)"
@@ -43,7 +44,8 @@ guest=$root/build/i386-smoke
 rm -rf "$guest"
 P=$guest/programs
 mkdir -p "$P/silent" "$P/wizard" "$P/damaged" "$P/large"
-cp "$tests32/tests/package_tests.exe" "$tests32/testprograms/wizard_user.exe" "$P/"
+cp "$tests32/tests/package_tests.exe" "$tests32/testprograms/wizard_user.exe" \
+  "$tests32/testprograms/answer_message_box.exe" "$P/"
 
 # build DIR OUT [ARGS...]: DIR/setup and DIR/program packed with the shipped
 # programs as OUT.
@@ -70,6 +72,7 @@ ini_set "$ini" Settings DefaultDir "C:\\$WIZARD_FOLDER"
 ini_set "$ini" StartMenue DefaultDir "$WIZARD_NAME"
 ini_set "$ini" StartMenue ProgLink "$WIZARD_NAME"
 ini_set "$ini" Task NoUninstall 0
+ini_set "$ini" Task RegisterUninstall 1
 ini_set "$ini" UserTask Task2 "6|2147483649|Software\\$WIZARD_NAME|InstallDir|%InstallDir%"
 build "$wizard" "$P/wizard/QvWizard.exe"
 printf '%s\n' "${TO_INSTALL_PAGE[@]}" "${INSTALL_STEPS[@]}" "text:$STATUS:Installation completed" \
@@ -103,6 +106,7 @@ cat >"$P/cases.env" <<EOF
 SILENT_FOLDER='$SILENT_FOLDER'
 WIZARD_FOLDER='$WIZARD_FOLDER'
 DAMAGED_FOLDER='$DAMAGED_FOLDER'
+DAMAGED_TITLE='$DAMAGED_TITLE'
 LARGE_FOLDER='$LARGE_FOLDER'
 LARGE_NAME='$LARGE_NAME'
 LARGE_SIZE=$LARGE_SIZE
@@ -163,8 +167,8 @@ no_damaged_file() {
 installed_as() { grep -q "^$(sha_of "$3")  ./$2\$" "$O/$1.sha256"; }
 reg_is() { [ "$(python3 "$root/tests/i386/state.py" value "$O" "$1" "$2" "$3" | tr -d '\r')" = "$4" ]; }
 same_state() { python3 "$root/tests/i386/state.py" same "$O" "$1" "$2" >"$O/same-$1-$2.diff"; }
-shown_diff() { cat "$O/same-$1-$2.diff"; }
-output_tail() { tail -15 "$O/$1.out" 2>/dev/null | sed 's/^/    /'; }
+shown_diff() { cat "$O/same-$1-$2.diff" 2>/dev/null || true; }
+output_tail() { tail -15 "$O/$1.out" 2>/dev/null | sed 's/^/    /' || true; }
 
 uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 menu='/Start Menu/Programs/'
@@ -181,7 +185,7 @@ for f in readme.txt docs/manual.txt; do
   check "$f installed as packed" installed_as silent-installed "$f" "$root/examples/program/$f"
 done
 check "the user task's copy of setup-readme.txt" installed_as silent-installed docs/setup-readme.txt \
-  "$root/examples/setup/setup-readme.txt"
+  "$root/examples/setup/readme.txt"
 check "Uninstall.exe is the shipped one" installed_as silent-installed Uninstall.exe "$win32/Uninstall.exe"
 check "uninstall.dat's ProgDir" [ "$(ini_value "$O/silent-uninstall.dat" Settings ProgDir)" = \
   "C:\\${SILENT_FOLDER//\//\\}\\" ]
@@ -228,7 +232,9 @@ finish
 for line in "${damaged_cases[@]}"; do
   read -r name kind method <<<"$line"
   begin "damaged-$name"
-  check "exit code $(cat "$O/damaged-$name.rc" 2>/dev/null), expected 2" rc_is "damaged-$name" 2
+  check "exit code $(cat "$O/damaged-$name.rc" 2>/dev/null), expected $EXIT_DAMAGED" rc_is "damaged-$name" "$EXIT_DAMAGED"
+  check "the damage told: $(tr -d '\r' <"$O/damaged-$name.box" 2>/dev/null)" \
+    [ "$(tr -d '\r' <"$O/damaged-$name.box" 2>/dev/null)" = "$DAMAGED_TEXT" ]
   # The damaged block is the first file's: it must not be there; the start-up
   # finds a cut-short installer before anything is installed.
   if [ "$kind" = checksum ]; then
