@@ -187,7 +187,7 @@ done
 check "the user task's copy of setup-readme.txt" installed_as silent-installed docs/setup-readme.txt \
   "$root/examples/setup/readme.txt"
 check "Uninstall.exe is the shipped one" installed_as silent-installed Uninstall.exe "$win32/Uninstall.exe"
-check "uninstall.dat's ProgDir" [ "$(ini_value "$O/silent-uninstall.dat" Settings ProgDir)" = \
+check "uninstall.dat's ProgDir" [ "$(ini_value "$O/silent-uninstall.dat" Settings ProgDir 2>/dev/null)" = \
   "C:\\${SILENT_FOLDER//\//\\}\\" ]
 check "the desktop link" listed after-silent-install "/Desktop/Quorvel Demo.lnk"
 check "the start-menu link" listed after-silent-install "${menu}Quorvel Demo/Quorvel Demo.lnk"
@@ -233,8 +233,8 @@ for line in "${damaged_cases[@]}"; do
   read -r name kind method <<<"$line"
   begin "damaged-$name"
   check "exit code $(cat "$O/damaged-$name.rc" 2>/dev/null), expected $EXIT_DAMAGED" rc_is "damaged-$name" "$EXIT_DAMAGED"
-  check "the damage told: $(tr -d '\r' <"$O/damaged-$name.box" 2>/dev/null)" \
-    [ "$(tr -d '\r' <"$O/damaged-$name.box" 2>/dev/null)" = "$DAMAGED_TEXT" ]
+  told=$(cat "$O/damaged-$name.box" 2>/dev/null | tr -d '\r' || true)
+  check "the damage told: $told" [ "$told" = "$DAMAGED_TEXT" ]
   # The damaged block is the first file's: it must not be there; the start-up
   # finds a cut-short installer before anything is installed.
   if [ "$kind" = checksum ]; then
@@ -257,6 +257,6 @@ echo "== times (seconds from the job's start): preparation $prepared s on this s
 cat "$O/times" 2>/dev/null | sed 's/^/  /' || true
 [ "$guest_status" = 0 ] || echo "FAIL: the guest's job ended with $guest_status"
 summary="i386 smoke: $passed passed, $failed failed; Install.exe sha256 $(sha_of "$win32/Install.exe");"
-summary+=" Uninstall.exe sha256 $(sha_of "$win32/Uninstall.exe"); commit $(git -C "$root" describe --always --dirty --abbrev=40)"
+summary+=" Uninstall.exe sha256 $(sha_of "$win32/Uninstall.exe"); commit $(git -C "$root" describe --always --dirty --abbrev=40 2>/dev/null || echo none)"
 echo "$summary" | tee "$root/build/win32/i386-smoke.txt"
 [ "$failed" = 0 ] && [ "$guest_status" = 0 ] && [ "$passed" -gt 0 ]
