@@ -151,13 +151,17 @@ listed() { grep -qF -- "$2" "$O/$1.files"; }
 not_listed() { ! grep -qF -- "$2" "$O/$1.files"; }
 sha_of() { sha256sum "$1" | cut -d' ' -f1; }
 no_files() { ! grep '  \./' "$O/$1.sha256" | grep -qv '  \./uninstall\.dat$'; }
-# no_damaged_file NAME: the damaged block is the first file's: one of the
-# example's files at least is missing, and the others are as packed.
+# no_damaged_file NAME: the damaged block is the first packed one: one of the
+# program files at least is missing, and the others are as packed.
 no_damaged_file() {
   local f missing=0
-  for f in readme.txt docs/manual.txt settings.ini; do
+  for f in readme.txt docs/manual.txt settings.ini Uninstall.exe; do
     if grep -q "  ./$f\$" "$O/$1.sha256"; then
-      [ "$f" = settings.ini ] || installed_as "$1" "$f" "$root/examples/program/$f" || return 1
+      case $f in
+        settings.ini) ;;  # a user task writes into it
+        Uninstall.exe) installed_as "$1" "$f" "$win32/Uninstall.exe" || return 1 ;;
+        *) installed_as "$1" "$f" "$root/examples/program/$f" || return 1 ;;
+      esac
     else
       missing=$((missing + 1))
     fi
