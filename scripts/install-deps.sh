@@ -18,6 +18,7 @@ packages=(
   osslsigncode openssl                                        # signing installers
   python3 python3-minimal python3.11-minimal file e2fsprogs mount procps diffutils  # test helpers
   python3-jsonschema python3-yaml                             # the winget manifest test validates against the schema
+  debootstrap qemu-system-x86 cpio dpkg util-linux             # the i386 guest of the 32-bit smoke set
 )
 if [ "${1:-}" = --list ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 missing=()

@@ -82,24 +82,41 @@ std::set<DWORD> InstallerProcesses() {
   return processes;
 }
 
+// The window callbacks are functions of their own, not lambdas: a lambda
+// converts only to a pointer of the compiler's default calling convention,
+// which on 32-bit Windows is not the callbacks' stdcall.
+struct WindowSearch {
+  int number;
+  HWND found;
+  std::set<DWORD> processes;
+};
+
+BOOL CALLBACK MatchWindowNumber(HWND hwnd, LPARAM data) {
+  auto* s = reinterpret_cast<WindowSearch*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (s->processes.count(pid) == 0 || !IsWindowVisible(hwnd)) return TRUE;
+  if (reinterpret_cast<INT_PTR>(GetPropA(hwnd, kNumberProperty)) != s->number) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
 HWND FindWindowNumber(int number) {
-  struct Search {
-    int number;
-    HWND found;
-    std::set<DWORD> processes;
-  } search{number, nullptr, InstallerProcesses()};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (s->processes.count(pid) == 0 || !IsWindowVisible(hwnd)) return TRUE;
-        if (reinterpret_cast<INT_PTR>(GetPropA(hwnd, kNumberProperty)) != s->number) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{number, nullptr, InstallerProcesses()};
+  EnumWindows(MatchWindowNumber, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+struct ControlSearch {
+  int number;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControlNumber(HWND hwnd, LPARAM data) {
+  auto* s = reinterpret_cast<ControlSearch*>(data);
+  if (GetDlgCtrlID(hwnd) != s->number) return TRUE;
+  s->found = hwnd;
+  return FALSE;
 }
 
 // Control numbers are unique across the installer's and the uninstaller's
@@ -108,19 +125,8 @@ HWND FindControlNumber(int number) {
   for (int window = 1; window <= 6; ++window) {
     HWND top = FindWindowNumber(window);
     if (top == nullptr) continue;
-    struct Search {
-      int number;
-      HWND found;
-    } search{number, nullptr};
-    EnumChildWindows(
-        top,
-        [](HWND hwnd, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (GetDlgCtrlID(hwnd) != s->number) return TRUE;
-          s->found = hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ControlSearch search{number, nullptr};
+    EnumChildWindows(top, MatchControlNumber, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) return search.found;
   }
   return nullptr;
@@ -286,20 +292,20 @@ bool Step(const std::string& step) {
   return false;
 }
 
+BOOL CALLBACK PrintInstallerWindow(HWND hwnd, LPARAM data) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (reinterpret_cast<std::set<DWORD>*>(data)->count(pid) == 0 || !IsWindowVisible(hwnd)) return TRUE;
+  char name[128] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  std::fprintf(stderr, "wizard_user: installer window \"%s\" (%s)\n", TextOf(hwnd).c_str(), name);
+  return TRUE;
+}
+
 // What the installer shows, for the report of a failed step.
 void PrintInstallerWindows() {
   std::set<DWORD> processes = InstallerProcesses();
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (reinterpret_cast<std::set<DWORD>*>(data)->count(pid) == 0 || !IsWindowVisible(hwnd)) return TRUE;
-        char name[128] = {};
-        GetClassNameA(hwnd, name, sizeof name);
-        std::fprintf(stderr, "wizard_user: installer window \"%s\" (%s)\n", TextOf(hwnd).c_str(), name);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&processes));
+  EnumWindows(PrintInstallerWindow, reinterpret_cast<LPARAM>(&processes));
 }
 
 std::string Quoted(const std::string& arg) { return "\"" + arg + "\""; }
