@@ -170,7 +170,9 @@ no_damaged_file() {
 }
 installed_as() { grep -q "^$(sha_of "$3")  ./$2\$" "$O/$1.sha256"; }
 reg_is() { [ "$(python3 "$root/tests/i386/state.py" value "$O" "$1" "$2" "$3" | tr -d '\r')" = "$4" ]; }
-same_state() { python3 "$root/tests/i386/state.py" same "$O" "$1" "$2" >"$O/same-$1-$2.diff"; }
+# same_state BEFORE AFTER [KEY...]: the prefix as it was; the KEYs of registry
+# records may stay behind empty (their values are removed, never the keys).
+same_state() { python3 "$root/tests/i386/state.py" same "$O" "$@" >"$O/same-$1-$2.diff"; }
 shown_diff() { cat "$O/same-$1-$2.diff" 2>/dev/null || true; }
 output_tail() { tail -15 "$O/$1.out" 2>/dev/null | sed 's/^/    /' || true; }
 
@@ -204,7 +206,8 @@ finish
 
 begin silent-uninstall
 check "exit code $(cat "$O/silent-uninstall.rc" 2>/dev/null), expected 0" rc_is silent-uninstall 0
-check "the prefix differs from before the installation" same_state before-silent after-silent-uninstall
+check "the prefix differs from before the installation" same_state before-silent after-silent-uninstall \
+  'HKEY_CURRENT_USER\Software\Quorvel Demo'
 [ "$case_failed" = 0 ] || { output_tail silent-uninstall; shown_diff before-silent after-silent-uninstall; }
 finish
 
@@ -229,7 +232,8 @@ finish
 
 begin window-uninstall
 check "wizard_user.exe: a step failed or the uninstaller's exit code is not 0" wizard_exit_is window-uninstall 0
-check "the prefix differs from before the installation" same_state after-silent-uninstall after-window-uninstall
+check "the prefix differs from before the installation" same_state after-silent-uninstall after-window-uninstall \
+  "HKEY_CURRENT_USER\\Software\\$WIZARD_NAME"
 [ "$case_failed" = 0 ] || { output_tail window-uninstall; shown_diff after-silent-uninstall after-window-uninstall; }
 finish
 

@@ -5,8 +5,10 @@ C:'s files, the registry hives as regedit exports them) for tests/i386/smoke.sh.
   state.py lines OUT NAME        every key and value of the snapshot, one a line
                                  ("[key]" or "[key] name=data"), without what
                                  Wine changes by itself while programs run
-  state.py same OUT BEFORE AFTER fails (exit 1) with the difference when the
-                                 two snapshots' files or registry differ
+  state.py same OUT BEFORE AFTER [KEY...]
+                                 fails (exit 1) with the difference when the
+                                 two snapshots' files or registry differ; the
+                                 KEYs (of registry records) may stay, empty
   state.py value OUT NAME KEY VALUE  prints the data of a value ("@" the
                                  default one), exit 1 when it is missing
 """
@@ -46,10 +48,15 @@ def file_lines(out, name):
     return open(os.path.join(out, f'{name}.files'), encoding='utf-8', errors='replace').read().splitlines()
 
 
-def same(out, before, after):
+def same(out, before, after, *kept_keys):
+    # A registry record is undone by removing its value, never its key: the
+    # keys named here may stay behind, with no value left in them.
+    kept = {'[' + key.lower() + ']' for key in kept_keys}
     ok = True
     for what, read in (('files', file_lines), ('registry', registry_lines)):
         a, b = read(out, before), read(out, after)
+        if what == 'registry':
+            b = [line for line in b if line.lower() not in kept or line in a]
         if a != b:
             ok = False
             print(f'{what} differ between {before} and {after}:')
@@ -73,7 +80,7 @@ def main(argv):
     if len(argv) >= 3 and argv[0] == 'lines':
         print('\n'.join(registry_lines(argv[1], argv[2])))
         return 0
-    if len(argv) == 4 and argv[0] == 'same':
+    if len(argv) >= 4 and argv[0] == 'same':
         return same(*argv[1:])
     if len(argv) == 5 and argv[0] == 'value':
         return value(*argv[1:])
