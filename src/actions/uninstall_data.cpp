@@ -12,7 +12,6 @@
 
 namespace qv {
 
-const char* const kUninstallDataFile = kUninstallDatFileName;
 const char kUninstallKeyRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kUninstallUnattendedSwitch[] = "/UNATTENDED";
 
@@ -85,7 +84,7 @@ void WriteUninstallData(PreferenceFile& ini, RunRecord& record, const TextTable&
   ApplyProgramLinkDefault(record);
   // The file the package brought is extended, never truncated first: the
   // builder's file lists in it are what the uninstaller removes.
-  ini.OpenIniFile(record.installFolder + kUninstallDataFile);
+  ini.OpenIniFile(record.installFolder + kUninstallDatFileName);
   for (const IniGroupValues& group : UninstallDataGroups(record, texts)) {
     ini.SelectIniGroup(group.name);
     for (const IniValue& value : group.values) ini.WriteIniString(value.key, value.value);

@@ -23,7 +23,6 @@ class PreferenceFile;
 struct RunRecord;
 struct TextTable;
 
-extern const char* const kUninstallDataFile;  // "uninstall.dat"
 
 struct IniValue {
   std::string key;

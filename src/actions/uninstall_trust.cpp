@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/path.h"
+#include "setup/uninstall_dat_keys.h"
 
 namespace qv {
 namespace {
@@ -40,7 +41,7 @@ bool IsTrusted(const std::string& sid, const std::string& userSid) {
 
 std::vector<CheckedObject> ObjectsToTrust(const std::string& installFolder, const std::string& uninstallerName) {
   const std::string folder = AddBackslash(installFolder);
-  std::vector<CheckedObject> objects = {{folder + "uninstall.dat", TrustedRole::File},
+  std::vector<CheckedObject> objects = {{folder + kUninstallDatFileName, TrustedRole::File},
                                         {folder + uninstallerName, TrustedRole::File},
                                         {folder, TrustedRole::InstallationFolder}};
   // "C:\a\b\" gives "C:\a\" and "C:\"; nothing above a drive's root.

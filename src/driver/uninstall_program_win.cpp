@@ -32,7 +32,7 @@ constexpr size_t kMaxUninstallDataBytes = 256u << 20;
 
 // uninstall.dat of `installFolder`; false when it is missing or unreadable.
 bool LoadUninstallData(const std::string& installFolder, UninstallData* data) {
-  const std::string path = installFolder + "uninstall.dat";
+  const std::string path = installFolder + kUninstallDatFileName;
   // The file itself, inside the folder: not a link to a file elsewhere, and
   // none of the bytes that would make the reader stop early.
   std::string bytes;

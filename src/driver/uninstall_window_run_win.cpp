@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/removal.h"
 #include "setup/text_table.h"
+#include "setup/uninstall_dat_keys.h"
 #include "ui/login_window_win.h"
 #include "ui/window_services_win.h"
 
@@ -30,7 +31,7 @@ TextTable LoginTexts(const UninstallTexts& t) {
 // may not delete the uninstaller's own data: the removal needs rights that
 // the user lacks, unless the process holds them already.
 bool NeedsLogin(const UninstallData& data, const std::string& installFolder) {
-  const bool needsRights = data.loginAdmin || !MayDelete(installFolder + "uninstall.dat");
+  const bool needsRights = data.loginAdmin || !MayDelete(installFolder + kUninstallDatFileName);
   return needsRights && !IsAdministrator();
 }
 
