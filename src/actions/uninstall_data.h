@@ -23,7 +23,6 @@ class PreferenceFile;
 struct RunRecord;
 struct TextTable;
 
-
 struct IniValue {
   std::string key;
   std::string value;
