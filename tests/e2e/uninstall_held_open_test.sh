@@ -50,6 +50,7 @@ expect_eq "$code" 3 "exit code with a file held open"
 grep -q 'readme.txt' "$WORK/refused.log" || fail "the held file was not reported"
 kill "$HOLDER" 2>/dev/null || true
 wait "$HOLDER" 2>/dev/null || true
+wait_gone "$inst/Uninstall.exe"
 expect_eq "$(cd "$inst" && find . -mindepth 1 | sort | tr '\n' ' ')" "./readme.txt " "what stays"
 pending=$(wine_text reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null || true)
 case $pending in

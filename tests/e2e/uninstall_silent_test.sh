@@ -61,6 +61,7 @@ note "uninstall with /Q"
 code=0
 run_uninstaller "$I" /Q || code=$?
 expect_eq "$code" 0 "Uninstall.exe /Q exit code"
+wait_gone "$(host_path "$I")/Uninstall.exe"
 [ -f "$(host_path "$I")/notes.txt" ] || fail "the user's file was removed without \"delete all\""
 
 note "the prefix as before, but for the user's file"
