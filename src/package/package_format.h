@@ -25,7 +25,8 @@
 //        4     4  directory packed size P (P == U: the directory is plain bytes;
 //                 otherwise it is a packed block that unpacks to U bytes)
 //        8     4  data start D (absolute file offset of the first stored byte)
-//       12     4  magic "Pack" (50 61 63 6B)
+//       12     4  magic: "Pack" (50 61 63 6B) for a package of the original
+//                 kinds, "PacG" (50 61 63 47) for one that holds solid groups
 //
 // Directory (after unpacking), little-endian, no padding:
 //
@@ -38,9 +39,11 @@
 //     n + 1 bytes        4      4          4        4        8          8
 //
 //   Each entry takes its name's length plus 33 bytes. Kind 0 is a folder, 1 a
-//   file, 2 a solid group, 3 a file in the group before it; other kinds are
-//   passed over. The data offset is a record only: the entries' order and
-//   stored sizes alone decide where each entry's bytes are.
+//   file; in a "PacG" package 2 is a solid group and 3 a file in the group
+//   before it. Other kinds (and 2 and 3 in a "Pack" package, which other
+//   writers may have used for entries of their own) are passed over. The data
+//   offset is a record only: the entries' order and stored sizes alone decide
+//   where each entry's bytes are.
 //
 // Stored bytes of a file entry with unpacked size > 0: a packed block ("JC"
 // or "QZ", told apart by their first two bytes) when the packed size differs
@@ -63,7 +66,8 @@
 
 namespace qv {
 
-constexpr uint8_t kPackageMagic[4] = {0x50, 0x61, 0x63, 0x6B};  // "Pack"
+constexpr uint8_t kPackageMagic[4] = {0x50, 0x61, 0x63, 0x6B};       // "Pack"
+constexpr uint8_t kGroupPackageMagic[4] = {0x50, 0x61, 0x63, 0x47};  // "PacG"
 constexpr size_t kTrailerSize = 16;
 constexpr size_t kTrailerMagicOffset = 12;
 constexpr size_t kEntryCountSize = 4;
@@ -79,17 +83,22 @@ enum EntryKind : uint32_t {
   kEntryFile = 1,
   kEntryGroup = 2,        // a solid group: its stored bytes are a "QG" block
   kEntryGroupMember = 3,  // a file whose contents lie in the group before it
+  // What the reader makes of a kind it passes over (kinds 2 and 3 of a
+  // package without groups): no stored bytes, nothing to extract.
+  kEntryPassedOver = 0xFFFFFFFF,
 };
 
-// The trailer as it lies in the file (all fields little-endian on disk; read
-// and write it with DecodeTrailer / EncodeTrailer, never by casting bytes).
+// The trailer's fields (all little-endian on disk; read and write them with
+// DecodeTrailer / EncodeTrailer, never by casting bytes).
 struct PackageTrailer {
   uint32_t directoryUnpackedSize = 0;
   uint32_t directoryPackedSize = 0;
   uint32_t dataStart = 0;
-  uint8_t magic[4] = {kPackageMagic[0], kPackageMagic[1], kPackageMagic[2], kPackageMagic[3]};
+  // The magic is "PacG": kinds 2 and 3 are solid groups and their files.
+  // Only such packages are read with groups, so that a package of the
+  // original format reads exactly as it always did.
+  bool groups = false;
 };
-static_assert(sizeof(PackageTrailer) == kTrailerSize, "the trailer is 16 bytes");
 
 // The fixed fields that follow an entry's name, in file order.
 struct EntryFields {
@@ -131,14 +140,24 @@ inline void EncodeTrailer(const PackageTrailer& trailer, uint8_t out[kTrailerSiz
   StoreLe32(out + 0, trailer.directoryUnpackedSize);
   StoreLe32(out + 4, trailer.directoryPackedSize);
   StoreLe32(out + 8, trailer.dataStart);
-  for (size_t i = 0; i < 4; ++i) out[kTrailerMagicOffset + i] = kPackageMagic[i];
+  const uint8_t* magic = trailer.groups ? kGroupPackageMagic : kPackageMagic;
+  for (size_t i = 0; i < 4; ++i) out[kTrailerMagicOffset + i] = magic[i];
 }
 
-// False when the bytes do not end with the "Pack" magic.
-inline bool DecodeTrailer(const uint8_t in[kTrailerSize], PackageTrailer* trailer) {
+// True when the four bytes are one of the two package magics.
+inline bool IsPackageMagic(const uint8_t magic[4], bool* groups) {
+  bool plain = true, grouped = true;
   for (size_t i = 0; i < 4; ++i) {
-    if (in[kTrailerMagicOffset + i] != kPackageMagic[i]) return false;
+    plain = plain && magic[i] == kPackageMagic[i];
+    grouped = grouped && magic[i] == kGroupPackageMagic[i];
   }
+  if (groups != nullptr) *groups = grouped;
+  return plain || grouped;
+}
+
+// False when the bytes do not end with a package magic.
+inline bool DecodeTrailer(const uint8_t in[kTrailerSize], PackageTrailer* trailer) {
+  if (!IsPackageMagic(in + kTrailerMagicOffset, &trailer->groups)) return false;
   trailer->directoryUnpackedSize = LoadLe32(in + 0);
   trailer->directoryPackedSize = LoadLe32(in + 4);
   trailer->dataStart = LoadLe32(in + 8);

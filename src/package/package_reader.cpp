@@ -35,7 +35,7 @@ bool FilePackageSource::ReadAt(int64_t offset, void* buffer, size_t size) {
   return offset >= 0 && file_.Seek(offset) && file_.Read(buffer, size);
 }
 
-PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, std::vector<PackageEntry>* entries,
+PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, bool groups, std::vector<PackageEntry>* entries,
                              const char** problem) {
   const char* unused = nullptr;
   const char*& why = problem ? *problem : unused;
@@ -74,6 +74,9 @@ PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, std::vector<Pack
     entry.dataOffset = LoadLe32(f + 12);
     entry.creationTime = LoadLe64(f + 16);
     entry.lastWriteTime = LoadLe64(f + 24);
+    // Without the mark, kinds 2 and 3 are some other writer's: passed over
+    // with no stored bytes, as the original format reads them.
+    if (!groups && (entry.kind == kEntryGroup || entry.kind == kEntryGroupMember)) entry.kind = kEntryPassedOver;
     if ((entry.kind == kEntryFile || entry.kind == kEntryGroup || entry.kind == kEntryGroupMember) &&
         (entry.unpackedSize > kMaxPackageSize || entry.packedSize > kMaxPackageSize)) {
       why = "a file entry declares a size of 2 GiB or more";
@@ -128,7 +131,7 @@ PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t 
   const char* problem = "";
   PackageStatus status;
   if (packed == unpacked) {
-    status = ParseDirectory(stored.get(), packed, &out->entries, &problem);
+    status = ParseDirectory(stored.get(), packed, trailer.groups, &out->entries, &problem);
   } else {
     out->directoryPacked = true;
     uint32_t declared = 0;
@@ -147,7 +150,7 @@ PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t 
     if (produced != unpacked) {
       return Fail(out, "the directory block is damaged");
     }
-    status = ParseDirectory(bytes.get(), unpacked, &out->entries, &problem);
+    status = ParseDirectory(bytes.get(), unpacked, trailer.groups, &out->entries, &problem);
   }
   if (status != PackageStatus::kOk) return Fail(out, problem);
 
@@ -163,6 +166,7 @@ PackageStatus ReadPackageDirectory(PackageSource& source, int64_t base, int64_t 
     return Fail(out, "the data area does not lie between the data start and the directory");
   }
   out->dataStart = trailer.dataStart;
+  out->groups = trailer.groups;
   return PackageStatus::kOk;
 }
 

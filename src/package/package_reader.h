@@ -18,7 +18,7 @@ class File;
 enum class PackageStatus {
   kOk,
   kMissing,      // no file, a folder, or an empty file
-  kNotAPackage,  // the file does not end with the "Pack" trailer
+  kNotAPackage,  // the file does not end with a package trailer
   kDamaged,      // the trailer, the directory or the layout does not hold together
 };
 
@@ -28,6 +28,7 @@ struct PackageDirectory {
   uint32_t dataStart = 0;             // as in the trailer (offset in the package's file)
   uint64_t totalSize = 0;             // sum of all unpacked sizes, folders included
   bool directoryPacked = false;       // the directory was a packed block
+  bool groups = false;                // the trailer's mark: kinds 2 and 3 are solid groups
   // Where the package lies: the offset added to the package's own offsets (0
   // unless the package is nested in a larger file) and its end.
   int64_t base = 0;
@@ -70,8 +71,10 @@ class FilePackageSource : public PackageSource {
 // Parses unpacked directory bytes into entries. Checks that the entry count
 // fits the directory's size, that every name ends with its zero byte inside the
 // directory, that each entry's fields are complete, that no size reaches 2 GiB,
-// and that no bytes are left over.
-PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, std::vector<PackageEntry>* entries,
+// and that no bytes are left over. Kinds 2 and 3 are solid groups only when
+// `groups` (the trailer's mark) says so; otherwise they become
+// kEntryPassedOver.
+PackageStatus ParseDirectory(const uint8_t* bytes, size_t size, bool groups, std::vector<PackageEntry>* entries,
                              const char** problem = nullptr);
 
 // Reads the package that ends at `end` in `source`, its offsets counted from

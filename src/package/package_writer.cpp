@@ -176,6 +176,11 @@ bool PackageWriter::Finish(bool packDirectory, const PackOptions& options) {
   }
   trailer.directoryPackedSize = static_cast<uint32_t>(stored.bytes.size());
   trailer.dataStart = dataStart_;
+  // Only a package that holds groups carries the mark; every other package
+  // stays readable by readers of the original format.
+  for (const PackageEntry& entry : entries_) {
+    trailer.groups = trailer.groups || entry.kind == kEntryGroup || entry.kind == kEntryGroupMember;
+  }
   uint8_t trailerBytes[kTrailerSize];
   EncodeTrailer(trailer, trailerBytes);
   if (!WriteBytes(stored.bytes.data(), stored.bytes.size()) || !WriteBytes(trailerBytes, kTrailerSize)) {

@@ -129,7 +129,7 @@ int64_t FindSignedPackageEnd(PackageSource& source) {
   uint8_t tail[kTrailerSize + kMaxAlignmentPadding];
   if (length < kTrailerSize || !source.ReadAt(start, tail, length)) return -1;
 
-  // The trailer's last byte ("k") is not zero, so the zero run before the
+  // The trailer's last byte ("k" or "G") is not zero, so the zero run before the
   // table is exactly the padding.
   size_t padding = 0;
   while (padding < length && tail[length - 1 - padding] == 0) {
@@ -137,7 +137,7 @@ int64_t FindSignedPackageEnd(PackageSource& source) {
   }
   const size_t trailerEnd = length - padding;
   if (trailerEnd < kTrailerSize) return -1;
-  if (std::memcmp(tail + trailerEnd - 4, kPackageMagic, 4) != 0) return -1;
+  if (!IsPackageMagic(tail + trailerEnd - 4, nullptr)) return -1;
   return start + static_cast<int64_t>(trailerEnd);
 }
 

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<qv::PackageEntry> entries;
-  qv::ParseDirectory(data, size, &entries);
+  qv::ParseDirectory(data, size, false, &entries);
+  qv::ParseDirectory(data, size, true, &entries);
 
   // A packed directory may declare up to 2 GiB; the reader allocates what is
   // declared (failing cleanly when it cannot), which would only trip the

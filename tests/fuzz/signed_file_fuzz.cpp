@@ -15,13 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t signedEnd = qv::FindSignedPackageEnd(source);
   if (signedEnd >= 0) {
     // A package end is only ever found before a table that ends the file,
-    // after a "Pack" magic and at most 7 zero bytes.
+    // after a package magic and at most 7 zero bytes.
     if (table.state != qv::CertificateTableState::kAtEnd) __builtin_trap();
     if (signedEnd < static_cast<int64_t>(qv::kTrailerSize) || signedEnd > static_cast<int64_t>(table.offset) ||
         table.offset - signedEnd > 7 || table.offset > size) {
       __builtin_trap();
     }
-    if (std::memcmp(data + signedEnd - 4, qv::kPackageMagic, 4) != 0) __builtin_trap();
+    if (std::memcmp(data + signedEnd - 4, qv::kPackageMagic, 4) != 0 &&
+        std::memcmp(data + signedEnd - 4, qv::kGroupPackageMagic, 4) != 0) {
+      __builtin_trap();
+    }
     for (int64_t i = signedEnd; i < static_cast<int64_t>(table.offset); ++i) {
       if (data[i] != 0) __builtin_trap();
     }

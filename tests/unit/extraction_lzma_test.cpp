@@ -94,16 +94,19 @@ class LzmaPackage {
   }
   void AddRaw(const PackageEntry& entry) { ASSERT_TRUE(writer_.AddRawEntry(entry, nullptr, 0)); }
 
-  // Writes the package and extracts it into root/target.
-  Package& Extract(const fs::path& root, const std::string& keepList = "") {
+  // Writes the package and extracts it into root/target; returns what
+  // opening the package gave.
+  Package& Extract(const fs::path& root, const std::string& keepList = "", int opened = 1) {
     PackOptions options;
     options.method = PackMethod::kLzma;
     EXPECT_TRUE(writer_.Finish(true, options));
+    if (originalMagic) image_.back() = 'k';  // "Pack": as another writer of the original format marks it
     {
       std::ofstream out(root / "test.pck", std::ios::binary);
       out.write(reinterpret_cast<const char*>(image_.data()), static_cast<std::streamsize>(image_.size()));
     }
-    EXPECT_EQ(package_.OpenPackage((root / "test.pck").string()), 1) << package_.problem();
+    EXPECT_EQ(package_.OpenPackage((root / "test.pck").string()), opened) << package_.problem();
+    if (opened != 1) return package_;
     package_.ExtractPackage((root / "target").string(), keepList,
                             ExtractionHooks{nullptr, &reporter, nullptr, nullptr});
     package_.ClosePackage();
@@ -112,6 +115,7 @@ class LzmaPackage {
 
   CountingReporter reporter;
   int level = 6;
+  bool originalMagic = false;
 
  private:
   Bytes image_;
@@ -240,6 +244,34 @@ TEST_F(ExtractionLzma, AGroupsFileWithoutItsGroupIsDamage) {
   Package& package = p.Extract(root_);
   EXPECT_EQ(Files(), std::vector<std::string>{"good.txt"});
   EXPECT_EQ(package.counts().damaged, 1u);
+}
+
+// Another writer's package of the original format may use kinds 2 and 3 for
+// entries of its own, with no stored bytes: without the groups mark they are
+// passed over, and only a marked package reads them as a group.
+TEST_F(ExtractionLzma, KindsTwoAndThreeAreGroupsOnlyInAMarkedPackage) {
+  for (const bool original : {true, false}) {
+    fs::remove_all(root_ / "target");
+    fs::create_directories(root_ / "target");
+    LzmaPackage p;
+    p.originalMagic = original;
+    PackageEntry other;
+    other.kind = kEntryGroup;
+    other.unpackedSize = 100;
+    other.packedSize = 40;
+    p.AddRaw(other);
+    other.name = "other.txt";
+    other.kind = kEntryGroupMember;
+    p.AddRaw(other);
+    p.AddFile("good.txt", Text("good"));
+    // Marked, the group claims 40 stored bytes that the data area lacks.
+    Package& package = p.Extract(root_, "", original ? 1 : 0);
+    if (!original) continue;
+    EXPECT_EQ(Files(), std::vector<std::string>{"good.txt"});
+    EXPECT_EQ(ReadAll(Target("good.txt")), Text("good"));
+    EXPECT_EQ(package.counts().damaged, 0u);
+    EXPECT_EQ(p.reporter.reports, 0);
+  }
 }
 
 TEST_F(ExtractionLzma, LargeFilesGoThroughATemporaryFile) {

@@ -72,13 +72,28 @@ TEST(PackageReader, ParseDirectoryChecksEveryBound) {
   for (const DirectoryCase& c : cases) {
     std::vector<PackageEntry> entries;
     const char* problem = "";
-    EXPECT_EQ(ParseDirectory(c.bytes.data(), c.bytes.size(), &entries, &problem), c.expected) << c.what;
-    if (c.expected == PackageStatus::kOk) {
-      EXPECT_EQ(entries.size(), c.entries) << c.what;
-    } else {
-      EXPECT_STRNE(problem, "") << c.what;
+    for (const bool groups : {false, true}) {
+      EXPECT_EQ(ParseDirectory(c.bytes.data(), c.bytes.size(), groups, &entries, &problem), c.expected) << c.what;
+      if (c.expected == PackageStatus::kOk) {
+        EXPECT_EQ(entries.size(), c.entries) << c.what;
+      } else {
+        EXPECT_STRNE(problem, "") << c.what;
+      }
     }
   }
+}
+
+// Kinds 2 and 3 are groups only in a package with the groups mark; without
+// it they are passed over whatever their sizes, as every unknown kind is.
+TEST(PackageReader, KindsTwoAndThreeFollowTheMark) {
+  const std::vector<uint8_t> bytes = Directory(2, {{"", 2, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}, {"f", 3, 5, 0, 0}});
+  std::vector<PackageEntry> entries;
+  ASSERT_EQ(ParseDirectory(bytes.data(), bytes.size(), false, &entries), PackageStatus::kOk);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].kind, kEntryPassedOver);
+  EXPECT_EQ(entries[1].kind, kEntryPassedOver);
+  EXPECT_EQ(StoredSize(entries[0]), 0u);
+  EXPECT_EQ(ParseDirectory(bytes.data(), bytes.size(), true, &entries), PackageStatus::kDamaged);
 }
 
 // A good stand-alone package with two files of 5 and 3 stored bytes.

@@ -103,6 +103,9 @@ TEST_P(PackageRoundTrip, EveryKindComesBackAsWritten) {
   EXPECT_TRUE(IsStoredPacked(dir.entries[5]));
   EXPECT_EQ(ContentsOf(image, dir, dir.entries[5]), packedData);
   EXPECT_EQ(dir.totalSize, readme.size() + tool.size() + packedData.size() + 1234);
+  // Without groups the package keeps the original format's mark.
+  EXPECT_FALSE(dir.groups);
+  EXPECT_EQ(image.back(), 'k');
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackageRoundTrip,
