@@ -3,7 +3,9 @@
 // installation folder, with the keep list of Settings.NoCopyExt and, in the
 // wizard, the progress bar.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "package/extraction.h"
 #include "package/extraction_rules.h"
@@ -34,8 +36,10 @@ inline std::string ProgramPackagePath(const RunRecord& record) {
 // display is given; the hooks' own progress step is not used) and closes it.
 // Returns 0; what happened is in package.counts() and package.damaged(). A
 // package that is missing or damaged has been reported through the hooks'
-// DamageReporter.
+// DamageReporter. `beforeWriting`, when given, learns the existing files that
+// the extraction will write over before the first one is written.
 int ExtractProgramFiles(Package& package, const RunRecord& record, const ExtractionHooks& hooks, bool showProgress,
-                        ProgressDisplay* display);
+                        ProgressDisplay* display,
+                        const std::function<void(const std::vector<std::string>&)>& beforeWriting = {});
 
 }  // namespace qv

@@ -25,7 +25,8 @@ class ProgressBarStep : public ProgressStep {
 }  // namespace
 
 int ExtractProgramFiles(Package& package, const RunRecord& record, const ExtractionHooks& hooks, bool showProgress,
-                        ProgressDisplay* display) {
+                        ProgressDisplay* display,
+                        const std::function<void(const std::vector<std::string>&)>& beforeWriting) {
   const std::string& folder = record.installFolder;
   if (!FolderExists(folder)) {
     if (hooks.login != nullptr) {
@@ -36,6 +37,7 @@ int ExtractProgramFiles(Package& package, const RunRecord& record, const Extract
   }
   const std::string packagePath = ProgramPackagePath(record);
   package.OpenPackage(packagePath);
+  if (beforeWriting) beforeWriting(package.ReplacedFiles(folder, record.config.noCopyExt));
   if (showProgress && display != nullptr) {
     ProgressBarStep step(*display);
     ExtractionHooks withProgress = hooks;

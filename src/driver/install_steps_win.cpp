@@ -11,6 +11,7 @@
 #include "actions/uninstall_data.h"
 #include "actions/user_tasks_win.h"
 #include "driver/extraction_program_files.h"
+#include "driver/files_in_use_win.h"
 #include "driver/install_sequences.h"
 #include "driver/startup_win.h"
 #include "platform/dll_loading_win.h"
@@ -87,13 +88,18 @@ std::string WindowsInstallSteps::InstallFolderProblem(const std::string& folder)
 }
 
 void WindowsInstallSteps::ExtractProgramFiles() {
-  if (display_ == InstallDisplay::kWizard) {
+  const bool wizard = display_ == InstallDisplay::kWizard;
+  // Files that running programs hold are settled before the first write.
+  const auto settle = [&](const std::vector<std::string>& replaced) {
+    SettleFilesInUse(replaced, installer_.record, wizard ? &ui_ : nullptr, installer_.texts);
+  };
+  if (wizard) {
     WizardProgressBar bar(ui_);
     (void)qv::ExtractProgramFiles(installer_.package, installer_.record,
-                                  ExtractionHooks{&login_, &damage_, &pump_, nullptr}, true, &bar);
+                                  ExtractionHooks{&login_, &damage_, &pump_, nullptr}, true, &bar, settle);
   } else {
     (void)qv::ExtractProgramFiles(installer_.package, installer_.record,
-                                  ExtractionHooks{&login_, &damage_, nullptr, nullptr}, false, nullptr);
+                                  ExtractionHooks{&login_, &damage_, nullptr, nullptr}, false, nullptr, settle);
   }
   extraction_ = ProgramFilesOutcome(installer_.package);
   installer_.record.programFilesBytes = installer_.package.totalSize();

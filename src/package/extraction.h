@@ -105,6 +105,9 @@ class Package {
   // hooks of this call. 0 when a file was passed over because the keep list
   // protected it, else 1.
   int ExtractPackage(const std::string& targetFolder, const std::string& keepList, const ExtractionHooks& hooks);
+  // The existing files in `targetFolder` that ExtractPackage would write over
+  // (the keep list's files stay out), full paths in directory order.
+  std::vector<std::string> ReplacedFiles(const std::string& targetFolder, const std::string& keepList) const;
   // Ends the use of the package; the entry list stays until the next open.
   int ClosePackage();
 

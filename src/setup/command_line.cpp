@@ -43,6 +43,7 @@ constexpr WordSwitchName kWordSwitches[] = {
     {"/D", WordSwitch::kInstallDir, true},
     {"/NORESTART", WordSwitch::kNoRestart, false},
     {"/IGNORERUNNING", WordSwitch::kIgnoreRunning, false},
+    {"/CLOSEAPPLICATIONS", WordSwitch::kCloseApplications, false},
 };
 
 }  // namespace
@@ -89,7 +90,7 @@ std::string NextCommandLineArgument(std::string_view line, size_t& pos) {
 const char kUsageTitle[] = "Install.exe";
 const char kUsageText[] =
     "Install.exe [/Q] [/P:folder] [/S:name] [/R:mode]\n"
-    "\t[/UNATTENDED] [/LOG=file] [/NORESTART] [/IGNORERUNNING]\n\n"
+    "\t[/UNATTENDED] [/LOG=file] [/NORESTART] [/IGNORERUNNING] [/CLOSEAPPLICATIONS]\n\n"
     "/Q\tinstall without the wizard\n"
     "/P:folder\tinstallation folder\n"
     "/S:name\tstart-menu folder name\n"
@@ -101,6 +102,8 @@ const char kUsageText[] =
     "/DIR=folder\tas /P:folder (also /D=folder)\n"
     "/NORESTART\tno restart and no question about it\n"
     "/IGNORERUNNING\tinstall unattended over a running program\n"
+    "/CLOSEAPPLICATIONS\tclose programs that hold files to be replaced;\n"
+    "\twithout it a silent run replaces them at the next restart\n"
     "Quote a switch whose value holds blanks: \"/P:C:\\My Apps\\Demo\"\n\n"
     "Exit codes: 0 installed; 2 package damaged; 3 some files not written;\n"
     "4 cancelled at the running-program warning; 5 refused by the before-setup program;\n"
@@ -128,6 +131,7 @@ void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
       case WordSwitch::kInstallDir: record.presetInstallDir = value; continue;
       case WordSwitch::kNoRestart: record.noRestart = 1; continue;
       case WordSwitch::kIgnoreRunning: record.ignoreRunning = 1; continue;
+      case WordSwitch::kCloseApplications: record.closeApplications = 1; continue;
       case WordSwitch::kNone: break;
     }
     if (argument.size() < 2 || argument[0] != '/' ||

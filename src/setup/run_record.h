@@ -27,11 +27,12 @@ struct RunRecord {
   // installation that shows no window at all; every question takes its
   // unattended answer (setup/unattended.h).
   uint8_t unattended = 0;
-  uint8_t logRequested = 0;      // "/LOG" or "/LOG=path"
-  std::string logPath;           // the path of "/LOG=path"; empty: the default log
-  uint8_t noRestart = 0;         // "/NORESTART": never restart, never ask for it
-  uint8_t ignoreRunning = 0;     // "/IGNORERUNNING": an unattended run goes on over a running program
-  std::string ignoredArguments;  // arguments that are no switch, for the log
+  uint8_t logRequested = 0;       // "/LOG" or "/LOG=path"
+  std::string logPath;            // the path of "/LOG=path"; empty: the default log
+  uint8_t noRestart = 0;          // "/NORESTART": never restart, never ask for it
+  uint8_t ignoreRunning = 0;      // "/IGNORERUNNING": an unattended run goes on over a running program
+  uint8_t closeApplications = 0;  // "/CLOSEAPPLICATIONS": a silent run closes programs holding its files
+  std::string ignoredArguments;   // arguments that are no switch, for the log
 
   // Paths of the run.
   std::string installerFile;    // full path of the running program

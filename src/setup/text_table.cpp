@@ -102,6 +102,10 @@ const TextEntry kTexts[] = {
     QV_TEXT("Requester", requester, copyErrorMessage, "RQ6_Msg", "Copying file(s) failed."),
     QV_TEXT("Requester", requester, loginErrorTitle, "RQ7_Titel", "Error - Login"),
     QV_TEXT("Requester", requester, loginErrorMessage, "RQ7_Msg", "Login failed."),
+    QV_TEXT("Requester", requester, filesInUseTitle, "InUse_Titel", "Files in Use"),
+    QV_TEXT("Requester", requester, filesInUseMessage, "InUse_Msg",
+            "These programs use files that the installation replaces. Close them and press Retry, "
+            "or let the installation close them. With Continue it goes on and reports the files it could not replace."),
 
     QV_TEXT("FileVersion", fileVersion, windowTitle, "Window", "Copy File"),
     QV_TEXT("FileVersion", fileVersion, currentFileFrame, "FrameOld", "Current File Version"),
@@ -128,6 +132,9 @@ const TextEntry kTexts[] = {
     QV_TEXT("Buttons", buttons, finish, "Finish", "Exit"),
     QV_TEXT("Buttons", buttons, yes, "Yes", "Yes"),
     QV_TEXT("Buttons", buttons, no, "No", "No"),
+    QV_TEXT("Buttons", buttons, retry, "Retry", "Retry"),
+    QV_TEXT("Buttons", buttons, closePrograms, "ClosePrograms", "Close them"),
+    QV_TEXT("Buttons", buttons, continueAnyway, "Continue", "Continue"),
 
     // The uninstaller's texts, with the defaults the uninstaller itself takes
     // for a key that uninstall.dat lacks.

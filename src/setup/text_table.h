@@ -81,6 +81,8 @@ struct RequesterTexts {
   std::string copyErrorMessage;       // RQ6_Msg
   std::string loginErrorTitle;        // RQ7_Titel
   std::string loginErrorMessage;      // RQ7_Msg
+  std::string filesInUseTitle;        // InUse_Titel
+  std::string filesInUseMessage;      // InUse_Msg
 };
 
 struct FileVersionTexts {
@@ -106,6 +108,7 @@ struct StartMenuTexts {
 
 struct ButtonTexts {
   std::string login, next, back, apply, cancel, change, install, finish, yes, no;
+  std::string retry, closePrograms, continueAnyway;  // the files-in-use window
 };
 
 // The uninstaller's texts, which uninstall.dat carries in its group Language.

@@ -5,6 +5,7 @@
 # the installation is done, and the installer says so: the silent run with
 # exit code 3 and no message of its own, the wizard with the copy error once,
 # before a last page that does not claim completion, and exit code 3 too.
+# The wizard asks about the held file first (the files-in-use window).
 source "$(dirname "$0")/wizard_common.sh"
 note "start"
 
@@ -71,8 +72,10 @@ rm -rf "$inst" "$WORK/probe.txt"
 hold readme.txt
 wine64 "$TEST_PROGRAMS/answer_message_box.exe" "Error - Copy File" 1 120000 >"$WORK/answer1.log" 2>&1 &
 answerer=$!
-WIZARD_EXIT=3 wizard "$dir/QvFaultHeld.exe" "${TO_INSTALL_PAGE[@]}" "${INSTALL_STEPS[@]}" \
-  "print:$STATUS" "printitems:$STEPS" "click:$FINISH"
+# The files-in-use window names the file (the system names no program here,
+# so Close them is off); Continue goes on with the installation.
+WIZARD_EXIT=3 wizard "$dir/QvFaultHeld.exe" "${TO_INSTALL_PAGE[@]}" "click:$INSTALL" window:7 "enabled:84:0" \
+  "items:82:${I}readme.txt" "click:85" "${INSTALL_STEPS[@]:1}" "print:$STATUS" "printitems:$STEPS" "click:$FINISH"
 wait "$answerer" || fail "the wizard showed no copy error"
 expect_eq "$(tr -d '\r' <"$WORK/answer1.log")" "Copying file(s) failed." "the copy error's text"
 release

@@ -150,6 +150,17 @@ TEST(CommandLine, ArgumentsAreSplitAsTheInstallerSeesThem) {
   EXPECT_EQ(pos, line.size());
 }
 
+TEST(CommandLine, CloseApplicationsIsAWholeWord) {
+  RunRecord record;
+  ParseCommandLine("Install.exe /Q /closeapplications", record);
+  EXPECT_EQ(record.closeApplications, 1);
+  EXPECT_EQ(record.silent, 1);
+  RunRecord longer;
+  ParseCommandLine("Install.exe /CLOSEAPPLICATIONSX", longer);
+  EXPECT_EQ(longer.closeApplications, 0);
+  EXPECT_EQ(longer.ignoredArguments, "/CLOSEAPPLICATIONSX");
+}
+
 TEST(CommandLine, SwitchesNotGivenKeepTheirValues) {
   RunRecord record;
   record.presetInstallDir = "kept";

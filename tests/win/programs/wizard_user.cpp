@@ -120,9 +120,9 @@ BOOL CALLBACK MatchControlNumber(HWND hwnd, LPARAM data) {
 }
 
 // Control numbers are unique across the installer's and the uninstaller's
-// windows (1 to 5, and 6).
+// windows (1 to 5 and 7, and 6).
 HWND FindControlNumber(int number) {
-  for (int window = 1; window <= 6; ++window) {
+  for (int window = 1; window <= 7; ++window) {
     HWND top = FindWindowNumber(window);
     if (top == nullptr) continue;
     ControlSearch search{number, nullptr};
