@@ -4,10 +4,10 @@
 // The Restart Manager's declarations; the functions themselves are looked up
 // in the system folder's library at run time (older systems do not have it).
 #include <restartmanager.h>
-#include <tlhelp32.h>
 
 #include "base/path_compare.h"
 #include "platform/dll_loading_win.h"
+#include "platform/process.h"
 #include "platform/removal.h"
 #include "platform/unique_handle_win.h"
 
@@ -102,33 +102,22 @@ void RestartManagerHolders(const std::vector<std::string>& files, std::vector<Fi
 void ProgramFileHolders(const std::vector<std::string>& held, std::vector<FileHolder>& holders) {
   UniqueModule kernel = LoadSystemLibrary("Kernel32.dll");
   if (!kernel) return;
-  using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-  using WalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
   using ImageFn = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
-  auto snapshot =
-      reinterpret_cast<SnapshotFn>(reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "CreateToolhelp32Snapshot")));
-  auto first = reinterpret_cast<WalkFn>(reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32First")));
-  auto next = reinterpret_cast<WalkFn>(reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32Next")));
   auto image =
       reinterpret_cast<ImageFn>(reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "QueryFullProcessImageNameA")));
-  if (!snapshot || !first || !next || !image) return;
-  UniqueFileHandle processes(snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!processes) return;
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = first(processes.Get(), &entry); more; more = next(processes.Get(), &entry)) {
-    entry.szExeFile[sizeof entry.szExeFile - 1] = '\0';
-    UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-    if (!process) continue;
+  if (!image) return;
+  ForEachProcess([&](uint32_t processId, const char* programName) {
+    UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return;
     char path[MAX_PATH * 2] = {};
     DWORD size = sizeof path;
-    if (!image(process.Get(), 0, path, &size)) continue;
+    if (!image(process.Get(), 0, path, &size)) return;
     const std::string final = FinalPathOf(std::string(path, size));
-    if (final.empty()) continue;
+    if (final.empty()) return;
     for (const std::string& file : held) {
-      if (SamePath(final, file)) AddHolder(holders, entry.th32ProcessID, entry.szExeFile);
+      if (SamePath(final, file)) AddHolder(holders, processId, programName);
     }
-  }
+  });
 }
 
 struct CloseRequest {

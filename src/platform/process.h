@@ -5,6 +5,7 @@
 // process_win.cpp; the command-line and name rules it follows are portable
 // (process_rules.h) so that they can be tested on any host.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -66,5 +67,9 @@ StartedProgram StartProgram(const std::string& program, const std::string& param
 // True when a process whose executable file name is `executableName` runs on
 // the machine (compared upper-cased, file-name parts only).
 bool ProcessRunning(const std::string& executableName);
+
+// Calls `visit` with the id and the program file name of every running
+// process; calls it for none where the system cannot list its processes.
+void ForEachProcess(const std::function<void(uint32_t processId, const char* programName)>& visit);
 
 }  // namespace qv

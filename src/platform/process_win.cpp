@@ -129,30 +129,35 @@ StartedProgram StartProgram(const std::string& program, const std::string& param
   return StartedProgram(started.process.Release(), started.processId);
 }
 
-bool ProcessRunning(const std::string& executableName) {
-  // Looked up by name, as on systems whose kernel lacks the tool-help functions
-  // the answer must simply be "not running".
+void ForEachProcess(const std::function<void(uint32_t processId, const char* programName)>& visit) {
+  // Looked up by name, as on systems whose kernel lacks the tool-help
+  // functions there is simply nothing to list.
   UniqueModule kernel = LoadSystemLibrary("Kernel32.dll");
-  if (!kernel) return false;
+  if (!kernel) return;
   using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
   using WalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
   auto snapshot =
       reinterpret_cast<SnapshotFn>(reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "CreateToolhelp32Snapshot")));
   auto first = reinterpret_cast<WalkFn>(reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32First")));
   auto next = reinterpret_cast<WalkFn>(reinterpret_cast<void*>(GetProcAddress(kernel.Get(), "Process32Next")));
-  if (!snapshot || !first || !next) return false;
+  if (!snapshot || !first || !next) return;
 
   UniqueFileHandle processes(snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!processes) return false;
-
-  const std::string wanted = UpperCaseProcessName(executableName);
-  bool hit = false;
+  if (!processes) return;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = first(processes.Get(), &entry); more; more = next(processes.Get(), &entry)) {
     entry.szExeFile[sizeof entry.szExeFile - 1] = '\0';  // never trust the terminator
-    if (ProcessEntryMatches(entry.szExeFile, wanted)) hit = true;
+    visit(entry.th32ProcessID, entry.szExeFile);
   }
+}
+
+bool ProcessRunning(const std::string& executableName) {
+  const std::string wanted = UpperCaseProcessName(executableName);
+  bool hit = false;
+  ForEachProcess([&](uint32_t, const char* programName) {
+    if (ProcessEntryMatches(programName, wanted)) hit = true;
+  });
   return hit;
 }
 

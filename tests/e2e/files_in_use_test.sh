@@ -6,6 +6,8 @@
 # - the wizard shows the files-in-use window (7) with the program; Retry
 #   shows it again while the program runs, Close them ends the program and
 #   the installation completes.
+# helper.exe has no window to close, so each close takes the ten seconds'
+# grace before the program is ended.
 source "$(dirname "$0")/wizard_common.sh"
 note "start"
 
@@ -65,7 +67,7 @@ stop_helper
 note "the wizard: Retry, then Close them"
 start_helper
 wizard "$dir/QvFilesInUse.exe" "${TO_INSTALL_PAGE[@]}" "click:$INSTALL" window:7 "enabled:84:1" \
-  "printitems:82" "click:83" window:7 "click:84" "shown:$FINISH:1" "click:$FINISH"
+  "printitems:82" "click:83" window:7 "click:84" sleep:12000 "shown:$FINISH:1" "click:$FINISH"
 printed 82 | grep -qi "^helper.exe (process [0-9]*)|${I//\\/\\\\}helper.exe$" || fail "the window's list: $(printed 82)"
 helper_running && fail "helper.exe still runs after Close them"
 echo "PASS"
