@@ -43,6 +43,7 @@ constexpr WordSwitchName kWordSwitches[] = {
     {"/D", WordSwitch::kInstallDir, true},
     {"/NORESTART", WordSwitch::kNoRestart, false},
     {"/IGNORERUNNING", WordSwitch::kIgnoreRunning, false},
+    {"/ALLOWDOWNGRADE", WordSwitch::kAllowDowngrade, false},
 };
 
 }  // namespace
@@ -89,7 +90,7 @@ std::string NextCommandLineArgument(std::string_view line, size_t& pos) {
 const char kUsageTitle[] = "Install.exe";
 const char kUsageText[] =
     "Install.exe [/Q] [/P:folder] [/S:name] [/R:mode]\n"
-    "\t[/UNATTENDED] [/LOG=file] [/NORESTART] [/IGNORERUNNING]\n\n"
+    "\t[/UNATTENDED] [/LOG=file] [/NORESTART] [/IGNORERUNNING] [/ALLOWDOWNGRADE]\n\n"
     "/Q\tinstall without the wizard\n"
     "/P:folder\tinstallation folder\n"
     "/S:name\tstart-menu folder name\n"
@@ -101,11 +102,13 @@ const char kUsageText[] =
     "/DIR=folder\tas /P:folder (also /D=folder)\n"
     "/NORESTART\tno restart and no question about it\n"
     "/IGNORERUNNING\tinstall unattended over a running program\n"
+    "/ALLOWDOWNGRADE\tinstall over a newer installed version although\n"
+    "\tthe package refuses it (Settings.NoDowngrade)\n"
     "Quote a switch whose value holds blanks: \"/P:C:\\My Apps\\Demo\"\n\n"
     "Exit codes: 0 installed; 2 package damaged; 3 some files not written;\n"
     "4 cancelled at the running-program warning; 5 refused by the before-setup program;\n"
     "6 wizard cancelled; 7 no wizard window; 10 installation folder refused;\n"
-    "3010 installed, Windows must restart";
+    "11 a newer version is installed (refused downgrade); 3010 installed, Windows must restart";
 
 void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
   // The text ends at a zero byte, as the system's command line does.
@@ -128,6 +131,7 @@ void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
       case WordSwitch::kInstallDir: record.presetInstallDir = value; continue;
       case WordSwitch::kNoRestart: record.noRestart = 1; continue;
       case WordSwitch::kIgnoreRunning: record.ignoreRunning = 1; continue;
+      case WordSwitch::kAllowDowngrade: record.allowDowngrade = 1; continue;
       case WordSwitch::kNone: break;
     }
     if (argument.size() < 2 || argument[0] != '/' ||

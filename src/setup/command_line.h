@@ -18,6 +18,8 @@
 //   /DIR=folder      the installation folder, as /P (/D=folder the same)
 //   /NORESTART       no restart and no question about it
 //   /IGNORERUNNING   an unattended run installs over a running program
+//   /ALLOWDOWNGRADE  an older version installs over a newer one although
+//                    setup.ini refuses it (Settings.NoDowngrade)
 //
 // An argument that begins with a double quote runs to the next double quote;
 // there is no escape character. Only the first two characters of an argument
@@ -41,7 +43,7 @@ extern const char kUsageText[];
 
 // The whole-word switch that `argument` is, if it is one; its value (after
 // "=" or ":") goes to `value`.
-enum class WordSwitch { kNone, kUnattended, kLog, kInstallDir, kNoRestart, kIgnoreRunning };
+enum class WordSwitch { kNone, kUnattended, kLog, kInstallDir, kNoRestart, kIgnoreRunning, kAllowDowngrade };
 WordSwitch MatchWordSwitch(const std::string& argument, std::string* value);
 
 // Sets the silent flag, the presets and the run mode of `record` from the

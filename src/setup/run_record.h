@@ -31,6 +31,7 @@ struct RunRecord {
   std::string logPath;           // the path of "/LOG=path"; empty: the default log
   uint8_t noRestart = 0;         // "/NORESTART": never restart, never ask for it
   uint8_t ignoreRunning = 0;     // "/IGNORERUNNING": an unattended run goes on over a running program
+  uint8_t allowDowngrade = 0;    // "/ALLOWDOWNGRADE": an older version installs over a newer one
   std::string ignoredArguments;  // arguments that are no switch, for the log
 
   // Paths of the run.

@@ -24,6 +24,10 @@ std::string InstallStatus(const std::string& title, const std::string&) { return
 std::string RunningWarning(const std::string& title, const std::string&) {
   return "Close Program '" + title + "' first!";
 }
+std::string NewerInstalled(const std::string& title, const std::string& version) {
+  return "A newer version of '" + title + "' ($Version) is installed. Version " + version +
+         " is not installed over it.";
+}
 
 // The field of a text: one group member of the table, one text of the group.
 template <auto Group, auto Field>
@@ -102,6 +106,8 @@ const TextEntry kTexts[] = {
     QV_TEXT("Requester", requester, copyErrorMessage, "RQ6_Msg", "Copying file(s) failed."),
     QV_TEXT("Requester", requester, loginErrorTitle, "RQ7_Titel", "Error - Login"),
     QV_TEXT("Requester", requester, loginErrorMessage, "RQ7_Msg", "Login failed."),
+    QV_TEXT("Requester", requester, newerInstalledTitle, "RQ8_Titel", "Newer Version Installed"),
+    QV_COMPOSED("Requester", requester, newerInstalledMessage, "RQ8_Msg", NewerInstalled, false),
 
     QV_TEXT("FileVersion", fileVersion, windowTitle, "Window", "Copy File"),
     QV_TEXT("FileVersion", fileVersion, currentFileFrame, "FrameOld", "Current File Version"),

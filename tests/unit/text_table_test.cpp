@@ -67,6 +67,8 @@ std::vector<ExpectedText> ExpectedDefaults() {
       {"Requester", "RQ6_Msg", "Copying file(s) failed."},
       {"Requester", "RQ7_Titel", "Error - Login"},
       {"Requester", "RQ7_Msg", "Login failed."},
+      {"Requester", "RQ8_Titel", "Newer Version Installed"},
+      {"Requester", "RQ8_Msg", "A newer version of 'T' ($Version) is installed. Version V is not installed over it."},
       {"FileVersion", "Window", "Copy File"},
       {"FileVersion", "FrameOld", "Current File Version"},
       {"FileVersion", "FrameNew", "New File Version"},
@@ -105,7 +107,7 @@ std::vector<ExpectedText> ExpectedDefaults() {
 bool IsComposed(const ExpectedText& e) {
   const std::string name = std::string(e.group) + "." + e.key;
   return name == "Page01.Titel" || name == "Page01.Msg1" || name == "Page05.Titel1" || name == "Page05.Install" ||
-         name == "Requester.RQ4_Msg";
+         name == "Requester.RQ4_Msg" || name == "Requester.RQ8_Msg";
 }
 
 class TextTableTest : public ::testing::Test {
