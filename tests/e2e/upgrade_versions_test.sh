@@ -17,6 +17,11 @@
 #   refused    2.0, then 1.0 (/Q, then the wizard): exit code 11, the
 #              wizard's message, nothing changed
 #   allowed    2.0, then 1.0 with /ALLOWDOWNGRADE: installed as a downgrade
+#   restricted 1.0, its folder then open to everyone and a hostile record
+#              planted in its uninstall.dat, then 2.0: only what the
+#              uninstaller's restricted mode would remove is carried forward
+#              (the earlier group and files, not the registry values), and
+#              the log says so
 source "$(dirname "$0")/wizard_common.sh"
 source "$(dirname "$0")/uninstall_common.sh"
 note_shell_folders
@@ -34,7 +39,10 @@ CASES=(
   "repair"
   "refused"
   "allowed"
+  "restricted"
 )
+RUN_KEY='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run'
+HOSTILE="6|2147483649|Software\Microsoft\Windows\CurrentVersion\Run|QvUpgradeVictim"
 
 # make_version VERSION GROUP VALUE FILES...: the installer of one version in
 # $WORK/vVERSION/QvUpgrade.exe, with the program files FILES added to the
@@ -74,13 +82,16 @@ expect_logged() { grep -qF -- "$1" "$LOG" || { cat "$LOG" >&2; fail "the log lac
 expect_file() { [ -f "$inst/$1" ] || fail "$2: $1 is missing"; }
 expect_no_file() { [ ! -e "$inst/$1" ] || fail "$2: $1 is still there"; }
 
-# One silent uninstall, then the prefix as before the case.
+# One silent uninstall, then (the case's own step, when it has one) what
+# stays by design is checked and taken away, then the prefix as before the
+# case.
 uninstall_all() {
   local code=0
   run_uninstaller "$I" /Q || code=$?
   expect_eq "$code" 0 "the uninstaller's exit code ($1)"
   wait_gone "$inst/Uninstall.exe"
   [ ! -e "$inst" ] || fail "$1: the installation folder stays: $(cd "$inst" && find . | tr '\n' ' ')"
+  [ -z "${2:-}" ] || "$2"
   # Both versions' registry values are gone; their key stays, as for every
   # registry record.
   expect_record_keys_left "HKCU\\Software\\$PROG"
@@ -94,13 +105,28 @@ V2=$(make_version 2.0 "$PROG 2" Home new.txt)
 on_exit "rm -rf '$inst' '$(host_path "$S1")' '$(host_path "$S2")' '$(host_path "$DESKTOP\\$PROG.lnk")'"
 on_exit "reg_import '[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$GUID]
 [-HKEY_CURRENT_USER\\Software\\Quorvel\\$GUID]
-[-HKEY_CURRENT_USER\\Software\\$PROG]'"
+[-HKEY_CURRENT_USER\\Software\\$PROG]
+[$RUN_KEY]
+\"QvUpgradeVictim\"=-'"
 forget_setup_folders "$GUID"
 forget_empty_installer_key
 snapshot_files "$WORK/files-before"
 snapshot_registry "$WORK/registry-before"
 
+# After the restricted case's uninstall: the victim's value, which no
+# uninstall.dat of this program may name, and the value of 1.0, which was not
+# carried forward from the file others could change, both stay.
+left_by_restricted() {
+  expect_eq "$(reg_values "$RUN_KEY" | grep QvUpgradeVictim)" 'QvUpgradeVictim=C:\victim.exe' "the victim's value"
+  expect_eq "$(reg_values "HKCU\\Software\\$PROG")" "InstallDir=$I" "what stays of 1.0's registry values"
+  reg_import "[$RUN_KEY]
+\"QvUpgradeVictim\"=-
+[HKEY_CURRENT_USER\\Software\\$PROG]
+\"InstallDir\"=-"
+}
+
 run_case() {
+  local after_uninstall=
   case $1 in
     upgrade)
       install "$V1" 0
@@ -163,9 +189,30 @@ run_case() {
       expect_file old.txt "the downgrade"
       expect_file plugins/old.dll "the downgrade"
       ;;
+    restricted)
+      install "$V1" 0
+      reg_import "[$RUN_KEY]
+\"QvUpgradeVictim\"=\"C:\\\\victim.exe\""
+      local data=$inst/uninstall.dat number
+      number=$(($(ini_value "$data" UserTask Number) + 1))
+      ini_set "$data" UserTask Number "$number"
+      ini_set "$data" UserTask "Task$number" "$HOSTILE"
+      chmod o+w "$inst"
+      install "$V2" 0
+      chmod o-w "$inst"
+      expect_logged "earlier installation restricted: "
+      expect_logged "not carried forward from the earlier uninstall.dat: $HOSTILE: left alone"
+      expect_logged "not carried forward from the earlier uninstall.dat: 6|2147483649|Software\\$PROG|InstallDir: left alone"
+      expect_logged "not in this version: ${I}old.txt: removed"
+      local tasks
+      tasks=$(ini_group "$data" UserTask)
+      grep -qF " = 11|$S1" <<<"$tasks" || fail "the group of 1.0 is not carried forward: $tasks"
+      ! grep -qF "QvUpgradeVictim" <<<"$tasks" || fail "the planted record is carried forward: $tasks"
+      after_uninstall=left_by_restricted
+      ;;
   esac
   note "$1: one uninstall"
-  uninstall_all "$1"
+  uninstall_all "$1" "$after_uninstall"
 }
 
 run_named_cases "$@"
