@@ -57,6 +57,16 @@ void ReadTexts(PreferenceFile& ini, UninstallTexts* t) {
 
 bool UninstallDataBytesReadable(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos; }
 
+bool ReadInstalledLists(PreferenceFile& ini, UninstallData* data) {
+  ini.SelectIniGroup(GroupOf(Key::kFileCount));
+  const int32_t fileCount = ReadCount(ini, Key::kFileCount);
+  const int32_t folderCount = ReadCount(ini, Key::kFolderCount);
+  data->files.clear();
+  data->folders.clear();
+  return ReadNumberedKeys(ini, Key::kFile, fileCount, &data->files) &&
+         ReadNumberedKeys(ini, Key::kFolder, folderCount, &data->folders);
+}
+
 bool ReadUninstallData(PreferenceFile& ini, UninstallData* data) {
   ini.SelectIniGroup(GroupOf(Key::kProgDir));
   data->progDir = Read(ini, Key::kProgDir);
@@ -66,11 +76,8 @@ bool ReadUninstallData(PreferenceFile& ini, UninstallData* data) {
   data->startMenu = Read(ini, Key::kStartMenu);
   data->desktopIcon = Read(ini, Key::kDesktopIcon);
   data->loginAdmin = Read(ini, Key::kLoginAdmin) == "1";
-  const int32_t fileCount = ReadCount(ini, Key::kFileCount);
-  const int32_t folderCount = ReadCount(ini, Key::kFolderCount);
   if (data->progDir.empty()) return false;
-  if (!ReadNumberedKeys(ini, Key::kFile, fileCount, &data->files)) return false;
-  if (!ReadNumberedKeys(ini, Key::kFolder, folderCount, &data->folders)) return false;
+  if (!ReadInstalledLists(ini, data)) return false;
   ReadTexts(ini, &data->texts);
   ini.SelectIniGroup(GroupOf(Key::kLinkProgram));
   const Key links[kStartMenuLinkCount] = {Key::kLinkProgram,  Key::kLinkAddExe,   Key::kLinkHelp,

@@ -66,6 +66,22 @@ constexpr int32_t kMaxUninstallEntries = 1000000;
 // missing, or Settings.ProgDir is missing.
 bool ReadUninstallData(PreferenceFile& ini, UninstallData* data);
 
+// Reads only the builder's lists of the open file `ini` (the files and
+// folders the package installed) into `data`; false as ReadUninstallData for
+// a damaged count or a missing numbered key. An installation reads them from
+// the file its package brought, to learn what an earlier version had that
+// this one has not.
+bool ReadInstalledLists(PreferenceFile& ini, UninstallData* data);
+
+// Windows builds only (uninstall_dat_reader_win.cpp): uninstall.dat of the
+// installation folder `installFolder` (a final path with its "\"), read whole
+// through a handle whose final path lies inside that folder (not a link to a
+// file elsewhere), then read as ReadUninstallData does. False when it is
+// missing, a link, larger than any installation writes, holds a zero byte or
+// is damaged. The uninstaller reads its installation with it, and an
+// installation over an earlier one the earlier installation's file.
+bool LoadUninstallDataFile(const std::string& installFolder, UninstallData* data);
+
 // False for bytes that no writer of uninstall.dat makes and the preference
 // file reader would silently cut short: a zero byte ends its reading, so the
 // rest of the file (its lists) would go unread and nothing be removed.

@@ -52,17 +52,33 @@ class PlanBuilder {
   // removal reads its target through the handle it deletes it with), so a
   // record naming another program's link leaves that link alone. Inside the
   // program's own start-menu group a link to a web address goes as well.
-  void Link(const std::string& recorded, const std::string& startMenuFolder) {
+  void Link(const std::string& recorded) {
     const std::string path = NormalizedFullPath(recorded);
     if (!MayRemoveLink(path, folders_)) return Refuse(path, "not a link in a desktop, Programs or Startup folder");
-    const bool inGroup = !startMenuFolder.empty() && PathInside(path, startMenuFolder);
+    const std::string group = GroupHolding(path);
+    const bool inGroup = !group.empty();
     if (restricted_ && !inGroup) return RefuseRestricted(path);
     UninstallStep step;
     step.kind = UninstallStepKind::DeleteLinkToInstallation;
     step.path = path;
     step.insideProgramGroup = inGroup;
     Add(step);
-    if (inGroup) RemoveEmptyFoldersUpTo(path, startMenuFolder);
+    if (inGroup) RemoveEmptyFoldersUpTo(path, group);
+  }
+
+  // The program's start-menu groups: its own (empty when it has none) and
+  // those of earlier installations into the same folder, each with its "\".
+  void SetGroups(const std::string& startMenuFolder, const std::vector<std::string>& earlierGroups) {
+    groups_.clear();
+    if (!startMenuFolder.empty()) groups_.push_back(startMenuFolder);
+    groups_.insert(groups_.end(), earlierGroups.begin(), earlierGroups.end());
+  }
+  // The group that `path` lies in, or empty.
+  std::string GroupHolding(const std::string& path) const {
+    for (const std::string& group : groups_) {
+      if (PathInside(path, group)) return group;
+    }
+    return std::string();
   }
 
   // An installation that recorded no desktop link may still have one made by
@@ -82,7 +98,7 @@ class PlanBuilder {
     Add(step);
   }
 
-  void Record(const std::string& text, const std::string& startMenuFolder) {
+  void Record(const std::string& text) {
     std::optional<UninstallRecord> record = ParseUninstallRecord(text);
     if (!record) return Refuse(text, "not an uninstall record");
     record->path = NormalizedFullPath(record->path);
@@ -91,7 +107,8 @@ class PlanBuilder {
       case UninstallRecordKind::StartMenuInternetLink:
       case UninstallRecordKind::DesktopLink:
       case UninstallRecordKind::DesktopInternetLink:
-      case UninstallRecordKind::StartupLink: return Link(record->path, startMenuFolder);
+      case UninstallRecordKind::StartupLink: return Link(record->path);
+      case UninstallRecordKind::StartMenuGroup: return;  // planned with the program's own group
       case UninstallRecordKind::CopiedFile:
         if (!MayRemoveCopiedFile(record->path, folders_)) return Refuse(text, "not a place a copy task writes to");
         if (restricted_ && !MayRemoveInstalled(record->path, folders_)) return RefuseRestricted(text);
@@ -145,7 +162,27 @@ class PlanBuilder {
   const UninstallFolders& folders_;
   const bool restricted_;
   UninstallPlan* plan_;
+  std::vector<std::string> groups_;
 };
+
+// The start-menu groups of earlier installations that an installation over
+// them carried forward (records of kind 11), each with its "\"; a folder
+// that may not be a start-menu group is refused.
+std::vector<std::string> EarlierStartMenuGroups(const UninstallData& data, const UninstallFolders& folders,
+                                                PlanBuilder& builder) {
+  std::vector<std::string> groups;
+  for (const std::string& text : data.taskRecords) {
+    const std::optional<UninstallRecord> record = ParseUninstallRecord(text);
+    if (!record || record->kind != UninstallRecordKind::StartMenuGroup) continue;
+    const std::string group = NormalizedFullPath(record->path);
+    if (!MayRemoveStartMenuFolder(group, folders)) {
+      builder.Refuse(text, "not a start-menu group inside a Programs folder");
+      continue;
+    }
+    groups.push_back(AddBackslash(group));
+  }
+  return groups;
+}
 
 }  // namespace
 
@@ -182,8 +219,10 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
       builder.Refuse(data.startMenu, "not a start-menu group inside a Programs folder");
     }
   }
+  const std::vector<std::string> earlierGroups = EarlierStartMenuGroups(data, folders, builder);
+  builder.SetGroups(startMenuFolder, earlierGroups);
   for (size_t i = data.taskRecords.size(); i-- > 0;) {
-    if (!data.taskRecords[i].empty()) builder.Record(data.taskRecords[i], startMenuFolder);
+    if (!data.taskRecords[i].empty()) builder.Record(data.taskRecords[i]);
   }
   if (!startMenuFolder.empty()) {
     for (const std::string& recorded : data.startMenuLinks) {
@@ -194,13 +233,17 @@ UninstallPlan PlanUninstall(const UninstallData& data, const UninstallFolders& f
       if (!PathInside(link, startMenuFolder)) {
         builder.Refuse(link, "not inside the start-menu folder");
       } else {
-        builder.Link(link, startMenuFolder);
+        builder.Link(link);
       }
     }
     builder.Add(UninstallStepKind::RemoveEmptyFolder, startMenuFolder);
   }
+  // After the links in them, which the records and the group's own list named.
+  for (const std::string& group : earlierGroups) {
+    if (!SamePath(group, startMenuFolder)) builder.Add(UninstallStepKind::RemoveEmptyFolder, group);
+  }
   if (!data.desktopIcon.empty()) {
-    builder.Link(data.desktopIcon, startMenuFolder);
+    builder.Link(data.desktopIcon);
   } else {
     builder.UnrecordedDesktopLink(data.progLink);
   }

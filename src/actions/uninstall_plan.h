@@ -8,12 +8,15 @@
 //  2. the user tasks' records, last first, so each undoes a later task before
 //     an earlier one; a component is unregistered while its file still exists,
 //     so this comes before the builder's file list removes the files;
-//  3. the start-menu links, then the start-menu folder when it is empty;
+//  3. the start-menu links, then the start-menu folder when it is empty, and
+//     the start-menu groups of earlier installations into the same folder
+//     (records of kind 11) when they are empty;
 //     the desktop link (when none is recorded, the program's link under its
 //     usual name: an earlier installation into the same folder may have made
 //     it). A link goes only while its target lies inside the installation
 //     folder; a link to a web address only inside the program's own
-//     start-menu group, as nothing proves whose it is elsewhere;
+//     start-menu group (or an earlier installation's, as recorded), as
+//     nothing proves whose it is elsewhere;
 //  4. the uninstall registry entry, while its uninstall command names this
 //     uninstaller, and the previous-installation key, while it names this
 //     installation folder;

@@ -51,6 +51,7 @@ std::optional<UninstallRecord> ParseUninstallRecord(const std::string& text) {
     case 3:
     case 4:
     case 5:
+    case 11:
       if (fields.size() != 2 || fields[1].empty()) return std::nullopt;
       record.kind = static_cast<UninstallRecordKind>(*kind);
       record.path = fields[1];

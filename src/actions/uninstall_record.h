@@ -8,6 +8,9 @@
 //   6     root|key path|value name          (a registry string value)
 //   9     system folder|file path           (a component registered with regsvr32.exe)
 //   10    extension|program file name       (a file association)
+//   11    folder path                       (the start-menu group of an earlier
+//                                            installation in the same folder,
+//                                            carried forward by an upgrade)
 //
 // The root of kind 6 is the predefined key's handle value as unsigned decimal
 // (2147483649 for HKEY_CURRENT_USER). A 64-bit program's handle is that value
@@ -31,11 +34,15 @@ enum class UninstallRecordKind {
   RegistryValue = 6,
   Component = 9,
   Association = 10,
+  // Not made by a user task: an installation over an earlier one whose
+  // start-menu group was another folder records that group, so that one
+  // uninstall removes the links in it and the group itself when empty.
+  StartMenuGroup = 11,
 };
 
 struct UninstallRecord {
   UninstallRecordKind kind = UninstallRecordKind::DesktopLink;
-  std::string path;                               // kinds 0-5 and 9: the file
+  std::string path;                               // kinds 0-5 and 9: the file; 11: the folder
   RegistryRoot root = RegistryRoot::CurrentUser;  // kind 6
   std::string keyPath;                            // kind 6
   std::string valueName;                          // kind 6

@@ -30,6 +30,7 @@ const char* ExitCodeMeaning(ExitCode code) {
     case ExitCode::kWizardCancelled: return "the wizard was cancelled";
     case ExitCode::kWizardUnavailable: return "the wizard window could not be made";
     case ExitCode::kFolderRefused: return "the installation folder was refused; nothing was installed";
+    case ExitCode::kDowngradeRefused: return "a newer version is installed; nothing was installed";
     case ExitCode::kRestartNeeded: return "installed; Windows must restart to finish";
   }
   return "unknown";

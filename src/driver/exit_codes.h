@@ -37,6 +37,10 @@ enum class ExitCode : int {
   // Windows refuses, a system folder or the current folder. Nothing was
   // installed.
   kFolderRefused = 10,
+  // A newer version of the program is installed and setup.ini refuses to
+  // replace it by an older one (Settings.NoDowngrade) without /ALLOWDOWNGRADE.
+  // Nothing was installed; the wizard said so, an unattended run only logs it.
+  kDowngradeRefused = 11,
   // The installation completed, and Windows must restart to finish it
   // (Task.Reboot): the restart question was declined, or not asked in an
   // unattended run or with /NORESTART. The value is the one deployment tools

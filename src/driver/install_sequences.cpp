@@ -44,6 +44,13 @@ void RunSetupScriptStep(const RunRecord& record, InstallSteps& steps) {
   if (steps.FileExists(script)) steps.RunSetupScript(script);
 }
 
+// The earlier version's files that this package no longer has go only when
+// the installation is complete: over a failed one the earlier version may
+// still need them.
+void RemoveDroppedFilesStep(InstallSteps& steps) {
+  if (InstallationComplete(steps.Outcome())) steps.RemoveDroppedFiles();
+}
+
 // The after-setup program runs when it is named, its file exists, the wizard
 // was not `cancelled` and the run mode allows it; the installer waits for it.
 void RunAfterSetupStep(const RunRecord& record, bool cancelled, InstallSteps& steps) {
@@ -144,6 +151,7 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
                               StartMenuForNextInstallation(record.startMenuFolder, startMenuBase));
     steps.WriteRegistryString(RegistryRoot::CurrentUser, key, kPreviousDesktopIconValue,
                               ui.GetControlState(kDesktopIconCheck) != 0 ? "1" : "0");
+    steps.WriteRegistryString(RegistryRoot::CurrentUser, key, kPreviousVersionValue, record.config.version);
   }
 
   AddStep(ui, -1, texts.install.additionalLinksStep);
@@ -154,7 +162,9 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
     steps.RegisterUninstall(record.config.guid, SilentUninstallEntry(record));
   }
   if (record.config.noUninstall == 0) steps.WriteUninstallData();
+  steps.CarryForwardEarlierInstallation();
   RunSetupScriptStep(record, steps);
+  RemoveDroppedFilesStep(steps);
 
   ui.HideControl(kProgressBar, true);
   const InstallOutcome outcome = steps.Outcome();
@@ -240,7 +250,9 @@ InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps) {
 
   steps.RunUserTasks();
   if (record.config.noUninstall == 0) steps.WriteUninstallData();
+  steps.CarryForwardEarlierInstallation();
   RunSetupScriptStep(record, steps);
+  RemoveDroppedFilesStep(steps);
   RunAfterSetupStep(record, false, steps);
 
   if (!record.setupFolder.empty()) steps.RemoveSetupFolder(record.setupFolder);

@@ -41,6 +41,13 @@ class InstallSteps {
   virtual void RunUserTasks() = 0;
   virtual void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) = 0;
   virtual void WriteUninstallData() = 0;
+  // Over an earlier installation in the same folder (found at start-up):
+  // uninstall.dat carries forward what the earlier one recorded and this one
+  // does not, so that one uninstall removes both. Nothing otherwise.
+  virtual void CarryForwardEarlierInstallation() = 0;
+  // At the end of a complete installation over an earlier one: removes the
+  // earlier version's program files that this package no longer has.
+  virtual void RemoveDroppedFiles() = 0;
   virtual void RunSetupScript(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
   // What the installation has achieved so far: the last extraction's program

@@ -10,6 +10,7 @@
 #include "actions/start_menu_entries.h"
 #include "actions/uninstall_data.h"
 #include "actions/user_tasks_win.h"
+#include "driver/earlier_installation_win.h"
 #include "driver/extraction_program_files.h"
 #include "driver/files_in_use_win.h"
 #include "driver/install_sequences.h"
@@ -127,6 +128,10 @@ void WindowsInstallSteps::RegisterUninstall(const std::string& guid, const Unins
 void WindowsInstallSteps::WriteUninstallData() {
   qv::WriteUninstallData(installer_.preferences, installer_.record, installer_.texts);
 }
+
+void WindowsInstallSteps::CarryForwardEarlierInstallation() { qv::CarryForwardEarlierInstallation(installer_); }
+
+void WindowsInstallSteps::RemoveDroppedFiles() { qv::RemoveDroppedFiles(installer_); }
 
 void WindowsInstallSteps::RunSetupScript(const std::string& path) {
   (void)qv::RunSetupScript(path, ScriptValuesOf(installer_.record));

@@ -50,6 +50,8 @@ class WindowsInstallSteps : public InstallSteps {
   void RunUserTasks() override;
   void RegisterUninstall(const std::string& guid, const UninstallEntry& entry) override;
   void WriteUninstallData() override;
+  void CarryForwardEarlierInstallation() override;
+  void RemoveDroppedFiles() override;
   void RunSetupScript(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   InstallOutcome Outcome() override;

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "driver/companion_programs.h"
 #include "driver/damage_message.h"
+#include "driver/earlier_installation_win.h"
 #include "driver/install_sequences.h"
 #include "driver/install_steps_win.h"
 #include "driver/page_flow_win.h"
@@ -187,6 +188,8 @@ ExitCode RunAfterCommandLine(Installer& installer, HINSTANCE instance) {
   ChooseLanguageAndLoadTexts(installer);
   LogStep("program " + installer.record.config.titel + " " + installer.record.config.version + ", language file " +
           (installer.record.languageFile.empty() ? std::string("(none)") : installer.record.languageFile));
+  // Before anything asks or runs: a refused downgrade ends the run here.
+  if (const std::optional<ExitCode> end = DecideOverEarlierInstallation(installer)) return *end;
   if (const std::optional<ExitCode> end = CheckRunningInstanceAndRunBeforeSetup(installer)) return *end;
   return installer.record.silent ? SilentInstall(installer) : RunWizard(installer);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/earlier_installation_win.h"
 #include "driver/exit_codes.h"
 #include "package/extraction.h"
 #include "platform/admin_login_win.h"
@@ -41,6 +42,9 @@ struct Installer {
   // The window toolkit: every window, font and image of the run (the language
   // chooser, the wizard and the dialogs of the actions). Made at start-up.
   std::unique_ptr<Win32WindowServices> ui;
+  // An earlier installation of the program, found at start-up; the
+  // installation carries it forward (driver/earlier_installation_win.h).
+  EarlierInstallation earlier;
 };
 
 // Runs the installer; returns the exit code of the run (driver/exit_codes.h).

@@ -26,27 +26,6 @@ namespace {
 
 int Code(UninstallExitCode code) { return UninstallExitCodeValue(code); }
 
-// Larger than any uninstall.dat an installation writes (a million entries
-// are refused as damage anyway).
-constexpr size_t kMaxUninstallDataBytes = 256u << 20;
-
-// uninstall.dat of `installFolder`; false when it is missing or unreadable.
-bool LoadUninstallData(const std::string& installFolder, UninstallData* data) {
-  const std::string path = installFolder + kUninstallDatFileName;
-  // The file itself, inside the folder: not a link to a file elsewhere, and
-  // none of the bytes that would make the reader stop early.
-  std::string bytes;
-  const FinalPathRule inside = [&installFolder](const std::string& finalPath) {
-    return PathInside(finalPath, installFolder);
-  };
-  if (!ReadCheckedFile(path, inside, kMaxUninstallDataBytes, &bytes) || !UninstallDataBytesReadable(bytes)) {
-    return false;
-  }
-  PreferenceFile ini;
-  ini.OpenIniFile(path);
-  return ini.IsOpen() && ReadUninstallData(ini, data);
-}
-
 int Message(const UninstallTexts& texts, const std::string& text, UINT flags) {
   return MessageBoxA(nullptr, text.c_str(), texts.titel.c_str(), flags | MB_SETFOREGROUND);
 }
@@ -96,7 +75,7 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
   if (commandLine.logRequested && !commandLine.logPath.empty()) (void)OpenRunLog(commandLine.logPath, LogOpen::kAppend);
   LogStep("working copy " + self + " removes " + installFolder);
   UninstallData data;
-  if (!LoadUninstallData(installFolder, &data)) {
+  if (!LoadUninstallDataFile(installFolder, &data)) {
     CloseRunLog();
     ReportWorkingCopyResult(commandLine.resultPipe, Code(UninstallExitCode::kDataUnreadable));
     ScheduleWorkingCopyRemoval(self);
@@ -139,7 +118,7 @@ int RunStarter(const UninstallCommandLine& commandLine) {
   const std::string installFolder = FolderPart(self).empty() ? std::string() : FinalFolder(FolderPart(self));
   LogStep("installation folder " + installFolder);
   UninstallData data;
-  if (installFolder.empty() || !LoadUninstallData(installFolder, &data)) {
+  if (installFolder.empty() || !LoadUninstallDataFile(installFolder, &data)) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);
     return Code(UninstallExitCode::kDataUnreadable);
   }

@@ -12,6 +12,7 @@ namespace qv {
 const char kPreviousInstallDirValue[] = "InstallDir";
 const char kPreviousStartMenuValue[] = "StartMenu";
 const char kPreviousDesktopIconValue[] = "DesktopIcon";
+const char kPreviousVersionValue[] = "DisplayVersion";
 
 std::string PreviousInstallationKey(const std::string& guid) { return "SOFTWARE\\Quorvel\\" + guid; }
 

@@ -23,6 +23,9 @@ std::string PreviousInstallationKey(const std::string& guid);  // "SOFTWARE\Quor
 extern const char kPreviousInstallDirValue[];                  // "InstallDir"
 extern const char kPreviousStartMenuValue[];                   // "StartMenu"
 extern const char kPreviousDesktopIconValue[];                 // "DesktopIcon"
+// The version installed (Info.Version), named as the uninstall entry's value:
+// the next installer's version decision reads it.
+extern const char kPreviousVersionValue[];  // "DisplayVersion"
 
 // The last folder name of Settings.DefaultDir, which the wizard appends to a
 // folder the user picks: after the second "%" when the text holds exactly

@@ -44,6 +44,7 @@ constexpr WordSwitchName kWordSwitches[] = {
     {"/NORESTART", WordSwitch::kNoRestart, false},
     {"/IGNORERUNNING", WordSwitch::kIgnoreRunning, false},
     {"/CLOSEAPPLICATIONS", WordSwitch::kCloseApplications, false},
+    {"/ALLOWDOWNGRADE", WordSwitch::kAllowDowngrade, false},
 };
 
 }  // namespace
@@ -90,7 +91,8 @@ std::string NextCommandLineArgument(std::string_view line, size_t& pos) {
 const char kUsageTitle[] = "Install.exe";
 const char kUsageText[] =
     "Install.exe [/Q] [/P:folder] [/S:name] [/R:mode]\n"
-    "\t[/UNATTENDED] [/LOG=file] [/NORESTART] [/IGNORERUNNING] [/CLOSEAPPLICATIONS]\n\n"
+    "\t[/UNATTENDED] [/LOG=file] [/NORESTART] [/IGNORERUNNING] [/CLOSEAPPLICATIONS]\n"
+    "\t[/ALLOWDOWNGRADE]\n\n"
     "/Q\tinstall without the wizard\n"
     "/P:folder\tinstallation folder\n"
     "/S:name\tstart-menu folder name\n"
@@ -104,11 +106,13 @@ const char kUsageText[] =
     "/IGNORERUNNING\tinstall unattended over a running program\n"
     "/CLOSEAPPLICATIONS\tclose programs that hold files to be replaced;\n"
     "\twithout it a silent run replaces them at the next restart\n"
+    "/ALLOWDOWNGRADE\tinstall over a newer installed version although\n"
+    "\tthe package refuses it (Settings.NoDowngrade)\n"
     "Quote a switch whose value holds blanks: \"/P:C:\\My Apps\\Demo\"\n\n"
     "Exit codes: 0 installed; 2 package damaged; 3 some files not written;\n"
     "4 cancelled at the running-program warning; 5 refused by the before-setup program;\n"
     "6 wizard cancelled; 7 no wizard window; 10 installation folder refused;\n"
-    "3010 installed, Windows must restart";
+    "11 a newer version is installed (refused downgrade); 3010 installed, Windows must restart";
 
 void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
   // The text ends at a zero byte, as the system's command line does.
@@ -132,6 +136,7 @@ void ParseCommandLine(std::string_view commandLine, RunRecord& record) {
       case WordSwitch::kNoRestart: record.noRestart = 1; continue;
       case WordSwitch::kIgnoreRunning: record.ignoreRunning = 1; continue;
       case WordSwitch::kCloseApplications: record.closeApplications = 1; continue;
+      case WordSwitch::kAllowDowngrade: record.allowDowngrade = 1; continue;
       case WordSwitch::kNone: break;
     }
     if (argument.size() < 2 || argument[0] != '/' ||

@@ -19,8 +19,10 @@
 //   /NORESTART       no restart and no question about it
 //   /IGNORERUNNING   an unattended run installs over a running program
 //   /CLOSEAPPLICATIONS  a silent run closes the programs that hold files it
-//                    replaces (without it, those files are replaced at the
-//                    next restart)
+//                    replaces (without it, it goes on and a held file may
+//                    stay unwritten)
+//   /ALLOWDOWNGRADE  an older version installs over a newer one although
+//                    setup.ini refuses it (Settings.NoDowngrade)
 //
 // An argument that begins with a double quote runs to the next double quote;
 // there is no escape character. Only the first two characters of an argument
@@ -44,7 +46,16 @@ extern const char kUsageText[];
 
 // The whole-word switch that `argument` is, if it is one; its value (after
 // "=" or ":") goes to `value`.
-enum class WordSwitch { kNone, kUnattended, kLog, kInstallDir, kNoRestart, kIgnoreRunning, kCloseApplications };
+enum class WordSwitch {
+  kNone,
+  kUnattended,
+  kLog,
+  kInstallDir,
+  kNoRestart,
+  kIgnoreRunning,
+  kCloseApplications,
+  kAllowDowngrade
+};
 WordSwitch MatchWordSwitch(const std::string& argument, std::string* value);
 
 // Sets the silent flag, the presets and the run mode of `record` from the

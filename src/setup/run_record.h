@@ -32,6 +32,7 @@ struct RunRecord {
   uint8_t noRestart = 0;          // "/NORESTART": never restart, never ask for it
   uint8_t ignoreRunning = 0;      // "/IGNORERUNNING": an unattended run goes on over a running program
   uint8_t closeApplications = 0;  // "/CLOSEAPPLICATIONS": a silent run closes programs holding its files
+  uint8_t allowDowngrade = 0;     // "/ALLOWDOWNGRADE": an older version installs over a newer one
   std::string ignoredArguments;   // arguments that are no switch, for the log
 
   // Paths of the run.

@@ -25,6 +25,7 @@ struct SetupConfig {
   uint8_t split = 0;                      // Settings.Split: program files in "<installer>.pkj" beside the installer
   std::optional<std::string> defaultDir;  // Settings.DefaultDir; missing: the previous installation folder
   std::string noCopyExt;                  // Settings.NoCopyExt: the extraction's keep list
+  uint8_t noDowngrade = 0;                // Settings.NoDowngrade: an older version is refused over a newer one
   // [Info]
   std::string titel = "--- unkown ---";  // Info.Titel
   std::string version;                   // Info.Version

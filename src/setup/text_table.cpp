@@ -24,6 +24,10 @@ std::string InstallStatus(const std::string& title, const std::string&) { return
 std::string RunningWarning(const std::string& title, const std::string&) {
   return "Close Program '" + title + "' first!";
 }
+std::string NewerInstalled(const std::string& title, const std::string& version) {
+  return "A newer version of '" + title + "' ($Version) is installed. Version " + version +
+         " is not installed over it.";
+}
 
 // The field of a text: one group member of the table, one text of the group.
 template <auto Group, auto Field>
@@ -106,6 +110,8 @@ const TextEntry kTexts[] = {
     QV_TEXT("Requester", requester, filesInUseMessage, "InUse_Msg",
             "These programs use files that the installation replaces. Close them and press Retry, "
             "or let the installation close them. With Continue it goes on and reports the files it could not replace."),
+    QV_TEXT("Requester", requester, newerInstalledTitle, "RQ8_Titel", "Newer Version Installed"),
+    QV_COMPOSED("Requester", requester, newerInstalledMessage, "RQ8_Msg", NewerInstalled, false),
 
     QV_TEXT("FileVersion", fileVersion, windowTitle, "Window", "Copy File"),
     QV_TEXT("FileVersion", fileVersion, currentFileFrame, "FrameOld", "Current File Version"),

@@ -1,7 +1,7 @@
 #pragma once
 // The text table: every text the installer shows, and the texts it hands on
 // to the separate uninstaller, one field per group and key of the language
-// file. Each text has a built-in English default; five defaults are composed
+// file. Each text has a built-in English default; six defaults are composed
 // from the program title and version, so they stay empty until
 // LoadLanguageTexts has run.
 //
@@ -83,6 +83,8 @@ struct RequesterTexts {
   std::string loginErrorMessage;      // RQ7_Msg
   std::string filesInUseTitle;        // InUse_Titel
   std::string filesInUseMessage;      // InUse_Msg
+  std::string newerInstalledTitle;    // RQ8_Titel
+  std::string newerInstalledMessage;  // RQ8_Msg; composed; keeps its "$Version" placeholder (the installed version)
 };
 
 struct FileVersionTexts {

@@ -195,7 +195,7 @@ if [ "$1" = all ]; then
   fresh; rm "$work/case/setup/deutsch.lng"
   expect_refusal "missing language file" 'setup.ini:4: error: Settings.Language names "deutsch.lng", which the setup folder lacks'
   fresh; sed -i 's/^Titel = .*/Titel = Manuel fran\xc3\xa7ais/' "$ini"
-  expect_refusal "UTF-8 without its mark" "setup.ini:10: error: UTF-8 text without byte-order mark"
+  expect_refusal "UTF-8 without its mark" "setup.ini:12: error: UTF-8 text without byte-order mark"
 fi
 fresh; sed -i 's/^\[StartMenue\]/[StartMenu]/' "$ini"
 output=$(qvbuild check --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")") ||

@@ -111,10 +111,16 @@ run_case() {
   [ -f "$inst/notes.txt" ] || fail "the second installation removed the user's file"
   # The same package into the same folder: the same description of what to
   # remove, with no record lost or made twice; only a declined desktop icon
-  # is no longer recorded.
+  # is no longer the second installation's own: it is carried forward from
+  # the first one's as a record of its own (the last).
   local desktop_icon=$DESKTOP\\$prog.lnk
-  [ "$desktop" = 1 ] || desktop_icon=
-  expect_same_snapshot <(tr -d '\r' <"$WORK/uninstall-first.dat" | sed "s/^DesktopIcon = .*/DesktopIcon = /") \
+  tr -d '\r' <"$WORK/uninstall-first.dat" | sed "s/^DesktopIcon = .*/DesktopIcon = /" >"$WORK/uninstall-expected.dat"
+  if [ "$desktop" = 0 ]; then
+    desktop_icon=
+    sed -i 's/^Number = 4$/Number = 5/' "$WORK/uninstall-expected.dat"
+    printf 'Task5 = 0|%s\n' "$DESKTOP\\$prog.lnk" >>"$WORK/uninstall-expected.dat"
+  fi
+  expect_same_snapshot "$WORK/uninstall-expected.dat" \
     <(tr -d '\r' <"$data" | sed "s/^DesktopIcon = .*/DesktopIcon = /") \
     "uninstall.dat of the second installation differs from the first's"
   expect_eq "$(ini_value "$data" Settings DesktopIcon)" "$desktop_icon" "the desktop link recorded by the second installation"

@@ -67,8 +67,9 @@ check('SilentWithProgress', switches['SilentWithProgress'], '/UNATTENDED')
 check('Log', switches['Log'], '"/LOG=<LOGPATH>"')
 check('InstallLocation', switches['InstallLocation'], '"/DIR=<INSTALLPATH>"')
 codes = {c['InstallerReturnCode']: c['ReturnResponse'] for c in installer['ExpectedReturnCodes']}
-check('ExpectedReturnCodes', sorted(codes), [2, 3, 4, 5, 6, 7, 10, 3010])
+check('ExpectedReturnCodes', sorted(codes), [2, 3, 4, 5, 6, 7, 10, 11, 3010])
 check('3010', codes[3010], 'rebootRequiredToFinish')
+check('11', codes[11], 'downgrade')
 check('4', codes[4], 'packageInUseByApplication')
 check('ProductCode', installer['ProductCode'], '{6B1D6C70-3F2A-4E55-9C1B-2D7A5E0F4A11}')
 arp = installer['AppsAndFeaturesEntries'][0]

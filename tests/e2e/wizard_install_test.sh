@@ -70,7 +70,7 @@ expect_eq "$(ini_value "$inst/uninstall.dat" Settings ProgDir)" "$I" "uninstall.
 [ -f "$(host_path "$S$NAME.lnk")" ] || fail "no program link in the start menu"
 [ -f "$(host_path "$DESKTOP\\$NAME.lnk")" ] || fail "no desktop link"
 expect_eq "$(reg_values "HKCU\\Software\\Quorvel\\$GUID" | sort)" \
-  "$(printf 'DesktopIcon=1\nInstallDir=%s\nStartMenu=%s' "$I" "$NAME")" "previous-installation key"
+  "$(printf 'DesktopIcon=1\nDisplayVersion=1.0\nInstallDir=%s\nStartMenu=%s' "$I" "$NAME")" "previous-installation key"
 expect_eq "$(reg_values "HKCU\\Software\\$NAME")" "InstallDir=$I" "the user task's registry value"
 expect_no_setup_folder "$GUID"
 echo "PASS"

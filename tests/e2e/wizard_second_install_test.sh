@@ -44,7 +44,7 @@ wizard "$dir/QvWizardSecond.exe" window:1 page:1 "click:$NEXT" page:2 "click:$AC
 [ -f "$(host_path "$S$NAME.lnk")" ] || fail "no program link in the typed start-menu folder"
 [ ! -e "$(host_path "$DESKTOP\\$NAME.lnk")" ] || fail "a desktop link although declined"
 expect_eq "$(reg_values "HKCU\\Software\\Quorvel\\$GUID" | sort)" \
-  "$(printf 'DesktopIcon=0\nInstallDir=%s\nStartMenu=%s' "$I" "Tools\\$NAME")" "previous-installation key"
+  "$(printf 'DesktopIcon=0\nDisplayVersion=1.0\nInstallDir=%s\nStartMenu=%s' "$I" "Tools\\$NAME")" "previous-installation key"
 
 note "second installation: the settings page shows the first one's choices"
 wizard "$dir/QvWizardSecond.exe" window:1 page:1 "click:$NEXT" page:2 "click:$ACCEPT_YES" "click:$NEXT" page:3 \

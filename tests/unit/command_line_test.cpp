@@ -140,6 +140,32 @@ INSTANTIATE_TEST_SUITE_P(
                     DeploymentCase{"I.exe /X readme.txt /UNATTENDED", 1, 1, 0, "", "", "", 0, 0, "/X readme.txt"},
                     DeploymentCase{"I.exe \"\" /UNATTENDED", 0, 0, 0, "", "", "", 0, 0, ""}));
 
+// The switch that lets an older version replace a newer one is a whole word
+// too; it takes no value.
+TEST(CommandLine, AllowDowngradeIsAWholeWord) {
+  struct {
+    const char* line;
+    uint8_t allowDowngrade;
+    uint8_t silent;
+    const char* ignored;
+  } cases[] = {
+      {"I.exe /ALLOWDOWNGRADE", 1, 0, ""},
+      {"I.exe /allowDowngrade /Q", 1, 1, ""},
+      {"I.exe /UNATTENDED \"/ALLOWDOWNGRADE\"", 1, 1, ""},
+      {"I.exe /ALLOWDOWNGRADES", 0, 0, "/ALLOWDOWNGRADES"},
+      {"I.exe /ALLOWDOWNGRADE=1", 0, 0, "/ALLOWDOWNGRADE=1"},
+      {"I.exe /ALLOW", 0, 0, "/ALLOW"},
+      {"I.exe \"\" /ALLOWDOWNGRADE", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    RunRecord record;
+    ParseCommandLine(c.line, record);
+    EXPECT_EQ(record.allowDowngrade, c.allowDowngrade) << c.line;
+    EXPECT_EQ(record.silent, c.silent) << c.line;
+    EXPECT_EQ(record.ignoredArguments, c.ignored) << c.line;
+  }
+}
+
 TEST(CommandLine, ArgumentsAreSplitAsTheInstallerSeesThem) {
   const std::string line = "  \"a b\"c  d\t\"\"  \"open";
   std::vector<std::string> arguments;
@@ -197,7 +223,8 @@ TEST(CommandLine, QuestionMarkAsksForTheUsage) {
     EXPECT_EQ(record.silent, c.silent) << c.line;
   }
   // The box names every switch and the exit codes.
-  for (const char* part : {"/Q", "/P:", "/S:", "/R:", "Exit codes: 0 installed", "7 no wizard window"}) {
+  for (const char* part : {"/Q", "/P:", "/S:", "/R:", "/ALLOWDOWNGRADE", "Exit codes: 0 installed",
+                           "7 no wizard window", "11 a newer version is installed"}) {
     EXPECT_NE(std::string(kUsageText).find(part), std::string::npos) << part;
   }
 }

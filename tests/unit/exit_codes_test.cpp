@@ -73,7 +73,7 @@ TEST(ExitCodes, DistinctAndOnlyCompletionIsZero) {
                           ExitCode::kFilesNotWritten,   ExitCode::kRunningInstanceCancelled,
                           ExitCode::kBeforeSetupVeto,   ExitCode::kWizardCancelled,
                           ExitCode::kWizardUnavailable, ExitCode::kFolderRefused,
-                          ExitCode::kRestartNeeded};
+                          ExitCode::kDowngradeRefused,  ExitCode::kRestartNeeded};
   std::set<int> values;
   std::set<std::string> meanings;
   std::set<int> lowBytes;

@@ -90,6 +90,8 @@ class RecordingInstallSteps final : public InstallSteps {
     calls.push_back("RegisterUninstall " + guid + " " + entry.entryName + " " + entry.uninstallCommand);
   }
   void WriteUninstallData() override { calls.push_back("WriteUninstallData S=" + record_.startMenuFolder); }
+  void CarryForwardEarlierInstallation() override { calls.push_back("CarryForwardEarlierInstallation"); }
+  void RemoveDroppedFiles() override { calls.push_back("RemoveDroppedFiles"); }
   void RunSetupScript(const std::string& path) override { calls.push_back("RunSetupScript " + path); }
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
   InstallOutcome Outcome() override {
@@ -192,9 +194,12 @@ TEST_F(InstallCommandTest, StepsInTheirOrder) {
       key + "InstallDir=C:\\Apps\\Demo\\",
       key + "StartMenu=Tools\\Demo",
       key + "DesktopIcon=1",
+      key + "DisplayVersion=1.0",
       "RunUserTasks",
       "WriteUninstallData S=C:\\Users\\ann\\Programs\\Tools\\Demo\\",
+      "CarryForwardEarlierInstallation",
       "RunSetupScript " + scratch.Folder() + "setup.vbs",
+      "RemoveDroppedFiles",
   };
   EXPECT_EQ(steps.calls, expected);
   EXPECT_EQ(record.installFolder, "C:\\Apps\\Demo\\");
@@ -276,8 +281,13 @@ TEST_F(InstallCommandTest, WithoutGuidNoKeyWithNoUninstallNoDataAndAMissingScrip
   record.config.scriptFile = "missing.vbs";
   Install();
   const std::vector<std::string> expected = {
-      "InstallDir=C:\\Apps\\Demo\\", "Extract into C:\\Apps\\Demo\\", "CopyUpdaterLanguage",
-      "CreateStartMenuEntries in C:\\Users\\ann\\Programs\\Tools\\Demo\\ for Demo  -  Version 1.0", "RunUserTasks"};
+      "InstallDir=C:\\Apps\\Demo\\",
+      "Extract into C:\\Apps\\Demo\\",
+      "CopyUpdaterLanguage",
+      "CreateStartMenuEntries in C:\\Users\\ann\\Programs\\Tools\\Demo\\ for Demo  -  Version 1.0",
+      "RunUserTasks",
+      "CarryForwardEarlierInstallation",
+      "RemoveDroppedFiles"};
   EXPECT_EQ(steps.calls, expected);
 }
 
@@ -286,9 +296,9 @@ TEST_F(InstallCommandTest, RegisterUninstallListsTheProgramUnlessThereIsNoUninst
   Install();
   const std::string registered =
       std::string("RegisterUninstall ") + kGuid + " " + record.programLinkName + " \"C:\\Apps\\Demo\\uninstall.exe\"";
-  ASSERT_GE(steps.calls.size(), 2u);
-  EXPECT_EQ(steps.calls[steps.calls.size() - 2], registered);
-  EXPECT_EQ(steps.calls.back(), "WriteUninstallData S=C:\\Users\\ann\\Programs\\Tools\\Demo\\");
+  ASSERT_GE(steps.calls.size(), 4u);
+  EXPECT_EQ(steps.calls[steps.calls.size() - 4], registered);
+  EXPECT_EQ(steps.calls[steps.calls.size() - 3], "WriteUninstallData S=C:\\Users\\ann\\Programs\\Tools\\Demo\\");
 
   steps.calls.clear();
   record.config.noUninstall = 1;
@@ -371,8 +381,11 @@ TEST_F(InstallCommandTest, FilesNotWrittenAreToldOnceBeforeTheFinishedPage) {
       EXPECT_EQ(ui.seen[0].finishHidden, 1);
       EXPECT_NE(ui.seen[0].status, texts.page05.installCompleted);
     }
-    // Every step after the extraction still ran.
-    EXPECT_EQ(steps.calls.back().rfind("WriteUninstallData", 0), 0u);
+    // Every step after the extraction still ran, but the earlier version's
+    // files stay over an incomplete installation.
+    ASSERT_GE(steps.calls.size(), 2u);
+    EXPECT_EQ(steps.calls[steps.calls.size() - 2].rfind("WriteUninstallData", 0), 0u);
+    EXPECT_EQ(steps.calls.back(), "CarryForwardEarlierInstallation");
     EXPECT_EQ(ui.ControlItemText(kStepList, 3), c.programFilesLine);
     EXPECT_EQ(ui.GetControlText(kStatusText), c.status);
     EXPECT_FALSE(ui.IsControlHidden(kFinishButton));
@@ -549,7 +562,9 @@ TEST_F(SilentInstallTest, EveryStepInOrder) {
       "CreateStartMenuEntries in C:\\Menu\\Programs\\My Vendor\\My App\\ for My App",
       "RunUserTasks",
       "WriteUninstallData S=C:\\Menu\\Programs\\My Vendor\\My App\\",
+      "CarryForwardEarlierInstallation",
       "RunSetupScript C:\\Temp\\{S}\\setup.vbs",
+      "RemoveDroppedFiles",
       "AfterSetup C:\\Temp\\{S}\\after.exe [-done] in C:\\Temp\\{S}\\",
       "RemoveSetupFolder C:\\Temp\\{S}\\",
   };
@@ -569,8 +584,15 @@ TEST_F(SilentInstallTest, MinimalInstallation) {
   record.startMenuFolder = "stale\\";
   record.config.afterSetup.clear();
   const std::vector<std::string> expected = {
-      "ApplySettings", "InstallDir=C:\\Apps\\MyApp\\", "Extract into C:\\Apps\\MyApp\\",    "CopyUpdaterLanguage",
-      "RunUserTasks",  "WriteUninstallData S=",        "RemoveSetupFolder C:\\Temp\\{S}\\",
+      "ApplySettings",
+      "InstallDir=C:\\Apps\\MyApp\\",
+      "Extract into C:\\Apps\\MyApp\\",
+      "CopyUpdaterLanguage",
+      "RunUserTasks",
+      "WriteUninstallData S=",
+      "CarryForwardEarlierInstallation",
+      "RemoveDroppedFiles",
+      "RemoveSetupFolder C:\\Temp\\{S}\\",
   };
   EXPECT_EQ(Run(), expected);
   EXPECT_EQ(record.startMenuFolder, "");

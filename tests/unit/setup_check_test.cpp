@@ -100,6 +100,11 @@ TEST(SetupCheck, EachMistakeIsNamedWithFileLineAndFix) {
       {"flag whose low byte is 0",
        [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Desktop = 1\r\n", "Desktop = 1\r\nReboot = 256\r\n"); },
        "setup.ini:9: warning: ", "Task.Reboot: 256 counts as not set"},
+      {"an identity and a version, and no word on downgrades",
+       [](Folder& f) {
+         f.setupIni = Replaced(f.setupIni, "Titel = Demo\r\n", "Titel = Demo\r\nVersion = 2.0\r\nGUID = {G}\r\n");
+       },
+       "setup.ini:7: warning: ", "Info.GUID and Info.Version are set, but Settings.NoDowngrade is not"},
       {"empty setup.ini", [](Folder& f) { f.setupIni.clear(); }, "setup.ini: error: ",
        "Settings.DefaultDir is missing: the installer would unpack the program files into the root of Program Files"},
       {"title misspelt, the installer's default title shown",
@@ -185,6 +190,17 @@ TEST(SetupCheck, EachMistakeIsNamedWithFileLineAndFix) {
     const std::string listed = Listed(problems);
     const std::string wanted = std::string(c.where) + c.message;
     EXPECT_NE(listed.find(wanted), std::string::npos) << c.what << ": wanted\n  " << wanted << "\ngot\n" << listed;
+  }
+}
+
+// Naming Settings.NoDowngrade at all is the author's choice, 0 included.
+TEST(SetupCheck, NoDowngradeNamedIsNoProblem) {
+  for (const char* value : {"0", "1"}) {
+    Folder folder;
+    folder.setupIni = Replaced(folder.setupIni, "Titel = Demo\r\n", "Titel = Demo\r\nVersion = 2.0\r\nGUID = {G}\r\n");
+    folder.setupIni = Replaced(folder.setupIni, "[Info]", "NoDowngrade = "s + value + "\r\n[Info]");
+    const std::vector<CheckProblem> problems = Check(folder);
+    EXPECT_TRUE(problems.empty()) << value << ": " << Listed(problems);
   }
 }
 

@@ -130,6 +130,7 @@ TEST(SetupConfigTest, EightBitFlagsKeepTheLowByte) {
     uint8_t SetupConfig::*field;
   } flags[] = {
       {"Settings", "Split", &SetupConfig::split},
+      {"Settings", "NoDowngrade", &SetupConfig::noDowngrade},
       {"Task", "StartProg", &SetupConfig::startProg},
       {"Task", "Reboot", &SetupConfig::reboot},
       {"Task", "NoUninstall", &SetupConfig::noUninstall},

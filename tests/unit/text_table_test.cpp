@@ -71,6 +71,8 @@ std::vector<ExpectedText> ExpectedDefaults() {
       {"Requester", "InUse_Msg",
        "These programs use files that the installation replaces. Close them and press Retry, or let the "
        "installation close them. With Continue it goes on and reports the files it could not replace."},
+      {"Requester", "RQ8_Titel", "Newer Version Installed"},
+      {"Requester", "RQ8_Msg", "A newer version of 'T' ($Version) is installed. Version V is not installed over it."},
       {"FileVersion", "Window", "Copy File"},
       {"FileVersion", "FrameOld", "Current File Version"},
       {"FileVersion", "FrameNew", "New File Version"},
@@ -112,7 +114,7 @@ std::vector<ExpectedText> ExpectedDefaults() {
 bool IsComposed(const ExpectedText& e) {
   const std::string name = std::string(e.group) + "." + e.key;
   return name == "Page01.Titel" || name == "Page01.Msg1" || name == "Page05.Titel1" || name == "Page05.Install" ||
-         name == "Requester.RQ4_Msg";
+         name == "Requester.RQ4_Msg" || name == "Requester.RQ8_Msg";
 }
 
 class TextTableTest : public ::testing::Test {

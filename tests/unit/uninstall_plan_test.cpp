@@ -60,7 +60,9 @@ TEST(UninstallRecord, RecordsOfEveryKind) {
       {"9|C:\\Windows\\system32\\|C:\\P\\g.dll", true, UninstallRecordKind::Component, "C:\\P\\g.dll"},
       {"7|C:\\x", false, {}, ""},  // a kind that leaves no record
       {"8|a|b|c", false, {}, ""},
-      {"11|C:\\x", false, {}, ""},
+      {"11|C:\\M\\Old\\", true, UninstallRecordKind::StartMenuGroup, "C:\\M\\Old\\"},
+      {"12|C:\\x", false, {}, ""},
+      {"11|", false, {}, ""},
       {"-1|C:\\x", false, {}, ""},
       {" 1|C:\\x", false, {}, ""},       // records are written without blanks
       {"1", false, {}, ""},              // no field
@@ -594,6 +596,46 @@ TEST(UninstallPlan, TheStartMenuGroupIsNeverASystemLinkFolder) {
     data.startMenu = c.group;
     const std::vector<std::string> lines = Describe(PlanUninstall(data, TestFolders(), false));
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "rmdir " + c.group) != lines.end(), c.removed);
+  }
+}
+
+// An installation over an earlier one whose start-menu group was another
+// folder carries that group forward as a record of kind 11: the links in it
+// are the program's own (a web link too, also in the restricted mode), and
+// the group goes when empty after them. A folder that may be no group is
+// refused.
+TEST(UninstallPlan, EarlierStartMenuGroupsAreTheProgramsOwn) {
+  const std::string programs = "C:\\Users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\";
+  const std::string old = programs + "Old Group\\";
+  const std::string menu = kMenu;
+  UninstallData data = BasicData();
+  data.startMenuLinks[0] = menu + "My App.lnk";
+  data.taskRecords = {"11|" + old,
+                      "1|" + old + "My App.lnk",
+                      "1|" + old + "Docs\\Manual.lnk",
+                      "3|" + old + "Site.url",
+                      "11|C:\\Users\\ann\\Desktop\\",
+                      "11|" + programs + "Startup\\",
+                      "11|" + menu};
+  for (const bool restricted : {false, true}) {
+    SCOPED_TRACE(restricted);
+    const UninstallPlan plan = PlanUninstall(data, TestFolders(), false, restricted);
+    std::vector<std::string> refused;
+    for (const RefusedEntry& entry : plan.refused) refused.push_back(entry.what);
+    EXPECT_EQ(refused, (std::vector<std::string>{"11|C:\\Users\\ann\\Desktop\\", "11|" + programs + "Startup\\"}));
+    const std::vector<std::string> lines = Describe(plan);
+    const std::vector<std::string> expected = {
+        "group link " + old + "Site.url",
+        "group link " + old + "Docs\\Manual.lnk",
+        "rmdir " + old + "Docs\\",
+        "group link " + old + "My App.lnk",
+        "group link " + menu + "My App.lnk",
+        "rmdir " + menu,
+        // the program's own group, recorded once more, is removed once
+        "rmdir " + old,
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
   }
 }
 

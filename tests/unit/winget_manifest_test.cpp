@@ -32,9 +32,9 @@ TEST(Sha256, KnownDigests) {
 
 // Every exit code of the installer but 0 has its response, and nothing else.
 TEST(WingetManifest, EveryExitCodeOfTheInstallerHasAResponse) {
-  const ExitCode all[] = {ExitCode::kDamagedPackage,  ExitCode::kFilesNotWritten, ExitCode::kRunningInstanceCancelled,
-                          ExitCode::kBeforeSetupVeto, ExitCode::kWizardCancelled, ExitCode::kWizardUnavailable,
-                          ExitCode::kFolderRefused,   ExitCode::kRestartNeeded};
+  const ExitCode all[] = {ExitCode::kDamagedPackage,  ExitCode::kFilesNotWritten,  ExitCode::kRunningInstanceCancelled,
+                          ExitCode::kBeforeSetupVeto, ExitCode::kWizardCancelled,  ExitCode::kWizardUnavailable,
+                          ExitCode::kFolderRefused,   ExitCode::kDowngradeRefused, ExitCode::kRestartNeeded};
   std::set<int> expected;
   for (const ExitCode code : all) expected.insert(ExitCodeValue(code));
   std::set<int> listed;

@@ -75,6 +75,8 @@ class NothingInstalled : public InstallSteps {
   void RunUserTasks() override {}
   void RegisterUninstall(const std::string&, const UninstallEntry&) override {}
   void WriteUninstallData() override {}
+  void CarryForwardEarlierInstallation() override {}
+  void RemoveDroppedFiles() override {}
   void RunSetupScript(const std::string&) override {}
   bool FileExists(const std::string&) override { return false; }
   InstallOutcome Outcome() override { return InstallOutcome(); }  // as if everything was written

@@ -268,6 +268,7 @@ class SetupIniChecks {
     for (size_t i = 0; i < kSetupKeyCount; ++i) CheckType(kSetupKeys[i]);
     ProgramFolder();
     ProgramTitle();
+    Downgrades();
     DoubledBackslashes();
     NamedSetupFiles();
     NamedProgramFiles();
@@ -342,6 +343,17 @@ class SetupIniChecks {
                 std::string("Info.Titel is ") + (at < 0 ? "missing" : "empty") +
                     ": the installer calls the program \"--- unkown ---\" in its window and link names; write "
                     "Titel = Product under [Info]");
+  }
+
+  // A package with an identity and a version can refuse to replace a newer
+  // installed version; the key is new, so only a setup folder that names it
+  // chooses (0 keeps the old behaviour of installing over it).
+  void Downgrades() {
+    if (config_.guid.empty() || config_.version.empty() || doc_.FindKey("Settings", "NoDowngrade") >= 0) return;
+    report_.Add(LineOf("Info", "Version"), kWarning,
+                "Info.GUID and Info.Version are set, but Settings.NoDowngrade is not: an older installer run later "
+                "replaces this version without a word; write NoDowngrade = 1 under [Settings] to refuse that "
+                "(exit code 11), or NoDowngrade = 0 to keep allowing it");
   }
 
   // Folder macros and the installation folder placeholders already end with

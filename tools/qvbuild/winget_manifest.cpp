@@ -62,6 +62,7 @@ const std::vector<WingetReturnCode>& InstallerReturnCodes() {
       {6, "cancelledByUser"},            // the wizard was cancelled
       {7, "contactSupport"},             // the wizard window could not be made
       {10, "invalidParameter"},          // the installation folder was refused
+      {11, "downgrade"},                 // a newer version is installed (Settings.NoDowngrade)
       {3010, "rebootRequiredToFinish"},  // installed; Windows must restart
   };
   return codes;
