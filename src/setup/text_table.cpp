@@ -102,6 +102,10 @@ const TextEntry kTexts[] = {
     QV_TEXT("Requester", requester, copyErrorMessage, "RQ6_Msg", "Copying file(s) failed."),
     QV_TEXT("Requester", requester, loginErrorTitle, "RQ7_Titel", "Error - Login"),
     QV_TEXT("Requester", requester, loginErrorMessage, "RQ7_Msg", "Login failed."),
+    QV_TEXT("Requester", requester, folderErrorTitle, "RQ8_Titel", "Installation Directory"),
+    QV_TEXT("Requester", requester, folderErrorMessage, "RQ8_Msg",
+            "Please enter a full path for the installation directory, with its drive (C:\\...) or server "
+            "(\\\\server\\share\\...)."),
 
     QV_TEXT("FileVersion", fileVersion, windowTitle, "Window", "Copy File"),
     QV_TEXT("FileVersion", fileVersion, currentFileFrame, "FrameOld", "Current File Version"),
@@ -202,6 +206,12 @@ std::string TextDefaultAt(size_t index, const std::string& title, const std::str
   if (index >= kTextCount) return std::string();
   const TextEntry& entry = kTexts[index];
   return entry.compose ? entry.compose(title, version) : std::string(entry.fixedDefault);
+}
+
+bool TextDefaultNamesTool(size_t index) {
+  // Composed with an empty title and version: only what the default itself
+  // says counts, not a program that happens to be called like the tool.
+  return TextDefaultAt(index, std::string(), std::string()).find(kToolName) != std::string::npos;
 }
 
 const std::string* FindText(const TextTable& texts, const std::string& group, const std::string& key) {

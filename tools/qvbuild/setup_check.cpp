@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "author_tables.h"
+#include "author_traps.h"
 #include "base/decimal_text.h"
 #include "base/low_bits.h"
 #include "base/text.h"
@@ -272,6 +273,8 @@ class SetupIniChecks {
     NamedSetupFiles();
     NamedProgramFiles();
     UserTasks();
+    CheckAuthorTraps(view_, out_);
+    CheckToolNameTexts(view_, out_);
   }
 
  private:
