@@ -197,13 +197,18 @@ class Traps {
       const IniLine& line = doc_.lines()[i];
       if (line.kind != IniLineKind::Key || groups[i] == nullptr) continue;
       const SetupKey* key = FindSetupKey(groups[i], line.name);
-      if (key == nullptr) continue;
+      // The values in which the installer replaces macros: the default
+      // folder and the task lines.
+      const bool taskLine = key != nullptr && key->type == SetupValueType::kTaskLines;
+      if (key == nullptr || (!taskLine && !(IniNamesEqual(groups[i], "Settings") && IniNamesEqual(line.name, "DefaultDir")))) {
+        continue;
+      }
       const std::string name = Shown(std::string(groups[i]) + "." + line.name);
       const std::string value = IniValueText(line.value, doc_.utf8());
-      // A registry value or a preference entry may well hold a variable for
-      // Windows or the program to expand.
-      const int kind = key->type == SetupValueType::kTaskLines ? UserTaskKind(value) : -1;
-      const bool mayBeVariable = kind == 6 || kind == 8;
+      // A registry value, a preference entry or an internet address may well
+      // hold a variable for Windows or the program, or an escaped character.
+      const int kind = taskLine ? UserTaskKind(value) : -1;
+      const bool mayBeVariable = kind == 2 || kind == 3 || kind == 6 || kind == 8;
       for (size_t at = value.find('%'); at != std::string::npos;) {
         const size_t end = value.find('%', at + 1);
         if (end == std::string::npos) break;
