@@ -43,8 +43,7 @@ const std::string kIcon = "\0\0\1\0\1\0"s + "\1\1\0\0\1\0\x20\0"s + "\4\0\0\0\x1
 
 struct Folder {
   std::string setupIni = kGoodIni;
-  std::map<std::string, std::string> files = {
-      {"english.lng", kGoodLanguage}, {"copy.txt", ""}, {"header.ico", kIcon}};
+  std::map<std::string, std::string> files = {{"english.lng", kGoodLanguage}, {"copy.txt", ""}, {"header.ico", kIcon}};
   std::vector<std::string> program = {"app.exe", "docs\\", "docs\\manual.txt"};
   // Contents of program files, where a check reads them.
   std::map<std::string, std::string> programFiles = {{"app.exe", "MZ program"}, {"docs\\manual.txt", "manual"}};
@@ -247,9 +246,7 @@ TEST(SetupCheck, AuthorTrapsAreNamedWithTheFix) {
        "UserTask.Task1: %SystemRoot% is no macro of the installer and stays in the text as written (fine when "
        "Windows or the program expands it)"},
       {"language without its number",
-       [](Folder& f) {
-         f.setupIni = Replaced(f.setupIni, "english.lng#9|", "english.lng|english.lng#9|");
-       },
+       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "english.lng#9|", "english.lng|english.lng#9|"); },
        "setup.ini:2: error: ",
        "Settings.Language: the entry \"english.lng\" has no language number, so the installer never chooses it"},
       {"header icon that is a PNG image", [](Folder& f) { f.files["header.ico"] = "\x89PNG\r\n\x1A\n...."; },
@@ -258,7 +255,8 @@ TEST(SetupCheck, AuthorTrapsAreNamedWithTheFix) {
        "header.ico: error: ", "header.ico is a damaged icon file (an image lies outside the file)"},
       {"link icon that is a text file",
        [](Folder& f) {
-         f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "1|Manual|app.exe|0|docs\\manual.txt|");
+         f.setupIni =
+             Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "1|Manual|app.exe|0|docs\\manual.txt|");
        },
        "setup.ini:14: error: ",
        "UserTask.Task1: the icon file \"docs\\manual.txt\" is no icon file (it lacks the icon header)"},
@@ -273,7 +271,8 @@ TEST(SetupCheck, AuthorTrapsAreNamedWithTheFix) {
        "setup.ini: warning: ", "Info.GUID is missing: the uninstall entry is then called \"Demo\""},
       {"GUID without braces",
        [](Folder& f) {
-         f.setupIni = Replaced(f.setupIni, "{6B1D6C70-3F2A-4E55-9C1B-2D7A5E0F4A11}", "6B1D6C70-3F2A-4E55-9C1B-2D7A5E0F4A11");
+         f.setupIni =
+             Replaced(f.setupIni, "{6B1D6C70-3F2A-4E55-9C1B-2D7A5E0F4A11}", "6B1D6C70-3F2A-4E55-9C1B-2D7A5E0F4A11");
        },
        "setup.ini:7: warning: ",
        "Info.GUID \"6B1D6C70-3F2A-4E55-9C1B-2D7A5E0F4A11\" is no GUID: the uninstall entry will be called "
@@ -287,20 +286,21 @@ TEST(SetupCheck, AuthorTrapsAreNamedWithTheFix) {
          f.setupIni = Replaced(f.setupIni, "ProgExe = app.exe", "ProgExe = " + longName + ".exe");
          f.program.push_back(longName + ".exe");
        },
-       "setup.ini:3: error: ",
-       "Settings.ProgExe makes \"C:\\Program Files\\Demo\\aaaa"},
+       "setup.ini:3: error: ", "Settings.ProgExe makes \"C:\\Program Files\\Demo\\aaaa"},
       {"program path longer than the buffers, the limit named",
        [&](Folder& f) {
          f.setupIni = Replaced(f.setupIni, "ProgExe = app.exe", "ProgExe = " + longName + ".exe");
          f.program.push_back(longName + ".exe");
        },
-       "", "aaa.exe\" on a typical machine, 276 characters, longer than the 259 that the "
+       "",
+       "aaa.exe\" on a typical machine, 276 characters, longer than the 259 that the "
        "installer's path buffers hold; shorten it"},
       {"start-menu folder longer than the installer reads back",
        [&](Folder& f) {
          f.setupIni = Replaced(f.setupIni, "ProgLink = Demo", "ProgLink = Demo\r\nDefaultDir = " + longName + "aaaaa");
        },
-       "setup.ini:12: error: ", "StartMenue.DefaultDir is 255 characters, longer than the 254 that the installer "
+       "setup.ini:12: error: ",
+       "StartMenue.DefaultDir is 255 characters, longer than the 254 that the installer "
        "reads back for an update"},
       {"link file longer than the buffers",
        [&](Folder& f) {
@@ -316,8 +316,7 @@ TEST(SetupCheck, AuthorTrapsAreNamedWithTheFix) {
        [](Folder& f) { f.files["english.lng"] = Replaced(kGoodLanguage, "Next = Next", "Next = Next\t; button"); },
        "english.lng:2: warning: ", "Buttons.Next: \"; button\" is part of the text and shows on the screen"},
       {"file copy relative to the current folder",
-       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "|%InstallDir%docs\\", "|"); },
-       "setup.ini:14: warning: ",
+       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "|%InstallDir%docs\\", "|"); }, "setup.ini:14: warning: ",
        "UserTask.Task1: kind 5 with an empty destination folder copies to \"copy.txt\" in the installer's current "
        "folder"},
       {"text naming the tool left at its default",
@@ -351,14 +350,24 @@ TEST(SetupCheck, SoundUsesOfTheTrapsPass) {
       {"default folder without macro (counted from Program Files)",
        [](Folder& f) { f.setupIni = Replaced(f.setupIni, "%ProgramFiles%Demo", "Demo"); }},
       {"copy to a full path with an empty folder",
-       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "5|C:\\copy.txt|copy.txt|"); }},
+       [](Folder& f) {
+         f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "5|C:\\copy.txt|copy.txt|");
+       }},
       {"link icon from the program itself",
-       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "1|Demo|app.exe|0|app.exe|"); }},
+       [](Folder& f) {
+         f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "1|Demo|app.exe|0|app.exe|");
+       }},
       {"link icon file unused with index -1",
-       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "1|Demo|app.exe|-1|docs\\manual.txt|"); }},
-      {"percent signs that are no macro", [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Titel = Demo", "Titel = Demo 100% 50%"); }},
-      {"one language without number", [](Folder& f) { f.setupIni = Replaced(f.setupIni, "english.lng#9|", "english.lng|"); }},
-      {"semicolon inside a value", [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Titel = Demo", "Titel = Demo;Pro"); }},
+       [](Folder& f) {
+         f.setupIni =
+             Replaced(f.setupIni, "5|copy.txt|copy.txt|%InstallDir%docs\\", "1|Demo|app.exe|-1|docs\\manual.txt|");
+       }},
+      {"percent signs that are no macro",
+       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Titel = Demo", "Titel = Demo 100% 50%"); }},
+      {"one language without number",
+       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "english.lng#9|", "english.lng|"); }},
+      {"semicolon inside a value",
+       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Titel = Demo", "Titel = Demo;Pro"); }},
   };
   for (const auto& [what, make] : cases) {
     Folder folder;

@@ -87,7 +87,8 @@ std::string MacroList(const std::vector<std::string>& known) {
 }
 
 bool IsFullFilePath(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || (path.size() > 2 && path[0] == '\\' && path[1] == '\\');
+  return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') ||
+         (path.size() > 2 && path[0] == '\\' && path[1] == '\\');
 }
 
 // Why the bytes are no Windows icon file; empty when they are one.
@@ -200,7 +201,8 @@ class Traps {
       // The values in which the installer replaces macros: the default
       // folder and the task lines.
       const bool taskLine = key != nullptr && key->type == SetupValueType::kTaskLines;
-      if (key == nullptr || (!taskLine && !(IniNamesEqual(groups[i], "Settings") && IniNamesEqual(line.name, "DefaultDir")))) {
+      if (key == nullptr ||
+          (!taskLine && !(IniNamesEqual(groups[i], "Settings") && IniNamesEqual(line.name, "DefaultDir")))) {
         continue;
       }
       const std::string name = Shown(std::string(groups[i]) + "." + line.name);
@@ -233,7 +235,8 @@ class Traps {
           Add(doc_.LineNumber(i), kError,
               name + ": " + Shown(token) + " is no macro of the installer, which knows " + *nearest +
                   " only in exactly that spelling and case; the text stays in the path as written, and the path then "
-                  "counts from the installer's current folder; write " + *nearest);
+                  "counts from the installer's current folder; write " +
+                  *nearest);
         } else {
           Add(doc_.LineNumber(i), mayBeVariable ? kWarning : kError,
               name + ": " + Shown(token) + " is no macro of the installer and stays in the text as written" +
@@ -336,8 +339,7 @@ class Traps {
     } else if (!config_.startMenuDefaultDir.empty()) {
       const std::string link = config_.progLink.value_or(config_.titel);
       PathFits(menuLine, "StartMenue.DefaultDir with the program link",
-               AddBackslash(AddBackslash(typical_.ShellFolder(2)) + config_.startMenuDefaultDir) +
-                   LinkFileName(link),
+               AddBackslash(AddBackslash(typical_.ShellFolder(2)) + config_.startMenuDefaultDir) + LinkFileName(link),
                kPathLimit, "the installer's path buffers hold");
     }
   }

@@ -25,7 +25,8 @@ std::string TimeLeftText(uint64_t bytesDone, uint64_t totalBytes, double seconds
     std::snprintf(text, sizeof text, "%llu:%02u:%02u left", static_cast<unsigned long long>(left / 3600),
                   static_cast<unsigned>(left / 60 % 60), static_cast<unsigned>(left % 60));
   } else {
-    std::snprintf(text, sizeof text, "%u:%02u left", static_cast<unsigned>(left / 60), static_cast<unsigned>(left % 60));
+    std::snprintf(text, sizeof text, "%u:%02u left", static_cast<unsigned>(left / 60),
+                  static_cast<unsigned>(left % 60));
   }
   return text;
 }
@@ -34,8 +35,8 @@ std::string ProgressLine(const std::string& what, size_t filesBegun, size_t tota
                          uint64_t totalBytes, double secondsSoFar) {
   const double percent = totalBytes > 0 ? 100.0 * double(bytesDone) / double(totalBytes) : 100.0;
   char text[160];
-  std::snprintf(text, sizeof text, "%zu/%zu files, %.1f/%.1f MB (%.0f%%)", std::min(filesBegun, totalFiles),
-                totalFiles, bytesDone / 1e6, totalBytes / 1e6, percent);
+  std::snprintf(text, sizeof text, "%zu/%zu files, %.1f/%.1f MB (%.0f%%)", std::min(filesBegun, totalFiles), totalFiles,
+                bytesDone / 1e6, totalBytes / 1e6, percent);
   const std::string left = TimeLeftText(bytesDone, totalBytes, secondsSoFar);
   return "qvbuild: " + what + ": " + text + (left.empty() ? "" : ", " + left);
 }
