@@ -656,9 +656,9 @@ TEST_F(SilentInstallTest, EverySilentRunRefusesAFolderThatIsNoFullPath) {
     EXPECT_EQ(calls, (std::vector<std::string>{"ApplySettings", "RemoveSetupFolder C:\\Temp\\{S}\\"})) << folder;
     EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kFolderRefused) << folder;
   }
-  for (const std::string& folder : {"D:\\MyApp", "\\\\server\\share\\MyApp"}) {
+  for (const char* folder : {"D:\\MyApp", "\\\\server\\share\\MyApp"}) {
     settings.defaultInstallDir = folder;
-    EXPECT_EQ(Run()[1], "InstallDir=" + folder + "\\") << folder;
+    EXPECT_EQ(Run()[1], "InstallDir=" + std::string(folder) + "\\") << folder;
     EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kCompleted) << folder;
   }
 }

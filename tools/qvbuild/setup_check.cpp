@@ -354,7 +354,7 @@ class SetupIniChecks {
     size_t count = 0;
     const FolderMacro* folderMacros = FolderMacros(&count);
     for (size_t i = 0; i < count; ++i) macros.push_back(folderMacros[i].name);
-    for (const char* placeholder : {"%InstallDir%", "%ProgDir%", "%StartMenuDir%"}) macros.push_back(placeholder);
+    for (const char* placeholder : kTaskPlaceholders) macros.push_back(placeholder);
     const std::vector<const char*> groups = GroupsOfLines(doc_);
     for (size_t i = 0; i < doc_.lines().size(); ++i) {
       const IniLine& line = doc_.lines()[i];
