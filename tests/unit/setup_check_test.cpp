@@ -327,6 +327,12 @@ TEST(SetupCheck, AuthorTrapsAreNamedWithTheFix) {
       {"composed text naming the tool, with the title",
        [](Folder& f) { f.files["english.lng"] = Replaced(kGoodLanguage, "Msg1 = Setup installs Demo.\r\n", ""); },
        "english.lng: warning: ", "Page01.Msg1 is not set, so the end user reads \"Quorvel will now install 'Demo'"},
+      {"the one language file named without its bar",
+       [](Folder& f) {
+         f.setupIni = Replaced(f.setupIni, "english.lng#9|", "english.lng");
+         f.files["english.lng"] = Replaced(kGoodLanguage, "RQ4_Titel = Demo - Warning\r\n", "");
+       },
+       "english.lng: warning: ", "Requester.RQ4_Titel is not set"},
       {"no language file at all",
        [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Language = english.lng#9|", "Language ="); },
        "setup.ini:2: warning: ",

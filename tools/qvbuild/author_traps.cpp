@@ -447,8 +447,16 @@ void CheckToolNameTexts(const SetupFolderView& view, std::vector<CheckProblem>* 
            Shown(TextDefaultAt(i, config.titel, config.version)) + "\", which names " + kToolName +
            " rather than the program; set " + text.key + " under [" + text.group + "]";
   };
-  const std::vector<LanguageEntry> entries = ParseLanguageList(config.language);
-  if (entries.empty()) {
+  // The files the installer may load: with at most one entry the list's text
+  // up to its "#" is the file, "|" or not.
+  std::vector<std::string> files;
+  if (CountLanguageEntries(config.language) <= 1) {
+    const std::string only = ChooseLanguageWithoutAsking(config.language, 0).fileName;
+    if (!only.empty()) files.push_back(only);
+  } else {
+    for (const LanguageEntry& entry : ParseLanguageList(config.language)) files.push_back(entry.fileName);
+  }
+  if (files.empty()) {
     const ptrdiff_t at = view.setupIni->FindKey("Settings", "Language");
     const int line = at < 0 ? 0 : view.setupIni->LineNumber(static_cast<size_t>(at));
     for (size_t i : naming) {
@@ -459,16 +467,16 @@ void CheckToolNameTexts(const SetupFolderView& view, std::vector<CheckProblem>* 
     return;
   }
   std::vector<std::string> seen;
-  for (const LanguageEntry& entry : entries) {
-    if (entry.fileName.empty() || !view.readSetupFile) continue;
+  for (const std::string& fileName : files) {
+    if (fileName.empty() || !view.readSetupFile) continue;
     if (std::any_of(seen.begin(), seen.end(),
-                    [&](const std::string& name) { return IniNamesEqual(name.c_str(), entry.fileName.c_str()); })) {
+                    [&](const std::string& name) { return IniNamesEqual(name.c_str(), fileName.c_str()); })) {
       continue;
     }
-    seen.push_back(entry.fileName);
-    const std::unique_ptr<IniFileLines> language = view.readSetupFile(entry.fileName);
+    seen.push_back(fileName);
+    const std::unique_ptr<IniFileLines> language = view.readSetupFile(fileName);
     if (!language) continue;  // a missing file is reported as such
-    const std::string file = Shown(entry.fileName);
+    const std::string file = Shown(fileName);
     for (size_t i : naming) {
       const TextName text = TextNameAt(i);
       if (language->FindKey(text.group, text.key) >= 0) continue;
