@@ -32,10 +32,10 @@ enum class ExitCode : int {
   kWizardCancelled = 6,
   // The wizard window could not be made: nothing was installed.
   kWizardUnavailable = 7,
-  // An unattended run refused its installation folder (the one on the command
-  // line, or the default): not a full path, a character or a length that
-  // Windows refuses, a system folder or the current folder. Nothing was
-  // installed.
+  // A silent run refused its installation folder (the one on the command
+  // line, or the default): not a full path (any silent run), or, unattended,
+  // a character or a length that Windows refuses, a system folder or the
+  // current folder. Nothing was installed.
   kFolderRefused = 10,
   // A newer version of the program is installed and setup.ini refuses to
   // replace it by an older one (Settings.NoDowngrade) without /ALLOWDOWNGRADE.
@@ -57,7 +57,7 @@ struct InstallOutcome {
   uint32_t programFilesNotWritten = 0;  // program files that could not be created or written
   uint32_t copiesFailed = 0;          // copied files (user tasks) that could not be written
   bool restartNeeded = false;         // Task.Reboot: Windows must restart to finish
-  bool folderRefused = false;         // an unattended run refused its folder; nothing installed
+  bool folderRefused = false;         // the silent run refused its folder; nothing installed
 };
 
 // True when some file that should be on the machine is not: the copy error is

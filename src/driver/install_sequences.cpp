@@ -9,6 +9,7 @@
 #include "package/extraction.h"
 #include "platform/run_log.h"
 #include "setup/apply_settings.h"
+#include "setup/install_folder_check.h"
 #include "setup/run_record.h"
 #include "setup/setup_config.h"
 #include "setup/text_table.h"
@@ -213,16 +214,18 @@ InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps) {
 
   record.installFolder = AddBackslash(record.defaultInstallDir);
   LogStep("installation folder " + record.installFolder);
-  if (record.unattended != 0) {
-    // Nobody would see an installation land somewhere unexpected.
-    const std::string problem = steps.InstallFolderProblem(record.installFolder);
-    if (!problem.empty()) {
-      LogStep("installation folder refused: " + problem);
-      if (!record.setupFolder.empty()) steps.RemoveSetupFolder(record.setupFolder);
-      InstallOutcome refused;
-      refused.folderRefused = true;
-      return refused;
-    }
+  // A folder that is no full path would land in the current folder, whoever
+  // watches; the other refusals are for runs that nobody would see land
+  // somewhere unexpected.
+  const std::string problem = record.unattended != 0 ? steps.InstallFolderProblem(record.installFolder)
+                              : IsFullFolderPath(record.installFolder) ? std::string()
+                                                                       : "not a full path";
+  if (!problem.empty()) {
+    LogStep("installation folder refused: " + problem);
+    if (!record.setupFolder.empty()) steps.RemoveSetupFolder(record.setupFolder);
+    InstallOutcome refused;
+    refused.folderRefused = true;
+    return refused;
   }
   steps.SetInstallDirVariable(record.installFolder);
 

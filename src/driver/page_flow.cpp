@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "platform/folders.h"
+#include "setup/install_folder_check.h"
 #include "setup/run_record.h"
 #include "setup/text_table.h"
 #include "ui/settings_page.h"
@@ -181,7 +182,16 @@ void DispatchWizardEvent(WindowServices& ui, RunRecord& record, const TextTable&
     case kBackButton: BackPage(ui, flow, texts); break;
     case kNextButton: NextPage(ui, flow, texts); break;
     case kCancelButton: CancelWizard(record, flow, host); break;
-    case kInstallButton: host.Install(flow.startMenuBase); break;
+    case kInstallButton:
+      // A folder without its drive or server would be taken from the current
+      // folder: the user chooses again instead.
+      if (!IsFullFolderPath(ui.GetControlText(kProgDirField))) {
+        (void)ui.ShowMessage(texts.requester.folderErrorTitle, texts.requester.folderErrorMessage,
+                             kMessageOk | kMessageErrorIcon);
+        break;
+      }
+      host.Install(flow.startMenuBase);
+      break;
     case kFinishButton: FinishWizard(ui, record, flow, host); break;
     case kAcceptYesOption: ui.DisableControl(kNextButton, false); break;
     case kAcceptNoOption: ui.DisableControl(kNextButton, true); break;

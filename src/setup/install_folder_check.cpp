@@ -43,6 +43,12 @@ bool SplitFullPath(const std::string& folder, std::vector<std::string>* parts, s
 
 }  // namespace
 
+bool IsFullFolderPath(const std::string& folder) {
+  std::vector<std::string> parts;
+  size_t rootParts = 0;
+  return SplitFullPath(folder, &parts, &rootParts);
+}
+
 std::string InstallFolderProblem(const std::string& folder, const SystemFolders& system) {
   if (folder.empty()) return "no installation folder";
   std::vector<std::string> parts;

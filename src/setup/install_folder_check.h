@@ -24,4 +24,11 @@ class SystemFolders;
 //  - the current folder, which is most often the installer's own.
 std::string InstallFolderProblem(const std::string& folder, const SystemFolders& system);
 
+// True when `folder` is a full path: a drive letter, ":\" and more, or
+// "\\server\share\...". Any other path would be taken relative to the
+// current folder, where nothing should be installed and from where the
+// uninstaller refuses to remove it; every run refuses it, not only an
+// unattended one.
+bool IsFullFolderPath(const std::string& folder);
+
 }  // namespace qv

@@ -112,6 +112,10 @@ const TextEntry kTexts[] = {
             "or let the installation close them. With Continue it goes on and reports the files it could not replace."),
     QV_TEXT("Requester", requester, newerInstalledTitle, "RQ8_Titel", "Newer Version Installed"),
     QV_COMPOSED("Requester", requester, newerInstalledMessage, "RQ8_Msg", NewerInstalled, false),
+    QV_TEXT("Requester", requester, folderErrorTitle, "RQ9_Titel", "Installation Directory"),
+    QV_TEXT("Requester", requester, folderErrorMessage, "RQ9_Msg",
+            "Please enter a full path for the installation directory, with its drive (C:\\...) or server "
+            "(\\\\server\\share\\...)."),
 
     QV_TEXT("FileVersion", fileVersion, windowTitle, "Window", "Copy File"),
     QV_TEXT("FileVersion", fileVersion, currentFileFrame, "FrameOld", "Current File Version"),
@@ -215,6 +219,12 @@ std::string TextDefaultAt(size_t index, const std::string& title, const std::str
   if (index >= kTextCount) return std::string();
   const TextEntry& entry = kTexts[index];
   return entry.compose ? entry.compose(title, version) : std::string(entry.fixedDefault);
+}
+
+bool TextDefaultNamesTool(size_t index) {
+  // Composed with an empty title and version: only what the default itself
+  // says counts, not a program that happens to be called like the tool.
+  return TextDefaultAt(index, std::string(), std::string()).find(kToolName) != std::string::npos;
 }
 
 const std::string* FindText(const TextTable& texts, const std::string& group, const std::string& key) {

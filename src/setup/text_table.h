@@ -85,6 +85,8 @@ struct RequesterTexts {
   std::string filesInUseMessage;      // InUse_Msg
   std::string newerInstalledTitle;    // RQ8_Titel
   std::string newerInstalledMessage;  // RQ8_Msg; composed; keeps its "$Version" placeholder (the installed version)
+  std::string folderErrorTitle;       // RQ9_Titel
+  std::string folderErrorMessage;     // RQ9_Msg
 };
 
 struct FileVersionTexts {
@@ -169,5 +171,12 @@ std::string& TextAt(TextTable& texts, size_t index);
 std::string TextDefaultAt(size_t index, const std::string& title, const std::string& version);
 // The text named group.key, or nullptr; names compare without regard to ASCII case.
 const std::string* FindText(const TextTable& texts, const std::string& group, const std::string& key);
+
+// The installer-making tool's own name, which a few defaults carry.
+constexpr char kToolName[] = "Quorvel";
+// True when the default of a text names the tool itself, whatever the program
+// is called: an end user who reads it learns the tool's name instead of the
+// program's, unless the language file sets the text.
+bool TextDefaultNamesTool(size_t index);
 
 }  // namespace qv

@@ -26,14 +26,14 @@ int8_t UserTaskKind(const TaskFields& fields) { return LowSignedByte(ReadTaskDec
 int8_t UserTaskKind(const std::string& line) { return UserTaskKind(TaskFields(line)); }
 
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder) {
-  return ReplaceAll(ReplaceAll(text, "%InstallDir%", installFolder), "%ProgDir%", installFolder);
+  return ReplaceAll(ReplaceAll(text, kTaskPlaceholders[0], installFolder), kTaskPlaceholders[1], installFolder);
 }
 
 std::string ReplacePreferencePlaceholders(const std::string& text, const std::string& installFolder,
                                           const std::string& startMenuFolder, int32_t languageId) {
-  std::string out = ReplaceAll(text, "%StartMenuDir%", startMenuFolder);
+  std::string out = ReplaceAll(text, kTaskPlaceholders[2], startMenuFolder);
   out = ReplaceInstallDir(out, installFolder);
-  return ReplaceAll(out, "%LanguageID%", std::to_string(languageId));
+  return ReplaceAll(out, kTaskPlaceholders[3], std::to_string(languageId));
 }
 
 std::string LinkFileName(const std::string& name) {

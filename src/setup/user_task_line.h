@@ -31,6 +31,11 @@ class TaskFields {
 int8_t UserTaskKind(const TaskFields& fields);
 int8_t UserTaskKind(const std::string& line);
 
+// The placeholders that task lines may hold besides the folder macros
+// (platform/folders.h): the installation folder twice over, the start-menu
+// folder and the language number.
+constexpr const char* kTaskPlaceholders[] = {"%InstallDir%", "%ProgDir%", "%StartMenuDir%", "%LanguageID%"};
+
 // The placeholders of kinds 5, 6 and 8.
 std::string ReplaceInstallDir(const std::string& text, const std::string& installFolder);  // %InstallDir%, %ProgDir%
 std::string ReplacePreferencePlaceholders(const std::string& text, const std::string& installFolder,

@@ -170,6 +170,21 @@ for name in setup.pck uninstall.dat; do  # the epoch, not the newest input's tim
   [ "$(entry_time "$work/epoch.exe" "$name")" = 128790414900000000 ] ||
     fail "$name: time $(entry_time "$work/epoch.exe" "$name") with SOURCE_DATE_EPOCH=1234567890"
 done
+# From a copy: every file and folder time after SOURCE_DATE_EPOCH is clamped
+# to it, so a copy of the same folders (new times, new creation times) gives
+# the same bytes; without it the copy's times show.
+rm -rf "$work/original" "$work/case/out/"*
+mkdir "$work/original"
+mv "$work/case/setup" "$work/case/program" "$work/original/"
+cp -r "$work/original/setup" "$work/original/program" "$work/case/"
+touch -d @1700000999 "$work/case/program/readme.txt"
+SOURCE_DATE_EPOCH=1234567890 build_case >/dev/null || fail "SOURCE_DATE_EPOCH: build of a copy"
+cmp "$work/epoch.exe" "$work/case/out/Install.exe" || fail "two builds of copies with SOURCE_DATE_EPOCH differ"
+[ "$(entry_time "$work/case/out/Install.exe" readme.txt)" = 128790414900000000 ] ||
+  fail "readme.txt: time $(entry_time "$work/case/out/Install.exe" readme.txt), not clamped to SOURCE_DATE_EPOCH"
+rm -f "$work/case/out/"*
+build_case >/dev/null || fail "reproducible: build of a copy without SOURCE_DATE_EPOCH"
+cmp -s "$work/first.exe" "$work/case/out/Install.exe" && fail "the copy's own times did not reach the package"
 rm -f "$work/case/out/"*
 SOURCE_DATE_EPOCH=yesterday expect_refusal "SOURCE_DATE_EPOCH that is no number" "SOURCE_DATE_EPOCH"
 passed=$((passed + 1))
@@ -209,6 +224,23 @@ output=$(build_case --strict) || status=$?
 [ "$status" -eq 1 ] && grep -qF "error: StartMenu.ProgLink: unknown key" <<<"$output" ||
   fail "--strict: exit code $status, $output"
 [ -z "$(ls -A "$work/case/out")" ] || fail "--strict: left $(ls "$work/case/out") behind"
+passed=$((passed + 1))
+
+# The author's traps: the example passes even --strict (its language files set
+# every text whose default names the tool); a macro in the wrong case refuses
+# the build; a text left at a default that names the tool is a warning that
+# names the key.
+fresh
+output=$(qvbuild check --strict --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")") ||
+  fail "check --strict refused the example: $output"
+sed -i 's/^DefaultDir = %ProgramFiles%/DefaultDir = %programfiles%/' "$ini"
+expect_refusal "folder macro in the wrong case" \
+  'setup.ini:7: error: Settings.DefaultDir: %programfiles% is no macro of the installer, which knows %ProgramFiles%'
+fresh; sed -i '/^RunProg = /d' "$work/case/setup/english.lng"
+output=$(qvbuild check --setup "$(win "$work/case/setup")" --program "$(win "$work/case/program")") ||
+  fail "check refused a text left at its default: $output"
+grep -qF 'english.lng: warning: Page05.RunProg is not set, so the end user reads "Start program after closing Quorvel."' \
+  <<<"$output" || fail "check: no warning for the tool's name in Page05.RunProg: $output"
 passed=$((passed + 1))
 
 # --set changes the packed copy of setup.ini only; the installer reads the
@@ -358,7 +390,8 @@ if [ -x "$native" ]; then
   seq 1 1500000 >"$work/case/big/numbers.txt"
   output=$("$native" pack "$work/case/big" --out "$work/case/out/big.pck" --progress --threads 1 --level 5 2>&1 |
     tr '\r' '\n') || fail "progress: pack failed: $output"
-  grep -qE '0/1 files, (0\.[1-9]|[1-9][0-9]*\.[0-9])/' <<<"$output" ||
+  # The file counts from its start: 1/1 while it is packed, below 100%.
+  grep -qE '1/1 files, [0-9.]+/[0-9.]+ MB \(([1-9]|[1-9][0-9])%\)' <<<"$output" ||
     fail "progress: no bytes shown while the one file was packed: $output"
   output=$("$native" pack "$work/case/big" --out "$work/case/out/quiet.pck" --progress --quiet 2>&1)
   grep -q "files, " <<<"$output" || fail "--progress after --quiet shows no progress: $output"

@@ -103,7 +103,7 @@ for answer in cancel ok; do
   prepare "$answer" "MutexString = $mutex"
   make_installer "$answer"
   button=$([ $answer = cancel ] && echo 2 || echo 1)
-  wine64 "$programs/answer_message_box.exe" "Quorvel - Warning" "$button" 90000 \
+  wine64 "$programs/answer_message_box.exe" "Quorvel Demo Setup - Warning" "$button" 90000 \
     >"$work/$answer/answer.log" 2>&1 &
   answerer=$!
   background+=($answerer)

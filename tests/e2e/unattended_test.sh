@@ -162,6 +162,12 @@ for refused in 'C:\' 'C:\windows\QV' 'C:\QV|x' 'relative\..\..\..'; do
 done
 watched "P refused" "$dir/QvUnattended.exe" /UNATTENDED '/P:C:\windows' "$(logarg)"
 expect_eq "$CODE" 10 "/P:C:\\windows: the exit code"
+# A macro in the wrong case stays in the path, which would then count from
+# the current folder: /Q refuses it too, and nothing lands beside the installer.
+watched "Q relative" "$dir/QvUnattended.exe" /Q '/P:%programfiles%QV Relative' "$(logarg)"
+expect_eq "$CODE" 10 "/Q /P:%programfiles%...: the exit code"
+expect_log "Q relative" 10 'installation folder refused: not a full path'
+[ ! -e "$dir/%programfiles%QV Relative" ] || fail "/Q /P:%programfiles%...: installed into the current folder"
 
 note "a bad switch, and the synonyms together"
 watched bad-switch "$dir/QvUnattended.exe" /UNATTENDED /X:1 /LOGFILE=x "$(logarg)"

@@ -54,6 +54,24 @@ for page in 1 2 3 4 5; do
   expect_nothing_happened "$WORK/wizard.err"
 done
 
+note "Install with a folder that is no full path: a message, nothing installed, Cancel still works"
+rm -f "$WORK/probe.txt"
+wine64 "$TEST_PROGRAMS/answer_message_box.exe" "Installation Directory" 1 90000 >"$WORK/answer.log" 2>&1 &
+answerer=$!
+on_exit "kill $answerer 2>/dev/null"
+# A folder macro in the wrong case stays in the folder, which would then count
+# from the installer's current folder.
+# shellcheck disable=SC2086
+WIZARD_EXIT=6 WINEDEBUG=fixme+setupapi wizard "$dir/QvWizardCancel.exe" ${to_page[3]} \
+  "type:$PROG_DIR:%programfiles%$NAME" "click:$NEXT" page:4 "click:$NEXT" page:5 "click:$INSTALL" sleep:2000 \
+  "shown:$INSTALL:1" "click:$CANCEL"
+wait "$answerer" || fail "no message about the folder appeared"
+expect_eq "$(tr -d '\r' <"$WORK/answer.log")" \
+  'Please enter a full path for the installation directory, with its drive (C:\...) or server (\\server\share\...).' \
+  "the folder message"
+expect_nothing_happened "$WORK/wizard.err"
+[ ! -e "$dir/%programfiles%$NAME" ] || fail "installed into the installer's own folder"
+
 note "a close request on page 3"
 rm -f "$WORK/probe.txt"
 # shellcheck disable=SC2086

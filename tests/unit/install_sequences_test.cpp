@@ -495,6 +495,7 @@ TEST(AfterSetupProgram, RunsUnderItsConditionsInBothSequences) {
       record.config.afterSetup = "after.exe";
       record.config.afterParam = "-done";
       record.runMode = c.runMode;
+      record.defaultInstallDir = "C:\\Apps\\MyApp";
       RecordingInstallSteps steps(record);
       if (c.fileThere) steps.files = {"S\\after.exe"};
       if (silent) {
@@ -660,11 +661,28 @@ TEST_F(SilentInstallTest, UnattendedRunChecksTheFolderAndInstallsNothingIntoARef
   EXPECT_EQ(calls[2], "InstallDir=C:\\Apps\\MyApp\\");
   EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kCompleted);
 
-  // /Q alone keeps its old ways: no check.
+  // /Q alone keeps its old ways: no check of system folders.
   record.unattended = 0;
   folderProblem = "a folder of the system";
   EXPECT_FALSE(Contains(Run(), "CheckFolder"));
   EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kCompleted);
+}
+
+// A folder that is no full path (a folder macro in the wrong case stays in
+// it) would be taken from the current folder: /Q refuses it as well.
+TEST_F(SilentInstallTest, EverySilentRunRefusesAFolderThatIsNoFullPath) {
+  const std::string refusedFolders[] = {"%programfiles%MyApp", "MyApp", "\\Apps\\MyApp", "C:Apps\\MyApp"};
+  for (const std::string& folder : refusedFolders) {
+    settings.defaultInstallDir = folder;
+    const std::vector<std::string> calls = Run();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ApplySettings", "RemoveSetupFolder C:\\Temp\\{S}\\"})) << folder;
+    EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kFolderRefused) << folder;
+  }
+  for (const char* folder : {"D:\\MyApp", "\\\\server\\share\\MyApp"}) {
+    settings.defaultInstallDir = folder;
+    EXPECT_EQ(Run()[1], "InstallDir=" + std::string(folder) + "\\") << folder;
+    EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kCompleted) << folder;
+  }
 }
 
 TEST_F(SilentInstallTest, UnknownSetupFolderIsNotRemoved) {

@@ -295,6 +295,30 @@ TEST_F(PageFlowTest, InstallAndFinishHandOver) {
   EXPECT_EQ(record.startProgram, 0);
 }
 
+// A folder that is no full path would be taken from the installer's current
+// folder: Install says so and waits for a better one.
+TEST_F(PageFlowTest, InstallRefusesAFolderThatIsNoFullPath) {
+  texts.requester.folderErrorTitle = "T8";
+  texts.requester.folderErrorMessage = "M8";
+  Start(false, false);
+  Next();
+  Next();
+  for (const char* folder : {"%programfiles%MyApp", "MyApp", "\\MyApp", "C:MyApp"}) {
+    ui.SetControlText(kProgDirField, folder);
+    const size_t calls = host.calls.size();
+    Use(kInstallButton);
+    EXPECT_EQ(host.calls.size(), calls) << folder;
+    ASSERT_FALSE(ui.messages.empty()) << folder;
+    EXPECT_EQ(ui.messages.back().title, "T8");
+    EXPECT_EQ(ui.messages.back().text, "M8");
+    ui.messages.clear();
+  }
+  ui.SetControlText(kProgDirField, "D:\\Apps\\MyApp");
+  Use(kInstallButton);
+  EXPECT_EQ(host.calls.back(), "install:" + host.userPrograms);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(PageFlowTest, HomepageLinkOpensItsCurrentText) {
   Start(false, false);
   EXPECT_EQ(ui.GetControlText(kHomepageLink), "https://example.org");

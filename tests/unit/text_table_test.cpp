@@ -73,6 +73,10 @@ std::vector<ExpectedText> ExpectedDefaults() {
        "installation close them. With Continue it goes on and reports the files it could not replace."},
       {"Requester", "RQ8_Titel", "Newer Version Installed"},
       {"Requester", "RQ8_Msg", "A newer version of 'T' ($Version) is installed. Version V is not installed over it."},
+      {"Requester", "RQ9_Titel", "Installation Directory"},
+      {"Requester", "RQ9_Msg",
+       "Please enter a full path for the installation directory, with its drive (C:\\...) or server "
+       "(\\\\server\\share\\...)."},
       {"FileVersion", "Window", "Copy File"},
       {"FileVersion", "FrameOld", "Current File Version"},
       {"FileVersion", "FrameNew", "New File Version"},
@@ -259,6 +263,17 @@ TEST_F(TextTableTest, TextDefaultAtFollowsTheTitleAndVersion) {
   EXPECT_EQ(TextDefaultAt(9, "A|B", "1"), "Welcome to the installation of|'A|B'");
   EXPECT_EQ(TextDefaultAt(TextCount(), "A", "1"), "");
   EXPECT_STREQ(TextNameAt(TextCount()).group, "");
+}
+
+// The defaults that would show the tool's name to the end user, whatever the
+// program is called; a program named like the tool does not count.
+TEST_F(TextTableTest, DefaultsThatNameTheToolAreKnown) {
+  std::vector<std::string> naming;
+  for (size_t i = 0; i < TextCount(); ++i) {
+    if (TextDefaultNamesTool(i)) naming.push_back(std::string(TextNameAt(i).group) + "." + TextNameAt(i).key);
+  }
+  EXPECT_EQ(naming, (std::vector<std::string>{"Page01.Msg1", "Page05.RunProg", "Requester.RQ4_Titel"}));
+  EXPECT_FALSE(TextDefaultNamesTool(TextCount()));
 }
 
 TEST_F(TextTableTest, ArbitraryFileContentLoadsWithoutHarm) {

@@ -38,7 +38,9 @@ const KnownTaskKind kTaskKinds[] = {
      "copy a file from the setup folder",
      {{"destination file name", true},
       {"source file in the setup folder", true},
-      {"destination folder (empty: the installation folder)", false}},
+      {"destination folder (empty: the destination file name as written, counted from the installer's current folder "
+       "unless it is a full path; write %InstallDir% for the installation folder)",
+       false}},
      "5|setup-readme.txt|readme.txt|%InstallDir%docs\\"},
     {6,
      "registry string value",

@@ -55,18 +55,41 @@ bool SourceDateEpoch(const std::string& text, uint64_t* time) {
   return true;
 }
 
+// SOURCE_DATE_EPOCH from the environment: false with a message when it is set
+// to something else than a number of seconds; `*set` tells whether it is set.
+bool SourceDateFromEnvironment(bool* set, uint64_t* time, std::string* error) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  *set = epoch != nullptr && *epoch != '\0';
+  if (!*set || SourceDateEpoch(epoch, time)) return true;
+  *error = "SOURCE_DATE_EPOCH=\"" + std::string(epoch) + "\" is not a number of seconds since 1970";
+  return false;
+}
+
+// With SOURCE_DATE_EPOCH set, no time in the package is later than it: a
+// copied or checked-out folder has the times of the copy, and two builds of
+// the same contents must give the same bytes. Earlier times stay, as the
+// reproducible-builds convention has it.
+bool ClampToSourceDate(std::vector<SourceItem>* items, std::string* error) {
+  bool set = false;
+  uint64_t time = 0;
+  if (!SourceDateFromEnvironment(&set, &time, error)) return false;
+  if (!set) return true;
+  for (SourceItem& item : *items) {
+    item.times.creation = std::min(item.times.creation, time);
+    item.times.lastWrite = std::min(item.times.lastWrite, time);
+  }
+  return true;
+}
+
 // The time of the entries that the builder makes itself (setup.pck, the first
 // uninstall.dat, test entries): SOURCE_DATE_EPOCH when it is set, else the
 // newest last-write time among the packed files. Never the clock, so that the
 // same inputs always give the same bytes.
 bool MadeEntryTime(const std::vector<SourceItem>& setupItems, const std::vector<SourceItem>& programItems,
                    uint64_t* time, std::string* error) {
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (epoch != nullptr && *epoch != '\0') {
-    if (SourceDateEpoch(epoch, time)) return true;
-    *error = "SOURCE_DATE_EPOCH=\"" + std::string(epoch) + "\" is not a number of seconds since 1970";
-    return false;
-  }
+  bool set = false;
+  if (!SourceDateFromEnvironment(&set, time, error)) return false;
+  if (set) return true;
   uint64_t newest = 0;
   for (const std::vector<SourceItem>* items : {&setupItems, &programItems}) {
     for (const SourceItem& item : *items) {
@@ -171,7 +194,8 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
         for (size_t k = 0; k < unit.size(); ++k) progress.FileDone();
         return true;
       },
-      error, [&](uint64_t bytes) { progress.BytesDone(bytes); });
+      error, [&](uint64_t bytes) { progress.BytesDone(bytes); },
+      [&](size_t index) { progress.FilesBegun(units[index].size()); });
 }
 
 bool AddBytes(PackageWriter& writer, const std::string& name, const std::vector<uint8_t>& bytes,
@@ -341,6 +365,7 @@ int RunBuild(const BuildRequest& request) {
   if (!request.noUninstaller && !BringsOwnUninstaller(programItems)) {
     if (!AddUninstallerItem(uninstaller, &programItems, &error)) return Refuse(error);
   }
+  if (!ClampToSourceDate(&setupItems, &error) || !ClampToSourceDate(&programItems, &error)) return Refuse(error);
 
   {
     PackageWriter writer(programFile, 0);
@@ -406,7 +431,7 @@ int RunPack(const fs::path& folder, const fs::path& out, const PackSettings& pac
   PendingFile file(out);
   if (!file.Open(&error)) return Refuse(error);
   std::vector<SourceItem> items;
-  if (!ScanFolder(folder, false, &items, &error)) return Refuse(error);
+  if (!ScanFolder(folder, false, &items, &error) || !ClampToSourceDate(&items, &error)) return Refuse(error);
   PackageWriter writer(file, 0);
   if (!AddItems(writer, items, pack, "packing", &error)) return Refuse(error);
   if (!FinishPackage(writer, pack, &error)) return Refuse(error);

@@ -1,6 +1,8 @@
 #include "check_command.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "commands.h"
 #include "ordered_packer.h"
@@ -9,6 +11,9 @@
 
 namespace qv::build {
 namespace fs = std::filesystem;
+
+// Enough of a file to tell an icon or a program by its first bytes.
+constexpr uint64_t kFileHeadBytes = 4096;
 
 bool ReadIniDocument(const std::filesystem::path& path, std::unique_ptr<IniFileLines>* document, std::string* error) {
   std::error_code ec;
@@ -45,6 +50,26 @@ bool CheckSetupBeforePacking(const fs::path& setupDir, const IniFileLines& setup
     view.haveProgram = true;
     for (const SourceItem& item : *programItems) view.programEntries.push_back(item.name);
   }
+  view.readFileHead = [&](const std::string& name, bool inProgram, std::vector<uint8_t>* head, uint64_t* size) {
+    const std::vector<SourceItem>* items = inProgram ? programItems : &setupItems;
+    if (items == nullptr) return false;
+    std::string wanted = name;
+    std::replace(wanted.begin(), wanted.end(), '/', '\\');
+    for (const SourceItem& item : *items) {
+      if (item.folder || !IniNamesEqual(item.name.c_str(), wanted.c_str())) continue;
+      *size = item.size;
+      head->assign(static_cast<size_t>(std::min<uint64_t>(item.size, kFileHeadBytes)), 0);
+      if (item.contents != nullptr) {
+        std::copy_n(item.contents->begin(), std::min(head->size(), item.contents->size()), head->begin());
+        return true;
+      }
+      std::ifstream in(item.hostPath, std::ios::binary);
+      in.read(reinterpret_cast<char*>(head->data()), static_cast<std::streamsize>(head->size()));
+      head->resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+      return true;
+    }
+    return false;
+  };
   const std::vector<CheckProblem> problems = CheckSetupFolder(view);
   for (const CheckProblem& problem : problems) {
     CheckProblem shown = problem;

@@ -118,7 +118,7 @@ bool ReadWholeFile(const std::filesystem::path& path, uint64_t expectedSize, std
 
 bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
                  const std::function<bool(size_t, PackedJob&)>& consume, std::string* error,
-                 const std::function<void(uint64_t)>& bytesDone) {
+                 const std::function<void(uint64_t)>& bytesDone, const std::function<void(size_t)>& begun) {
   if (threads == 0) threads = 1;
   // The workers may run ahead of the writer by a few files however large they
   // are, and by more while the files ahead stay within a memory budget: with
@@ -145,6 +145,7 @@ bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackO
       const size_t index = next++;
       aheadBytes += jobs[index].size;
       lock.unlock();
+      if (begun) begun(index);
 
       Result result;
       const PackJob& job = jobs[index];

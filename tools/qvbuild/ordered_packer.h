@@ -42,9 +42,12 @@ struct PackedJob {
 // method each file's branch filter is chosen from its name and contents.
 // `bytesDone`, when given, is told from the packing threads how many more
 // bytes of the files have been packed, also while one file is being packed.
+// `begun`, when given, is told from the packing threads the index of each job
+// as its packing begins.
 bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackOptions& options,
                  const std::function<bool(size_t, PackedJob&)>& consume, std::string* error,
-                 const std::function<void(uint64_t)>& bytesDone = nullptr);
+                 const std::function<void(uint64_t)>& bytesDone = nullptr,
+                 const std::function<void(size_t)>& begun = nullptr);
 
 // Reads a whole file; false with a message when it cannot be read or its size
 // is not `expectedSize`.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "author_tables.h"
+#include "author_traps.h"
 #include "base/decimal_text.h"
 #include "base/low_bits.h"
 #include "base/text.h"
@@ -273,6 +274,8 @@ class SetupIniChecks {
     NamedSetupFiles();
     NamedProgramFiles();
     UserTasks();
+    CheckAuthorTraps(view_, out_);
+    CheckToolNameTexts(view_, out_);
   }
 
  private:
@@ -363,7 +366,7 @@ class SetupIniChecks {
     size_t count = 0;
     const FolderMacro* folderMacros = FolderMacros(&count);
     for (size_t i = 0; i < count; ++i) macros.push_back(folderMacros[i].name);
-    for (const char* placeholder : {"%InstallDir%", "%ProgDir%", "%StartMenuDir%"}) macros.push_back(placeholder);
+    for (const char* placeholder : kTaskPlaceholders) macros.push_back(placeholder);
     const std::vector<const char*> groups = GroupsOfLines(doc_);
     for (size_t i = 0; i < doc_.lines().size(); ++i) {
       const IniLine& line = doc_.lines()[i];

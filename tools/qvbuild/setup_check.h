@@ -33,6 +33,10 @@ struct SetupFolderView {
   // are looked for there.
   bool haveProgram = false;
   std::vector<std::string> programEntries;
+  // The first bytes (a few KB at most) and the size of a file of the setup
+  // folder, or of the program folder when `inProgram` is set ("\" between
+  // folders); false when there is no such file. May be empty.
+  std::function<bool(const std::string& name, bool inProgram, std::vector<uint8_t>* head, uint64_t* size)> readFileHead;
 };
 
 std::vector<CheckProblem> CheckSetupFolder(const SetupFolderView& view);
