@@ -181,7 +181,10 @@ void DispatchWizardEvent(WindowServices& ui, RunRecord& record, const TextTable&
     case kBackButton: BackPage(ui, flow, texts); break;
     case kNextButton: NextPage(ui, flow, texts); break;
     case kCancelButton: CancelWizard(record, flow, host); break;
-    case kInstallButton: host.Install(flow.startMenuBase); break;
+    case kInstallButton:
+      host.Install(flow.startMenuBase);
+      if (host.InstallCancelled()) CancelWizard(record, flow, host);
+      break;
     case kFinishButton: FinishWizard(ui, record, flow, host); break;
     case kAcceptYesOption: ui.DisableControl(kNextButton, false); break;
     case kAcceptNoOption: ui.DisableControl(kNextButton, true); break;

@@ -51,6 +51,8 @@ class WindowsWizardHost final : public WizardHost {
     installed_ = true;
   }
 
+  bool InstallCancelled() const override { return outcome_.cancelled; }
+
   // Whether the Install command has run, and what it achieved.
   bool installed() const { return installed_; }
   const InstallOutcome& outcome() const { return outcome_; }

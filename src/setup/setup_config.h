@@ -25,6 +25,7 @@ struct SetupConfig {
   uint8_t split = 0;                      // Settings.Split: program files in "<installer>.pkj" beside the installer
   std::optional<std::string> defaultDir;  // Settings.DefaultDir; missing: the previous installation folder
   std::string noCopyExt;                  // Settings.NoCopyExt: the extraction's keep list
+  int32_t rollback = 1;                   // Settings.Rollback: 0 never, 1 over an earlier installation, 2 always
   // [Info]
   std::string titel = "--- unkown ---";  // Info.Titel
   std::string version;                   // Info.Version
