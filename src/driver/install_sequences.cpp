@@ -58,8 +58,8 @@ void RunAfterSetupStep(const RunRecord& record, bool cancelled, InstallSteps& st
 // says so, the copy error is shown (a damaged package had its own message),
 // and the finished page offers no program to start. A cancel ends the wizard
 // without a page.
-InstallOutcome PutBackInstallCommand(WindowServices& ui, RunRecord& record, const TextTable& texts,
-                                     InstallSteps& steps, bool cancelled) {
+InstallOutcome PutBackInstallCommand(WindowServices& ui, RunRecord& record, const TextTable& texts, InstallSteps& steps,
+                                     bool cancelled) {
   InstallOutcome outcome = steps.Outcome();
   LogStep(cancelled ? "installation cancelled during the copy: putting back what it wrote"
                     : "installation failed: putting back what it wrote");
@@ -71,9 +71,9 @@ InstallOutcome PutBackInstallCommand(WindowServices& ui, RunRecord& record, cons
   record.startProgram = 0;
   ui.HideControl(kProgressBar, true);
   if (cancelled) return outcome;
-  ui.SetControlItemText(kStepList, kStepListPosition3,
-                        texts.install.copyFilesStep + "   -->   *** " +
-                            OutcomeText(outcome, texts, texts.install.completed) + " ***");
+  ui.SetControlItemText(
+      kStepList, kStepListPosition3,
+      texts.install.copyFilesStep + "   -->   *** " + OutcomeText(outcome, texts, texts.install.completed) + " ***");
   AddStep(ui, -1, kPutBackStepText);
   if (FilesNotWritten(outcome)) {
     (void)ui.ShowMessage(texts.requester.copyErrorTitle, texts.requester.copyErrorMessage, kCopyErrorFlags);

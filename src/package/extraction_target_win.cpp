@@ -25,8 +25,7 @@ bool CreateTargetFile(File& file, const std::string& path) {
   const DWORD error = GetLastError();
   // A file held by a running program that may still be renamed: it goes
   // aside and the new one is written at once.
-  if (error == ERROR_SHARING_VIOLATION && MoveHeldFileAside(path) &&
-      file.Open(path, FileOpen::CreateAlwaysShareRead)) {
+  if (error == ERROR_SHARING_VIOLATION && MoveHeldFileAside(path) && file.Open(path, FileOpen::CreateAlwaysShareRead)) {
     LogStep("file written: " + path);
     return true;
   }

@@ -70,8 +70,8 @@ struct JournalRecord {
 };
 
 enum class JournalReadStatus {
-  kOk,        // every byte read into records
-  kCutShort,  // the records up to a cut-short or damaged last one
+  kOk,          // every byte read into records
+  kCutShort,    // the records up to a cut-short or damaged last one
   kNotJournal,  // no header, another version, too large, or a record that breaks the layout
 };
 

@@ -198,6 +198,8 @@ bool UndoRecord(const JournalRecord& record, const std::string& keepFolder, cons
                 RollbackSummary& summary) {
   switch (record.kind) {
     case JournalKind::kFileCreated: {
+      // Gone already (a temporary file its writer removed): nothing to do.
+      if (GetFileAttributesA(record.path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
       if (!rule.Allows(record.path)) return false;
       if (rule.checked()) {
         const RemovalResult result = RemoveFile(record.path, [&](const std::string& f) { return rule.AllowsFinal(f); });
@@ -222,6 +224,7 @@ bool UndoRecord(const JournalRecord& record, const std::string& keepFolder, cons
       return true;
     }
     case JournalKind::kFolderCreated: {
+      if (GetFileAttributesA(WithoutBackslash(record.path).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
       if (rule.checked()) {
         if (!rule.Allows(record.path)) return false;
         const RemovalResult result =
@@ -444,8 +447,8 @@ bool InstallJournal::Begin(const std::string& installFolder, Mode mode) {
     begin.kind = JournalKind::kBegin;
     begin.path = state->installFolder;
     begin.second = state->keepFolder;
-    bool ok = state->journal && WriteFile(state->journal.Get(), header.data(), static_cast<DWORD>(header.size()),
-                                          &written, nullptr) &&
+    bool ok = state->journal &&
+              WriteFile(state->journal.Get(), header.data(), static_cast<DWORD>(header.size()), &written, nullptr) &&
               written == header.size() && Append(*state, begin);
     for (const std::string& folder : created) {
       JournalRecord record;

@@ -13,9 +13,7 @@ namespace qv {
 HKEY RegistryRootKey(RegistryRoot root);
 // The predefined key's number (HKEY_CLASSES_ROOT is 0x80000000), as the
 // installation journal records it.
-inline uint32_t RegistryRootNumber(HKEY root) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root));
-}
+inline uint32_t RegistryRootNumber(HKEY root) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root)); }
 
 // Opens the key with `access`, reads the value into `buffer` (at most
 // `capacity` bytes, terminating zero included) and returns its text; the

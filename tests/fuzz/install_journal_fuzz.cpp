@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     again += qv::EncodeJournalRecord(record);
   }
-  if (again.size() > size || again.compare(0, again.size(), std::string(reinterpret_cast<const char*>(data), again.size())) != 0) {
+  if (again.size() > size ||
+      again.compare(0, again.size(), std::string(reinterpret_cast<const char*>(data), again.size())) != 0) {
     std::fprintf(stderr, "install_journal_fuzz: the records do not write back to their bytes\n");
     std::abort();
   }

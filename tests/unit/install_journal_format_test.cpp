@@ -132,15 +132,14 @@ TEST(InstallJournalFormat, RefusesWhatIsNotAJournalOfOurs) {
       {"a kept name with a path in it",
        EncodeJournalHeader() + begin + forged(std::string("\x03\x01\0a\x05\0..\\k1", 10)),
        JournalReadStatus::kNotJournal},
-      {"a text longer than its record", EncodeJournalHeader() + begin + forged(std::string("\x02\xff\x0f" "ab", 5)),
+      {"a text longer than its record", EncodeJournalHeader() + begin + forged(std::string("\x02\xff\x0fzz", 5)),
        JournalReadStatus::kNotJournal},
       {"bytes left after the fields", EncodeJournalHeader() + begin + forged(std::string("\x02\x01\0ab", 5)),
        JournalReadStatus::kNotJournal},
       {"a zero byte in a path", EncodeJournalHeader() + begin + forged(std::string("\x02\x02\0a\0", 5)),
        JournalReadStatus::kNotJournal},
       {"existed neither 0 nor 1",
-       EncodeJournalHeader() + begin +
-           forged(std::string("\x07\x01\0\0\x80\x01\0k\x01\0v\x02\x01\0\0\0\0\0\0\0", 21)),
+       EncodeJournalHeader() + begin + forged(std::string("\x07\x01\0\0\x80\x01\0k\x01\0v\x02\x01\0\0\0\0\0\0\0", 21)),
        JournalReadStatus::kNotJournal},
       {"a blob longer than its record",
        EncodeJournalHeader() + begin +
@@ -171,8 +170,8 @@ TEST(InstallJournalFormat, KeptNamesAreOnlyTheWritersOwn) {
   struct Case {
     std::string name;
     bool kept;
-  } cases[] = {{"k1", true},      {"k4294967295", true}, {"k", false},  {"K1", false},   {"k1.exe", false},
-               {"k-1", false},    {"..", false},         {"k1\\", false}, {"", false}, {"k123456789012", false}};
+  } cases[] = {{"k1", true},   {"k4294967295", true}, {"k", false},    {"K1", false}, {"k1.exe", false},
+               {"k-1", false}, {"..", false},         {"k1\\", false}, {"", false},   {"k123456789012", false}};
   for (const Case& c : cases) EXPECT_EQ(IsKeptName(c.name), c.kept) << c.name;
   EXPECT_EQ(KeptName(7), "k7");
 }
