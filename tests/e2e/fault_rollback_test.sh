@@ -67,8 +67,8 @@ printf 'new in version 2\r\n' >"$v2/program/new/new.txt"
 python3 - "$v2/program/bulk" <<'PY'
 import os, sys
 for i in range(400):
-    with open(os.path.join(sys.argv[1], 'f%03d.bin' % i), 'wb') as f:
-        f.write(os.urandom(32 * 1024))
+    with open(os.path.join(sys.argv[1], 'f%03d.txt' % i), 'w') as f:
+        f.write(('file %d of the bulk\n' % i) * 64)
 PY
 build_installer "$v2" QvRollback2.exe
 # Version 2 with a copy over version 1's docs\setup-readme.txt: even with /Q
@@ -187,7 +187,7 @@ run_case() {
       rm -rf "$v2full"
       cp -a "$v2" "$v2full"
       rm -rf "$v2full/program/bulk" "$v2full/QvRollback2.exe"
-      head -c $((3 * 1024 * 1024)) /dev/urandom >"$v2full/program/new/large.bin"
+      head -c $((3 * 1024 * 1024)) /dev/zero >"$v2full/program/new/large.bin"
       build_installer "$v2full" QvRollback2Full.exe
       install_v1 "$I" "$disk/QvRollback"
       run_installer "$v2full/QvRollback2Full.exe" /Q "/DIR=$I" "$(logarg)" || code=$?
