@@ -470,7 +470,9 @@ TEST_F(InstallCommandTest, AFailureWithRollbackIsPutBackAndTheRestDoesNotRun) {
     EXPECT_EQ(ui.IsControlHidden(kFinishButton), c.putBack && c.cancel);
     if (c.putBack && !c.cancel) {
       EXPECT_EQ(Steps().back(), "Nothing was changed: the earlier state is restored.");
-      if (c.extraction.programFilesNotWritten > 0) EXPECT_EQ(ui.ControlItemText(kStepList, 3), failed);
+      if (c.extraction.programFilesNotWritten > 0) {
+        EXPECT_EQ(ui.ControlItemText(kStepList, 3), failed);
+      }
     }
   }
 }
