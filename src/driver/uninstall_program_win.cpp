@@ -13,6 +13,7 @@
 #include "driver/uninstall_removal_win.h"
 #include "driver/uninstall_window_run_win.h"
 #include "package/extraction_rules.h"
+#include "platform/install_journal.h"
 #include "platform/file.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
@@ -95,6 +96,10 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
   // The starter's log, which this copy adds its lines to.
   if (commandLine.logRequested && !commandLine.logPath.empty()) (void)OpenRunLog(commandLine.logPath, LogOpen::kAppend);
   LogStep("working copy " + self + " removes " + installFolder);
+  // An installation into this folder that was killed half way is finished or
+  // undone first, so that uninstall.dat describes what is really there.
+  const std::string recovered = RecoverInterruptedInstallation(installFolder);
+  if (!recovered.empty()) LogStep(recovered);
   UninstallData data;
   if (!LoadUninstallData(installFolder, &data)) {
     CloseRunLog();

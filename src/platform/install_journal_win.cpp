@@ -219,7 +219,18 @@ bool UndoRecord(const JournalRecord& record, const std::string& keepFolder, cons
       if (!IsFile(kept)) return true;
       if (!rule.Allows(record.path)) return false;
       if (IsFile(record.path)) SetFileAttributesA(record.path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!MoveFileExA(kept.c_str(), record.path.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+      if (!MoveFileExA(kept.c_str(), record.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        // The newer file is held where it can only be renamed (a running
+        // program image, the uninstaller itself): it goes aside, to be
+        // deleted at the next restart, and the earlier one takes its place.
+        const std::string newer = kept + "n";
+        if (!MoveFileExA(record.path.c_str(), newer.c_str(), 0)) return false;
+        if (!MoveFileExA(kept.c_str(), record.path.c_str(), 0)) {
+          (void)MoveFileExA(newer.c_str(), record.path.c_str(), 0);
+          return false;
+        }
+        RemoveKeptCopy(newer);
+      }
       ++summary.filesRestored;
       return true;
     }
@@ -531,7 +542,8 @@ std::string RecoverInterruptedInstallation(const std::string& installFolder) {
   // The journal must be the one of this folder: its own record says where it
   // was made, and that must be where it was found.
   const JournalRecord& begin = reading.records.front();
-  if (!SamePath(FinalPathOf(WithoutBackslash(begin.path)), folderFinal) || !SamePath(begin.second, keepFolder)) {
+  if (!SamePath(FinalPathOf(WithoutBackslash(begin.path)), folderFinal) ||
+      !SamePath(FinalPathOf(WithoutBackslash(begin.second)), keepFinal)) {
     return "journal of another folder, left alone: " + journalPath;
   }
   const PathRule rule(folder);
