@@ -98,4 +98,10 @@ class InstallJournal {
 // words for what was done; empty when there was nothing.
 std::string RecoverInterruptedInstallation(const std::string& installFolder);
 
+// The kept copies that waited for a restart (a running program's image), and
+// their folder, once nothing holds them any more: the uninstaller calls it
+// after the program that it replaced has ended. A folder that still holds a
+// journal stays.
+void RemoveKeptAsideLeftovers(const std::string& installFolder);
+
 }  // namespace qv

@@ -522,6 +522,31 @@ RollbackSummary InstallJournal::Undo() {
   return summary;
 }
 
+void RemoveKeptAsideLeftovers(const std::string& installFolder) {
+  const std::string keepFolder = AddBackslash(installFolder) + kKeptAsideFolderName + "\\";
+  const std::string keep = WithoutBackslash(keepFolder);
+  if (GetFileAttributesA(keep.c_str()) == INVALID_FILE_ATTRIBUTES || IsReparsePoint(keep) ||
+      IsFile(keepFolder + kJournalFileName)) {
+    return;
+  }
+  const std::string keepFinal = FinalPathOf(keep);
+  if (keepFinal.empty()) return;
+  const FinalPathRule inside = [&](const std::string& f) { return PathInside(f, keepFinal); };
+  WIN32_FIND_DATAA found;
+  UniqueFindHandle search(FindFirstFileA((keepFolder + "k*").c_str(), &found));
+  if (!search) return;
+  std::vector<std::string> names;
+  do {
+    std::string name = found.cFileName;
+    // The writer's kept names, and those of a newer file moved aside ("n").
+    if (!name.empty() && name.back() == 'n') name.pop_back();
+    if (IsKeptName(name)) names.push_back(found.cFileName);
+  } while (FindNextFileA(search.Get(), &found));
+  search.Reset();
+  for (const std::string& name : names) (void)RemoveFile(keepFolder + name, inside);
+  (void)RemoveEmptyFolder(keep, [&](const std::string& f) { return SamePath(f, keepFinal); });
+}
+
 std::string RecoverInterruptedInstallation(const std::string& installFolder) {
   const std::string folder = AddBackslash(installFolder);
   const std::string keepFolder = folder + kKeptAsideFolderName + "\\";

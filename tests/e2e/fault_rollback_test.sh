@@ -13,6 +13,9 @@
 #   killed    the installer is killed while it waits in its user tasks (after
 #             the copy, the links and the registry values); the next run of
 #             the installer (a wizard cancelled on its first page) undoes it
+#   uninstall as killed, but the next run is the uninstaller (silent): it
+#             undoes the killed installation first, then removes version 1,
+#             and the prefix is as before version 1
 #   off       Settings.Rollback = 0: the held file fails as before, and what
 #             was written stays (version 2's files are there)
 #   renamable a file held by a program that lets it be renamed (as a running
@@ -32,6 +35,7 @@ CASES=(
   "full"
   "cancel"
   "killed"
+  "uninstall"
   "off"
   "renamable"
 )
@@ -146,6 +150,26 @@ install_v1() {
   snapshot before "$2"
 }
 
+# kill_in_user_tasks HOST: version 2 (silent) is killed while it waits for
+# the copy-file dialog in its user tasks, after the copy into HOST, the links
+# and its registry values; the journal stays.
+kill_in_user_tasks() {
+  wine64 "$v2wait/QvRollback2Wait.exe" /Q >/dev/null 2>&1 &
+  local installer=$! i
+  # The new registry key is written by the user task just before the copy
+  # that waits for its answer.
+  for i in $(seq 150); do
+    reg_key_exists 'HKCU\Software\QV Rollback New' && break
+    sleep 0.2
+  done
+  reg_key_exists 'HKCU\Software\QV Rollback New' || fail "version 2 did not get to its user tasks"
+  sleep 1
+  kill -9 "$installer"
+  wait "$installer" 2>/dev/null || true
+  [ -f "$1/~QvRollback/journal.dat" ] || fail "the killed installation left no journal"
+  [ -f "$1/new/new.txt" ] || fail "version 2 had not been copied before the kill"
+}
+
 logarg() { printf '/LOG=%s' "$(win_path "$LOG")"; }
 
 run_case() {
@@ -204,23 +228,24 @@ run_case() {
       ;;
     killed)
       install_v1 "$I" "$inst"
-      wine64 "$v2wait/QvRollback2Wait.exe" /Q >/dev/null 2>&1 &
-      local installer=$! i
-      # The new registry key is written by the user task just before the copy
-      # that waits for its answer.
-      for i in $(seq 150); do
-        reg_key_exists 'HKCU\Software\QV Rollback New' && break
-        sleep 0.2
-      done
-      reg_key_exists 'HKCU\Software\QV Rollback New' || fail "$name: version 2 did not get to its user tasks"
-      sleep 1
-      kill -9 "$installer"
-      wait "$installer" 2>/dev/null || true
-      [ -f "$inst/~QvRollback/journal.dat" ] || fail "$name: the killed installation left no journal"
-      [ -f "$inst/new/new.txt" ] || fail "$name: version 2 had not been copied before the kill"
+      kill_in_user_tasks "$inst"
       WIZARD_EXIT=6 installer_with_user "$v2/QvRollback2.exe" "$(logarg)" -- window:1 page:1 "click:$CANCEL"
       expect_log "$name" 'interrupted installation undone: .* 0 not put back'
       expect_as_before "$name" "$inst"
+      ;;
+    uninstall)
+      forget "$inst"
+      forget_empty_installer_key
+      snapshot_files "$WORK/files-before"
+      snapshot_registry "$WORK/registry-before"
+      run_installer "$v1/QvRollback1.exe" /Q || fail "version 1's installation exited with $?"
+      kill_in_user_tasks "$inst"
+      run_uninstaller "$I" /Q "$(logarg)" || fail "$name: the uninstaller exited with $?"
+      wait_gone "$inst"
+      expect_log "$name" 'interrupted installation undone: .* 0 not put back'
+      # The uninstaller leaves the key of version 1's registry record, empty.
+      expect_record_keys_left 'HKCU\Software\QV Rollback'
+      expect_prefix_as_before "$name"
       ;;
     off)
       install_v1 "$I" "$inst"
