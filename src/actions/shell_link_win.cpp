@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/shell_link.h"
+#include "platform/install_journal.h"
 #include "platform/run_log.h"
 #include "platform/unique_handle_win.h"
 
@@ -59,7 +60,9 @@ bool CreateShellLink(const std::string& target, const std::string& linkFile, con
 
     ComPtr<IPersistFile> file;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.PutVoid()))) {
-      const HRESULT saved = file->Save(AnsiToWide(linkFile).c_str(), TRUE);
+      const HRESULT saved = JournalFileWrite(linkFile, FileWrite::kReplace)
+                                ? file->Save(AnsiToWide(linkFile).c_str(), TRUE)
+                                : E_ACCESSDENIED;
       LogStep(std::string(SUCCEEDED(saved) ? "link made: " : "link not saved: ") + linkFile + " -> " + target +
               (arguments.empty() ? "" : " " + arguments));
       result = true;  // asked to save; a failing save is not reported

@@ -4,6 +4,7 @@
 #include "actions/start_menu_entries.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/install_journal.h"
 #include "setup/run_record.h"
 
 namespace qv {
@@ -36,8 +37,9 @@ void CopyUpdaterLanguage(const RunRecord& record) {
   const std::string source = UpdaterLanguageSource(record.setupFolder, record.languageFile);
   if (!FileExists(source)) return;
   const std::string folder = record.installFolder + kUpdaterLanguageFolder;
-  if (!FolderExists(folder)) (void)CreateDirectoryA(folder.c_str(), nullptr);
-  (void)CopyFileA(source.c_str(), (record.installFolder + kUpdaterLanguageFile).c_str(), FALSE);
+  if (!FolderExists(folder) && CreateDirectoryA(folder.c_str(), nullptr)) JournalFolderCreated(folder);
+  const std::string target = record.installFolder + kUpdaterLanguageFile;
+  if (JournalFileWrite(target, FileWrite::kReplace)) (void)CopyFileA(source.c_str(), target.c_str(), FALSE);
 }
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include "actions/uninstall_data.h"
+#include "platform/install_journal.h"
+#include "platform/registry_strings_win.h"
 #include "platform/run_log.h"
 #include "platform/unique_handle_win.h"
 
@@ -9,6 +11,12 @@ namespace qv {
 bool RegisterUninstall(const std::string& guid, const UninstallEntry& entry) {
   UniqueRegKey key;
   const std::string path = UninstallKeyPath(guid, entry.entryName);
+  for (const IniValue& value : UninstallEntryValues(entry)) {
+    JournalRegistryWrite(RegistryRootNumber(HKEY_LOCAL_MACHINE), path, value.key);
+  }
+  for (const UninstallNumber& number : UninstallEntryNumbers(entry)) {
+    JournalRegistryWrite(RegistryRootNumber(HKEY_LOCAL_MACHINE), path, number.name);
+  }
   if (RegCreateKeyA(HKEY_LOCAL_MACHINE, path.c_str(), key.Put()) != ERROR_SUCCESS) {
     LogStep("uninstall entry not made: HKEY_LOCAL_MACHINE\\" + path);
     return false;

@@ -7,8 +7,10 @@
 #include "actions/shell_link.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/install_journal.h"
 #include "platform/process.h"
 #include "platform/registry_strings.h"
+#include "platform/registry_strings_win.h"
 #include "platform/unique_handle_win.h"
 #include "setup/message_port.h"
 #include "setup/run_record.h"
@@ -30,6 +32,7 @@ HKEY OtherPredefinedRoot(uint32_t root) {
 // WriteRegistryString's rule for those other roots.
 RegistryWriteResult WriteStringUnder(HKEY root, const std::string& keyPath, const std::string& valueName,
                                      const std::string& text) {
+  JournalRegistryWrite(RegistryRootNumber(root), keyPath, valueName);
   UniqueRegKey key;
   if (RegCreateKeyA(root, keyPath.c_str(), key.Put()) != ERROR_SUCCESS) return kRegistryKeyFailed;
   const LONG set = RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),

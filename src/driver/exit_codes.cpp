@@ -24,7 +24,8 @@ const char* ExitCodeMeaning(ExitCode code) {
   switch (code) {
     case ExitCode::kCompleted: return "installed";
     case ExitCode::kDamagedPackage: return "the package is missing, cut short or damaged";
-    case ExitCode::kFilesNotWritten: return "installed, but some files could not be written";
+    case ExitCode::kFilesNotWritten:
+      return "some files could not be written (see above: installed around them, or put back)";
     case ExitCode::kRunningInstanceCancelled: return "the program is running; nothing was installed";
     case ExitCode::kBeforeSetupVeto: return "the before-setup program refused the installation";
     case ExitCode::kWizardCancelled: return "the wizard was cancelled";

@@ -21,14 +21,18 @@ enum class ExitCode : int {
   // short or damaged, or the before-setup program is missing from it. The
   // damaged-installation message has been shown (not in a silent run).
   kDamagedPackage = 2,
-  // The installation ran to its end, but at least one program file or copied
-  // file could not be written.
+  // At least one program file or copied file could not be written. Without
+  // rollback the installation ran to its end around it; with rollback
+  // (Settings.Rollback) everything it wrote was put back. The same holds for a
+  // damaged package (2).
   kFilesNotWritten = 3,
   // The running-instance warning was answered Cancel.
   kRunningInstanceCancelled = 4,
   // The before-setup program ended with its veto code.
   kBeforeSetupVeto = 5,
-  // The wizard was cancelled or closed before the installation had run.
+  // The wizard was cancelled or closed before the installation had run, or
+  // cancelled during the copy where the installation is rolled back
+  // (Settings.Rollback): then nothing is changed either.
   kWizardCancelled = 6,
   // The wizard window could not be made: nothing was installed.
   kWizardUnavailable = 7,
@@ -58,6 +62,8 @@ struct InstallOutcome {
   uint32_t copiesFailed = 0;          // copied files (user tasks) that could not be written
   bool restartNeeded = false;         // Task.Reboot: Windows must restart to finish
   bool folderRefused = false;         // the silent run refused its folder; nothing installed
+  bool rolledBack = false;            // the installation failed and everything it wrote was put back
+  bool cancelled = false;             // the wizard's Cancel during the copy (then rolled back)
 };
 
 // True when some file that should be on the machine is not: the copy error is

@@ -23,6 +23,7 @@ namespace {
 constexpr char kCopyrightSign[] = "\xA9 ";  // the sign (c) in the ANSI code page, then a blank
 constexpr int kStepListPosition3 = 3;
 constexpr unsigned kCopyErrorFlags = kMessageOk | kMessageErrorIcon;
+constexpr char kPutBackStepText[] = "Nothing was changed: the earlier state is restored.";
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
@@ -59,6 +60,52 @@ void RunAfterSetupStep(const RunRecord& record, bool cancelled, InstallSteps& st
   if (config.afterSetup.empty() || cancelled || !AfterSetupRuns(record.runMode)) return;
   const std::string program = record.setupFolder + config.afterSetup;
   if (steps.FileExists(program)) steps.RunAfterSetupProgram(program, config.afterParam, record.setupFolder);
+}
+
+// The end of an Install command whose failure was put back: the step list
+// says so, the copy error is shown (a damaged package had its own message),
+// and the finished page offers no program to start. A cancel ends the wizard
+// without a page.
+InstallOutcome PutBackInstallCommand(WindowServices& ui, RunRecord& record, const TextTable& texts, InstallSteps& steps,
+                                     bool cancelled) {
+  InstallOutcome outcome = steps.Outcome();
+  LogStep(cancelled ? "installation cancelled during the copy: putting back what it wrote"
+                    : "installation failed: putting back what it wrote");
+  steps.EndInstallation(true);
+  outcome.rolledBack = true;
+  outcome.cancelled = cancelled;
+  // Nothing changed, so nothing is owed: no restart, no program start.
+  record.rebootFlag = 0;
+  record.startProgram = 0;
+  ui.HideControl(kProgressBar, true);
+  if (cancelled) return outcome;
+  ui.SetControlItemText(
+      kStepList, kStepListPosition3,
+      texts.install.copyFilesStep + "   -->   *** " + OutcomeText(outcome, texts, texts.install.completed) + " ***");
+  AddStep(ui, -1, kPutBackStepText);
+  if (FilesNotWritten(outcome)) {
+    (void)ui.ShowMessage(texts.requester.copyErrorTitle, texts.requester.copyErrorMessage, kCopyErrorFlags);
+  }
+  ui.SetControlText(kStatusText, OutcomeText(outcome, texts, texts.page05.installCompleted));
+  ui.HideControl(kCancelButton, true);
+  ui.HideControl(kFinishButton, false);
+  return outcome;
+}
+
+bool Failed(const InstallOutcome& outcome) { return outcome.packageDamaged || FilesNotWritten(outcome); }
+
+// The end of a silent installation whose failure was put back: the
+// after-setup program still runs (as after any failed installation), no
+// restart is owed, and the exit code tells what went wrong.
+InstallOutcome PutBackSilentInstall(RunRecord& record, InstallSteps& steps) {
+  InstallOutcome outcome = steps.Outcome();
+  LogStep("installation failed: putting back what it wrote");
+  steps.EndInstallation(true);
+  outcome.rolledBack = true;
+  record.rebootFlag = 0;
+  RunAfterSetupStep(record, false, steps);
+  if (!record.setupFolder.empty()) steps.RemoveSetupFolder(record.setupFolder);
+  return outcome;
 }
 
 }  // namespace
@@ -120,8 +167,12 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   AddStep(ui, kStepListPosition3, texts.install.copyFilesStep + " .....");
   DrainEvents(ui);
 
+  const bool undoable = steps.BeginInstallation();
   ui.HideControl(kProgressBar, false);
   steps.ExtractProgramFiles();
+  if (undoable && (steps.CancelRequested() || Failed(steps.Outcome()))) {
+    return PutBackInstallCommand(ui, record, texts, steps, steps.CancelRequested());
+  }
   ui.SetControlItemText(kStepList, kStepListPosition3,
                         texts.install.copyFilesStep + "   -->   *** " +
                             OutcomeText(steps.Outcome(), texts, texts.install.completed) + " ***");
@@ -165,6 +216,8 @@ InstallOutcome RunInstallCommand(WindowServices& ui, RunRecord& record, const Te
   if (record.config.noUninstall == 0) steps.WriteUninstallData();
   steps.CarryForwardEarlierInstallation();
   RunSetupScriptStep(record, steps);
+  if (undoable && Failed(steps.Outcome())) return PutBackInstallCommand(ui, record, texts, steps, false);
+  steps.EndInstallation(false);
   RemoveDroppedFilesStep(steps);
 
   ui.HideControl(kProgressBar, true);
@@ -232,7 +285,9 @@ InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps) {
   // Nobody is there to see the program start after a silent installation.
   record.startProgram = 0;
 
+  const bool undoable = steps.BeginInstallation();
   steps.ExtractProgramFiles();
+  if (undoable && Failed(steps.Outcome())) return PutBackSilentInstall(record, steps);
   steps.CopyUpdaterLanguage();
 
   if (!record.programLinkName.empty() && record.config.noUninstall == 0) {
@@ -255,6 +310,8 @@ InstallOutcome SilentInstall(RunRecord& record, InstallSteps& steps) {
   if (record.config.noUninstall == 0) steps.WriteUninstallData();
   steps.CarryForwardEarlierInstallation();
   RunSetupScriptStep(record, steps);
+  if (undoable && Failed(steps.Outcome())) return PutBackSilentInstall(record, steps);
+  steps.EndInstallation(false);
   RemoveDroppedFilesStep(steps);
   RunAfterSetupStep(record, false, steps);
 

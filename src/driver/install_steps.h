@@ -50,6 +50,18 @@ class InstallSteps {
   virtual void RemoveDroppedFiles() = 0;
   virtual void RunSetupScript(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
+  // --- Rollback (platform/install_journal.h).
+  // Before the first write into record.installFolder: finishes or undoes what
+  // a killed run left there, then starts the journal. True when a failure
+  // from here on is put back (Settings.Rollback and an earlier installation).
+  virtual bool BeginInstallation() { return false; }
+  // The wizard's Cancel was pressed during the copy; heard only while a
+  // failure would be put back.
+  virtual bool CancelRequested() { return false; }
+  // The end of the writing: `undo` puts everything back, newest first;
+  // otherwise the kept copies of replaced files go.
+  virtual void EndInstallation(bool undo) { (void)undo; }
+
   // What the installation has achieved so far: the last extraction's program
   // files and the copies of the user tasks.
   virtual InstallOutcome Outcome() = 0;

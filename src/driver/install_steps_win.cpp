@@ -23,6 +23,7 @@
 #include "platform/setup_folder_win.h"
 #include "setup/apply_settings.h"
 #include "setup/install_folder_check.h"
+#include "setup/uninstall_dat_keys.h"
 #include "ui/window_services_win.h"
 #include "ui/wizard_window.h"
 
@@ -53,7 +54,14 @@ Win32WindowServices& WindowServicesOf(Installer& installer) {
 
 }  // namespace
 
-void WindowsInstallSteps::EventPumpOf::DrainEvents() { qv::DrainEvents(ui_); }
+void WindowsInstallSteps::EventPumpOf::DrainEvents() {
+  for (int event = ui_.PollEvent(); event != kEventNone; event = ui_.PollEvent()) {
+    if (listen_ && event == kEventControl && ui_.EventWindow() == kWizardWindow &&
+        ui_.EventControl() == kCancelButton) {
+      cancelled_ = true;
+    }
+  }
+}
 
 WindowsInstallSteps::WindowsInstallSteps(Installer& installer, InstallDisplay display)
     : installer_(installer),
@@ -143,6 +151,32 @@ InstallOutcome WindowsInstallSteps::Outcome() {
   InstallOutcome outcome = extraction_;
   outcome.copiesFailed = copies_.failed();
   return outcome;
+}
+
+bool WindowsInstallSteps::BeginInstallation() {
+  const RunRecord& record = installer_.record;
+  const std::string recovered = RecoverInterruptedInstallation(record.installFolder);
+  if (!recovered.empty()) LogStep(recovered);
+  const bool earlier = qv::FileExists(record.installFolder + kUninstallDatFileName);
+  if (RollbackApplies(record.config.rollback, earlier) &&
+      journal_.Begin(record.installFolder, InstallJournal::Mode::kRollback)) {
+    LogStep(std::string("rollback: a failure from here on is put back (Settings.Rollback = ") +
+            std::to_string(record.config.rollback) + (earlier ? ", over an earlier installation)" : ")"));
+    if (display_ == InstallDisplay::kWizard) pump_.ListenForCancel();
+    return true;
+  }
+  // Without rollback the kept-aside folder still serves a held file.
+  (void)journal_.Begin(record.installFolder, InstallJournal::Mode::kHeldFilesOnly);
+  return false;
+}
+
+void WindowsInstallSteps::EndInstallation(bool undo) {
+  if (!undo) {
+    journal_.Commit();
+    return;
+  }
+  const RollbackSummary summary = journal_.Undo();
+  LogStep("rollback done: " + DescribeRollback(summary));
 }
 
 void WindowsInstallSteps::EndImpersonation() { installer_.session.EndImpersonation(); }

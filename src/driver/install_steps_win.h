@@ -10,6 +10,7 @@
 #include "driver/install_steps.h"
 #include "driver/unattended_answers_win.h"
 #include "package/extraction.h"
+#include "platform/install_journal.h"
 #include "ui/copy_file_dialog_win.h"
 #include "ui/login_window_win.h"
 
@@ -55,6 +56,9 @@ class WindowsInstallSteps : public InstallSteps {
   void RunSetupScript(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   InstallOutcome Outcome() override;
+  bool BeginInstallation() override;
+  bool CancelRequested() override { return pump_.cancelled(); }
+  void EndInstallation(bool undo) override;
 
   void EndImpersonation() override;
   void RunAfterSetupProgram(const std::string& program, const std::string& parameters,
@@ -69,9 +73,15 @@ class WindowsInstallSteps : public InstallSteps {
    public:
     explicit EventPumpOf(Win32WindowServices& ui) : ui_(ui) {}
     void DrainEvents() override;
+    bool StopRequested() const override { return cancelled_; }
+    // From now on the wizard's Cancel stops the copy (it is put back).
+    void ListenForCancel() { listen_ = true; }
+    bool cancelled() const { return cancelled_; }
 
    private:
     Win32WindowServices& ui_;
+    bool listen_ = false;
+    bool cancelled_ = false;
   };
 
   Installer& installer_;
@@ -87,6 +97,7 @@ class WindowsInstallSteps : public InstallSteps {
   MessageDamageReporter damage_;
   EventPumpOf pump_;
   InstallOutcome extraction_;
+  InstallJournal journal_;
 };
 
 // SetupPromptReboot of the system's setup library (loaded by its full path),

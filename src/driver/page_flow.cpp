@@ -191,6 +191,7 @@ void DispatchWizardEvent(WindowServices& ui, RunRecord& record, const TextTable&
         break;
       }
       host.Install(flow.startMenuBase);
+      if (host.InstallCancelled()) CancelWizard(record, flow, host);
       break;
     case kFinishButton: FinishWizard(ui, record, flow, host); break;
     case kAcceptYesOption: ui.DisableControl(kNextButton, false); break;

@@ -44,6 +44,9 @@ class WizardHost {
   // The Install command; `startMenuBase` is the Programs folder that the
   // start-menu folder is relative to.
   virtual void Install(const std::string& startMenuBase) = 0;
+  // True when the Install command was cancelled during the copy and put
+  // back: the wizard then ends as cancelled.
+  virtual bool InstallCancelled() const { return false; }
 };
 
 // The window title that the driver passes: Info.Titel, and when Info.Version

@@ -8,7 +8,9 @@
 #include "platform/admin_login_win.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/install_journal.h"
 #include "platform/process.h"
+#include "platform/run_log.h"
 #include "platform/setup_folder_win.h"
 #include "setup/apply_settings.h"
 #include "ui/start_menu_browser.h"
@@ -31,7 +33,14 @@ class WindowsWizardHost final : public WizardHost {
   void InstallWindowCallback() override { ui_.SetWindowCallback(&WizardCallback, &colours_); }
   bool FileExists(const std::string& path) override { return qv::FileExists(path); }
   void LoadDocument(int pane, const std::string& path) override { qv::LoadDocument(ui_, pane, path); }
-  void ApplySettings() override { qv::ApplySettings(installer_.record, WindowsSystemFolders()); }
+  void ApplySettings() override {
+    qv::ApplySettings(installer_.record, WindowsSystemFolders());
+    // A killed installation into the folder this one offers is finished or
+    // undone before the user decides anything, so that Cancel leaves the
+    // earlier version as it was.
+    const std::string recovered = RecoverInterruptedInstallation(installer_.record.defaultInstallDir);
+    if (!recovered.empty()) LogStep(recovered);
+  }
   std::string UserProgramsFolder() override { return SpecialFolder(kUserProgramsFolder); }
   void DrawSeparatorLine() override { qv::DrawSeparatorLine(ui_); }
   void StartWhileSetupProgram() override { whileSetupProgram_ = qv::StartWhileSetupProgram(installer_.record); }
@@ -50,6 +59,8 @@ class WindowsWizardHost final : public WizardHost {
     outcome_ = RunInstallCommand(ui_, installer_.record, installer_.texts, steps_, startMenuBase);
     installed_ = true;
   }
+
+  bool InstallCancelled() const override { return outcome_.cancelled; }
 
   // Whether the Install command has run, and what it achieved.
   bool installed() const { return installed_; }

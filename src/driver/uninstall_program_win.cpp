@@ -15,6 +15,7 @@
 #include "package/extraction_rules.h"
 #include "platform/file.h"
 #include "platform/ini_file.h"
+#include "platform/install_journal.h"
 #include "platform/process.h"
 #include "platform/removal.h"
 #include "platform/run_log.h"
@@ -105,6 +106,9 @@ int RunWorkingCopyRemoval(const UninstallCommandLine& commandLine) {
   ReportWorkingCopyResult(commandLine.resultPipe, code);
   // What is left of the starter: its file, then the folder it leaves empty.
   WaitForStarter(commandLine.parentProcess);
+  // A kept copy of the starter that an interrupted installation's undo had
+  // to leave for the next restart can go now that the starter has ended.
+  RemoveKeptAsideLeftovers(installFolder);
   if (run && run->removeStarter) RemoveDeferredFile(starter, installFolder, run->keepFolder);
   ScheduleWorkingCopyRemoval(self);
   return code;
@@ -117,6 +121,13 @@ int RunStarter(const UninstallCommandLine& commandLine) {
   const std::string self = ModuleFileName();
   const std::string installFolder = FolderPart(self).empty() ? std::string() : FinalFolder(FolderPart(self));
   LogStep("installation folder " + installFolder);
+  // An installation into this folder that was killed half way is finished or
+  // undone first, so that uninstall.dat describes what is really there. This
+  // program's own file may be put back too: it is renamed aside while it runs.
+  if (!installFolder.empty()) {
+    const std::string recovered = RecoverInterruptedInstallation(installFolder);
+    if (!recovered.empty()) LogStep(recovered);
+  }
   UninstallData data;
   if (installFolder.empty() || !LoadUninstallDataFile(installFolder, &data)) {
     if (!commandLine.silent) Message(data.texts, data.texts.error, MB_OK | MB_ICONERROR);

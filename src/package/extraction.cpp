@@ -88,6 +88,7 @@ int Package::ExtractPackage(const std::string& targetFolder, const std::string& 
   }
   int result = 1;
   for (current_ = 0; current_ < directory_.entries.size(); ++current_) {
+    if (hooks.events != nullptr && hooks.events->StopRequested()) break;
     const PackageEntry& entry = directory_.entries[current_];
     if (entry.kind == kEntryGroup) {
       ExtractGroup(hooks, target, keepList, &result);  // moves current_ to the group's last file

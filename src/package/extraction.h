@@ -63,6 +63,10 @@ class EventPump {
  public:
   virtual ~EventPump() = default;
   virtual void DrainEvents() = 0;
+  // True once an event asked the extraction to stop (the wizard's Cancel
+  // where a cancelled installation is put back); the entries after the
+  // current one are then left alone.
+  virtual bool StopRequested() const { return false; }
 };
 
 // Called after each file entry that ExtractEntry handled (also when its file

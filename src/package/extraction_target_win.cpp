@@ -2,6 +2,7 @@
 
 #include "package/extraction_target.h"
 #include "platform/file.h"
+#include "platform/install_journal.h"
 #include "platform/run_log.h"
 
 namespace qv {
@@ -10,7 +11,11 @@ bool TargetFileExists(const std::string& path) { return FileExists(path); }
 
 bool TargetFolderExists(const std::string& path) { return FolderExists(path); }
 
-bool CreateTargetFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool CreateTargetFolder(const std::string& path) {
+  if (CreateDirectoryA(path.c_str(), nullptr) == 0) return false;
+  JournalFolderCreated(path);
+  return true;
+}
 
 bool CreateTargetFile(File& file, const std::string& path) {
   if (file.Open(path, FileOpen::CreateAlwaysShareRead)) {
@@ -18,6 +23,12 @@ bool CreateTargetFile(File& file, const std::string& path) {
     return true;
   }
   const DWORD error = GetLastError();
+  // A file held by a running program that may still be renamed: it goes
+  // aside and the new one is written at once.
+  if (error == ERROR_SHARING_VIOLATION && MoveHeldFileAside(path) && file.Open(path, FileOpen::CreateAlwaysShareRead)) {
+    LogStep("file written: " + path);
+    return true;
+  }
   // A file that cannot be created anew (hidden or system attributes, for
   // instance) may still be opened and cut to length 0.
   if (file.Open(path, FileOpen::WriteExisting) && file.Truncate()) {
@@ -45,7 +56,10 @@ bool RemoveTargetFile(const std::string& path) {
 }
 
 bool RenameTargetFile(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!JournalFileWrite(to, FileWrite::kReplace)) return false;
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  return GetLastError() == ERROR_SHARING_VIOLATION && MoveHeldFileAside(to) &&
+         MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include "platform/admin_login.h"
 #include "platform/copy_with_login.h"
+#include "platform/install_journal.h"
 #include "platform/run_log.h"
 
 namespace qv {
@@ -9,6 +10,7 @@ namespace qv {
 bool CopyFileWithLogin(const std::string& source, const std::string& target, LoginFallback& login,
                        CopyFailureReport& report) {
   auto copy = [&] {
+    if (!JournalFileWrite(target, FileWrite::kReplace)) return false;
     if (CopyFileA(source.c_str(), target.c_str(), FALSE) == 0) return false;
     LogStep("file copied: " + source + " -> " + target);
     return true;

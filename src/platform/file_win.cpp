@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/install_journal.h"
+
 namespace qv {
 
 namespace {
@@ -30,6 +32,14 @@ bool File::Open(const std::string& path, FileOpen mode) {
       access = GENERIC_WRITE;
       share = 0;
       break;
+  }
+  // A write during an installation keeps the earlier file aside first.
+  if (mode != FileOpen::ReadShared &&
+      !JournalFileWrite(path, mode == FileOpen::CreateAlwaysShareRead || mode == FileOpen::WriteExisting
+                                  ? FileWrite::kReplace
+                                  : FileWrite::kModify)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
   }
   HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/folders.h"
+#include "platform/install_journal.h"
 #include "platform/registry_strings_win.h"
 
 namespace qv {
@@ -87,6 +88,8 @@ bool CreateFolderPath(const std::string& path) {
     if (!CreateDirectoryA(step.c_str(), nullptr)) {
       attributes = GetFileAttributesA(step.c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    } else {
+      JournalFolderCreated(step);
     }
   }
   return true;

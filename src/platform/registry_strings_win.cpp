@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/install_journal.h"
 #include "platform/registry_strings.h"
 #include "platform/registry_strings_win.h"
 #include "platform/run_log.h"
@@ -43,6 +44,7 @@ std::string ReadRegistryString(RegistryRoot root, const std::string& keyPath, co
 
 RegistryWriteResult WriteRegistryString(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                                         const std::string& text) {
+  JournalRegistryWrite(RegistryRootNumber(RegistryRootKey(root)), keyPath, valueName);
   UniqueRegKey key;
   if (RegCreateKeyA(RegistryRootKey(root), keyPath.c_str(), key.Put()) != ERROR_SUCCESS) {
     LogStep("registry key not made: " + keyPath);

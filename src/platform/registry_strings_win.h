@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/registry_strings.h"
@@ -10,6 +11,9 @@
 namespace qv {
 
 HKEY RegistryRootKey(RegistryRoot root);
+// The predefined key's number (HKEY_CLASSES_ROOT is 0x80000000), as the
+// installation journal records it.
+inline uint32_t RegistryRootNumber(HKEY root) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root)); }
 
 // Opens the key with `access`, reads the value into `buffer` (at most
 // `capacity` bytes, terminating zero included) and returns its text; the

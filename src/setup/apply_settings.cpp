@@ -79,4 +79,10 @@ void ApplySettings(RunRecord& record, const SystemFolders& system) {
   record.startMenuFlag = c.startMenu;
 }
 
+bool RollbackApplies(int32_t setting, bool earlierInstallation) {
+  if (setting == 0) return false;
+  if (setting == 2) return true;
+  return earlierInstallation;
+}
+
 }  // namespace qv

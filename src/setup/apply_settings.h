@@ -8,6 +8,7 @@
 //
 // Portable: the registry and the folders come from a SystemFolders object, so
 // the rules are tested with values chosen by the test.
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -56,5 +57,12 @@ bool IsExeProgram(const std::string& fileName);
 // previous installation, which wins over setup.ini. The window binding that
 // follows in the wizard is not part of this.
 void ApplySettings(RunRecord& record, const SystemFolders& system);
+
+// Settings.Rollback: whether a failed or cancelled installation is put back.
+// 0 never (what was written stays), 2 always (a failed first installation
+// leaves nothing), 1 and any other value only over an earlier installation
+// (`earlierInstallation`: the installation folder holds its uninstall.dat),
+// so that a first installation behaves as it always has.
+bool RollbackApplies(int32_t setting, bool earlierInstallation);
 
 }  // namespace qv

@@ -26,6 +26,7 @@ struct SetupConfig {
   std::optional<std::string> defaultDir;  // Settings.DefaultDir; missing: the previous installation folder
   std::string noCopyExt;                  // Settings.NoCopyExt: the extraction's keep list
   uint8_t noDowngrade = 0;                // Settings.NoDowngrade: an older version is refused over a newer one
+  int32_t rollback = 1;                   // Settings.Rollback: 0 never, 1 over an earlier installation, 2 always
   // [Info]
   std::string titel = "--- unkown ---";  // Info.Titel
   std::string version;                   // Info.Version

@@ -7,6 +7,7 @@ file(GLOB QV_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_fuzz.cpp
 # The layer each target exercises (and, through it, the layers below).
 set(QV_FUZZ_LAYER_command_line qv_setup)
 set(QV_FUZZ_LAYER_ini_file qv_platform)
+set(QV_FUZZ_LAYER_install_journal qv_platform)
 set(QV_FUZZ_LAYER_branch_filter qv_package)
 set(QV_FUZZ_LAYER_language_list qv_setup)
 set(QV_FUZZ_LAYER_lzma_block qv_package)

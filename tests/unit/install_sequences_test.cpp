@@ -99,6 +99,15 @@ class RecordingInstallSteps final : public InstallSteps {
     if (tasksRan) outcome.copiesFailed = copiesFailedByTasks;
     return outcome;
   }
+  // Rollback: whether a failure is put back, and whether the wizard's Cancel
+  // came during the copy. Only a put-back is listed among the calls.
+  bool undoable = false;
+  bool cancelRequested = false;
+  bool BeginInstallation() override { return undoable; }
+  bool CancelRequested() override { return cancelRequested; }
+  void EndInstallation(bool undo) override {
+    if (undo) calls.push_back("EndInstallation undo");
+  }
   void EndImpersonation() override { calls.push_back("EndImpersonation"); }
   void RunAfterSetupProgram(const std::string& program, const std::string& parameters,
                             const std::string& folder) override {
@@ -420,6 +429,67 @@ TEST_F(InstallCommandTest, EventsDuringTheInstallationAreTakenAndDiscarded) {
   EXPECT_EQ(record.rebootFlag, 1);
 }
 
+// With rollback, a failure puts everything back at the first point it is
+// known (after the copy, or at the end for the copies of the user tasks), and
+// the steps after that point do not run; a Cancel during the copy ends the
+// Install command without a finished page. Without rollback a failure runs to
+// the end as before.
+TEST_F(InstallCommandTest, AFailureWithRollbackIsPutBackAndTheRestDoesNotRun) {
+  const std::string failed = texts.install.copyFilesStep + "   -->   *** " + texts.requester.copyErrorMessage + " ***";
+  struct Case {
+    const char* what;
+    bool undoable;
+    InstallOutcome extraction;
+    uint32_t copiesFailed;
+    bool cancel;
+    bool putBack;
+    bool tasksRun;
+    size_t copyErrors;
+  } cases[] = {
+      {"program files not written", true, {false, 2, 0}, 0, false, true, false, 1},
+      {"damaged package", true, {true, 0, 0}, 0, false, true, false, 0},
+      {"Cancel during the copy", true, {false, 0, 0}, 0, true, true, false, 0},
+      {"a copy of the user tasks failed", true, {false, 0, 0}, 1, false, true, true, 1},
+      {"no rollback: goes on to the end", false, {false, 2, 0}, 0, false, false, true, 1},
+      {"no rollback: Cancel is not heard", false, {false, 0, 0}, 0, true, false, true, 0},
+      {"rollback, nothing failed", true, {false, 0, 0}, 0, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.ClearControlItems(kStepList);
+    ui.HideControl(kFinishButton, true);
+    ui.HideControl(kCancelButton, false);
+    ui.seen.clear();
+    steps.tasksRan = false;
+    steps.calls.clear();
+    steps.undoable = c.undoable;
+    steps.cancelRequested = c.cancel;
+    steps.extraction = c.extraction;
+    steps.copiesFailedByTasks = c.copiesFailed;
+    record.rebootFlag = 1;
+    const InstallOutcome outcome = Install();
+    EXPECT_EQ(outcome.rolledBack, c.putBack);
+    EXPECT_EQ(outcome.cancelled, c.putBack && c.cancel);
+    EXPECT_EQ(Contains(steps.calls, "EndInstallation undo"), c.putBack);
+    if (c.putBack) {
+      EXPECT_EQ(steps.calls.back(), "EndInstallation undo");
+      EXPECT_EQ(record.rebootFlag, 0);  // nothing changed, no restart owed
+    }
+    EXPECT_EQ(Contains(steps.calls, "RunUserTasks"), c.tasksRun);
+    EXPECT_EQ(Contains(steps.calls, "HKCU\\"), c.tasksRun);
+    EXPECT_EQ(ui.seen.size(), c.copyErrors);
+    // A put-back failure ends on the finished page that says so; a Cancel
+    // leaves the page to the wizard, which ends.
+    EXPECT_EQ(ui.IsControlHidden(kFinishButton), c.putBack && c.cancel);
+    if (c.putBack && !c.cancel) {
+      EXPECT_EQ(Steps().back(), "Nothing was changed: the earlier state is restored.");
+      if (c.extraction.programFilesNotWritten > 0) {
+        EXPECT_EQ(ui.ControlItemText(kStepList, 3), failed);
+      }
+    }
+  }
+}
+
 TEST(StartMenuForNextInstallation, RelativeToItsProgramsFolderWithoutTheBackslash) {
   struct Case {
     const char* folder;
@@ -539,6 +609,8 @@ class SilentInstallTest : public ::testing::Test {
                                                                         "C:\\Temp\\{S}\\setup.vbs"}) {
     RecordingInstallSteps steps(record);
     steps.settings = settings;
+    steps.undoable = undoable;
+    steps.extraction = extraction;
     steps.files = existing;
     steps.folderProblem = folderProblem;
     outcome = SilentInstall(record, steps);
@@ -546,10 +618,33 @@ class SilentInstallTest : public ::testing::Test {
   }
 
   std::string folderProblem;
+  bool undoable = false;
+  InstallOutcome extraction;
   InstallOutcome outcome;
   RunRecord record;
   RunRecord settings;
 };
+
+// A silent installation whose copy failed with rollback: put back at once,
+// then only the after-setup program and the setup folder's removal; the exit
+// code is the failure's own.
+TEST_F(SilentInstallTest, AFailedCopyWithRollbackIsPutBackBeforeAnyOtherStep) {
+  undoable = true;
+  extraction.programFilesNotWritten = 1;
+  settings.rebootFlag = 1;
+  const std::vector<std::string> expected = {
+      "ApplySettings",
+      "InstallDir=C:\\Apps\\MyApp\\",
+      "Extract into C:\\Apps\\MyApp\\",
+      "EndInstallation undo",
+      "AfterSetup C:\\Temp\\{S}\\after.exe [-done] in C:\\Temp\\{S}\\",
+      "RemoveSetupFolder C:\\Temp\\{S}\\",
+  };
+  EXPECT_EQ(Run(), expected);
+  EXPECT_TRUE(outcome.rolledBack);
+  EXPECT_FALSE(outcome.restartNeeded);
+  EXPECT_EQ(ExitCodeOfInstallation(outcome), ExitCode::kFilesNotWritten);
+}
 
 TEST_F(SilentInstallTest, EveryStepInOrder) {
   const std::vector<std::string> expected = {

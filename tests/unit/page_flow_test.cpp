@@ -319,6 +319,23 @@ TEST_F(PageFlowTest, InstallRefusesAFolderThatIsNoFullPath) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+// An Install command cancelled during its copy (and put back) ends the wizard
+// as a Cancel does: no program start, no restart, no after-setup program.
+TEST_F(PageFlowTest, AnInstallationCancelledDuringTheCopyEndsTheWizardAsCancelled) {
+  Start(false, false);
+  Next();
+  Next();
+  record.rebootFlag = 1;
+  record.startProgram = 1;
+  host.installCancelled = true;
+  Use(kInstallButton);
+  EXPECT_EQ(host.calls.back(), "stop-while");
+  EXPECT_TRUE(flow.quit);
+  EXPECT_TRUE(flow.cancelled);
+  EXPECT_EQ(record.rebootFlag, 0);
+  EXPECT_EQ(record.startProgram, 0);
+}
+
 TEST_F(PageFlowTest, HomepageLinkOpensItsCurrentText) {
   Start(false, false);
   EXPECT_EQ(ui.GetControlText(kHomepageLink), "https://example.org");

@@ -55,6 +55,8 @@ class RecordingWizardHost : public WizardHost {
     return answer;
   }
   void Install(const std::string& startMenuBase) override { calls.push_back("install:" + startMenuBase); }
+  bool installCancelled = false;  // the Install command was cancelled during the copy and put back
+  bool InstallCancelled() const override { return installCancelled; }
 
  private:
   FakeWindowServices* ui_;
