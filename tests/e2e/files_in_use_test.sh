@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A second installation while a program of the first one runs from the
 # installation folder (helper.exe, held as a running program's file):
-# - /Q alone names the program and its file in the log and leaves it running;
 # - /Q /CLOSEAPPLICATIONS ends it and writes the file;
+# - /Q alone names the program and its file in the log and leaves it running
+#   (the file, a running program's, is renamed aside and written anew);
 # - the wizard shows the files-in-use window (7) with the program; Retry
 #   shows it again while the program runs, Close them ends the program and
 #   the installation completes.
@@ -47,20 +48,25 @@ on_exit stop_helper
 helper_running() { kill -0 "$HELPER" 2>/dev/null; }
 LOG=$(win_path "$WORK/install.log")
 
-note "/Q with helper.exe running: named in the log, left running"
-start_helper
-code=0
-run_installer "$dir/QvFilesInUse.exe" /Q "/LOG=$LOG" || code=$?
-grep -a -F "file in use: ${I}helper.exe" "$WORK/install.log" >/dev/null || fail "the held file is not in the log"
-grep -a -i "held by: helper.exe (process" "$WORK/install.log" >/dev/null || fail "the program is not named in the log"
-helper_running || fail "helper.exe was closed without /CLOSEAPPLICATIONS"
-
 note "/Q /CLOSEAPPLICATIONS: helper.exe is ended and written"
+start_helper
 code=0
 run_installer "$dir/QvFilesInUse.exe" /Q /CLOSEAPPLICATIONS "/LOG=$LOG" || code=$?
 expect_eq "$code" 0 "exit code with /CLOSEAPPLICATIONS"
 helper_running && fail "helper.exe still runs after /CLOSEAPPLICATIONS"
 grep -a -F "files in use: closing the programs" "$WORK/install.log" >/dev/null || fail "no closing in the log"
+grep -a -F "file written: ${I}helper.exe" "$WORK/install.log" >/dev/null || fail "helper.exe was not written"
+stop_helper
+
+note "/Q with helper.exe running: named in the log, left running"
+start_helper
+code=0
+rm -f "$WORK/install.log"
+run_installer "$dir/QvFilesInUse.exe" /Q "/LOG=$LOG" || code=$?
+expect_eq "$code" 0 "exit code with helper.exe renamed aside"
+grep -a -F "file in use: ${I}helper.exe" "$WORK/install.log" >/dev/null || fail "the held file is not in the log"
+grep -a -i "held by: helper.exe (process" "$WORK/install.log" >/dev/null || fail "the program is not named in the log"
+helper_running || fail "helper.exe was closed without /CLOSEAPPLICATIONS"
 grep -a -F "file written: ${I}helper.exe" "$WORK/install.log" >/dev/null || fail "helper.exe was not written"
 stop_helper
 
