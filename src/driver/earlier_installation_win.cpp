@@ -8,6 +8,7 @@
 #include "driver/startup_win.h"
 #include "driver/uninstall_removal_win.h"
 #include "platform/ini_file.h"
+#include "platform/process_rules.h"
 #include "platform/registry_strings.h"
 #include "platform/removal.h"
 #include "platform/run_log.h"
@@ -19,16 +20,6 @@ namespace qv {
 namespace {
 
 constexpr char kDefaultUninstallerName[] = "Uninstall.exe";
-
-// The program that an uninstall command starts: the quoted first part, or
-// the whole command when it has no quotes.
-std::string ProgramOfCommand(const std::string& command) {
-  if (command.size() > 1 && command[0] == '"') {
-    const size_t close = command.find('"', 1);
-    return close == std::string::npos ? std::string() : command.substr(1, close - 1);
-  }
-  return command;
-}
 
 struct Candidate {
   std::string folder;

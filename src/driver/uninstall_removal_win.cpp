@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/object_security.h"
 #include "platform/process.h"
+#include "platform/process_rules.h"
 #include "platform/registry_strings.h"
 #include "platform/removal.h"
 #include "platform/run_log.h"
@@ -43,16 +44,6 @@ void AddFolder(std::vector<std::string>* folders, int32_t code) {
   folders->push_back(AddBackslash(folder));
   const std::string finalFolder = FinalFolder(folder);
   if (!SamePath(finalFolder, folder)) folders->push_back(finalFolder);
-}
-
-// The program that an uninstall command starts: the quoted first part, or
-// the whole command when it has no quotes (an older installer wrote it so).
-std::string ProgramOfCommand(const std::string& command) {
-  if (command.size() > 1 && command[0] == '"') {
-    const size_t close = command.find('"', 1);
-    return close == std::string::npos ? std::string() : command.substr(1, close - 1);
-  }
-  return command;
 }
 
 class StepRunner {

@@ -19,6 +19,14 @@ std::string BuildProgramCommandLine(const std::string& program, const std::strin
   return line;
 }
 
+std::string ProgramOfCommand(const std::string& command) {
+  if (command.size() > 1 && command[0] == '"') {
+    const size_t close = command.find('"', 1);
+    return close == std::string::npos ? std::string() : command.substr(1, close - 1);
+  }
+  return command;
+}
+
 std::string ShellWorkingFolder(const std::string& program, const std::string& workingFolder) {
   if (!workingFolder.empty()) return workingFolder;
   const size_t slash = program.rfind('\\');

@@ -10,6 +10,12 @@ namespace qv {
 // parameters, a blank and the parameters.
 std::string BuildProgramCommandLine(const std::string& program, const std::string& parameters);
 
+// The program that a command line starts (an uninstall entry's
+// UninstallString): the part in double quotes when it begins with one (empty
+// when the closing quote is missing), else the whole text, as an older
+// installer wrote it without quotes.
+std::string ProgramOfCommand(const std::string& command);
+
 // The working folder of the shell way: the given folder, or when it is empty,
 // the program path's folder up to and including its last "\" (empty when the
 // path has none).

@@ -31,6 +31,13 @@ TEST(ProcessRules, CommandLineQuotesThePathUnlessAlreadyQuoted) {
   }
 }
 
+TEST(ProcessRules, ProgramOfCommandTakesTheQuotedPartOrTheWhole) {
+  EXPECT_EQ(ProgramOfCommand("\"C:\\My Apps\\Uninstall.exe\" /Q"), "C:\\My Apps\\Uninstall.exe");
+  EXPECT_EQ(ProgramOfCommand("C:\\Apps\\Uninstall.exe"), "C:\\Apps\\Uninstall.exe");
+  EXPECT_EQ(ProgramOfCommand("\"C:\\Apps\\Uninstall.exe"), "");  // no closing quote
+  EXPECT_EQ(ProgramOfCommand(""), "");
+}
+
 TEST(ProcessRules, ShellWorkingFolderFallsBackToTheProgramsFolder) {
   EXPECT_EQ(ShellWorkingFolder("C:\\a\\b\\doc.txt", "D:\\w\\"), "D:\\w\\");
   EXPECT_EQ(ShellWorkingFolder("C:\\a\\b\\doc.txt", ""), "C:\\a\\b\\");

@@ -122,9 +122,7 @@ TEST(SetupCheck, EachMistakeIsNamedWithFileLineAndFix) {
        [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Desktop = 1\r\n", "Desktop = 1\r\nReboot = 256\r\n"); },
        "setup.ini:10: warning: ", "Task.Reboot: 256 counts as not set"},
       {"an identity and a version, and no word on downgrades",
-       [](Folder& f) {
-         f.setupIni = Replaced(f.setupIni, "Titel = Demo\r\n", "Titel = Demo\r\nVersion = 2.0\r\n");
-       },
+       [](Folder& f) { f.setupIni = Replaced(f.setupIni, "Titel = Demo\r\n", "Titel = Demo\r\nVersion = 2.0\r\n"); },
        "setup.ini:7: warning: ", "Info.GUID and Info.Version are set, but Settings.NoDowngrade is not"},
       {"empty setup.ini", [](Folder& f) { f.setupIni.clear(); }, "setup.ini: error: ",
        "Settings.DefaultDir is missing: the installer would unpack the program files into the root of Program Files"},
