@@ -27,24 +27,12 @@ on_exit "reg_import '[-HKEY_CURRENT_USER\\Software\\Quorvel Demo]
 export QV_PROBE_FILE
 QV_PROBE_FILE=$(win_path "$WORK/probe.txt")
 
-HOLDER_PID=
-# hold FILE: another program opens the installed FILE without sharing; the
-# test waits until it holds it.
-hold() {
+# hold_installed FILE: another program opens the installed FILE without
+# sharing.
+hold_installed() {
   mkdir -p "$inst"
   printf 'the running program\r\n' >"$inst/$1"
-  wine64 "$TEST_PROGRAMS/hold_file.exe" "$I$1" 120000 >"$WORK/holder.out" 2>/dev/null &
-  HOLDER_PID=$!
-  local i
-  for i in $(seq 100); do
-    grep -q held "$WORK/holder.out" 2>/dev/null && return 0
-    sleep 0.2
-  done
-  fail "hold_file.exe did not open $1"
-}
-release() {
-  kill "$HOLDER_PID" 2>/dev/null || true
-  wait "$HOLDER_PID" 2>/dev/null || true
+  hold "$I$1"
 }
 on_exit release
 
@@ -58,7 +46,7 @@ expect_rest_installed() {
 }
 
 note "silent installation with readme.txt held open"
-hold readme.txt
+hold_installed readme.txt
 code=0
 run_installer "$dir/QvFaultHeld.exe" /Q || code=$?
 release
@@ -69,7 +57,7 @@ expect_no_setup_folder "$GUID"
 
 note "the wizard with readme.txt held open"
 rm -rf "$inst" "$WORK/probe.txt"
-hold readme.txt
+hold_installed readme.txt
 wine64 "$TEST_PROGRAMS/answer_message_box.exe" "Error - Copy File" 1 120000 >"$WORK/answer1.log" 2>&1 &
 answerer=$!
 # The files-in-use window names the file (the system names no program here,

@@ -89,25 +89,6 @@ rm -rf "$v2off/QvRollback2.exe" "$v2off/program/bulk"
 ini_set "$v2off/setup/setup.ini" Settings Rollback 0
 build_installer "$v2off" QvRollback2Off.exe
 
-HOLDER_PID=
-# hold PATH [rename]: another program holds the file PATH (a Windows path)
-# open without sharing, or sharing only reading and renaming.
-hold() {
-  wine64 "$TEST_PROGRAMS/hold_file.exe" "$1" 120000 ${2:+"$2"} >"$WORK/holder.out" 2>/dev/null &
-  HOLDER_PID=$!
-  local i
-  for i in $(seq 100); do
-    grep -q held "$WORK/holder.out" 2>/dev/null && return 0
-    sleep 0.2
-  done
-  fail "hold_file.exe did not open $1"
-}
-release() {
-  [ -n "$HOLDER_PID" ] || return 0
-  kill "$HOLDER_PID" 2>/dev/null || true
-  wait "$HOLDER_PID" 2>/dev/null || true
-  HOLDER_PID=
-}
 on_exit release
 
 # forget FOLDER: the installation in FOLDER (a host path) and what it wrote

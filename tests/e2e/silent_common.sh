@@ -219,3 +219,25 @@ add_probe_program() {
   gui_copy "$TEST_PROGRAMS/write_probe.exe" "$1/setup/probe.exe"
   ini_set "$1/setup/setup.ini" UserTask AfterSetup probe.exe
 }
+
+# hold PATH [rename]: another program (hold_file.exe) holds the file PATH (a
+# Windows path) open without sharing, or sharing only reading and renaming
+# (as a running program's file is held); waits until it does. release lets
+# it go again; a test that holds registers `on_exit release`.
+HOLDER_PID=
+hold() {
+  wine64 "$TEST_PROGRAMS/hold_file.exe" "$1" 120000 ${2:+"$2"} >"$WORK/holder.out" 2>/dev/null &
+  HOLDER_PID=$!
+  local i
+  for i in $(seq 100); do
+    grep -q held "$WORK/holder.out" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  fail "hold_file.exe did not open $1"
+}
+release() {
+  [ -n "$HOLDER_PID" ] || return 0
+  kill "$HOLDER_PID" 2>/dev/null || true
+  wait "$HOLDER_PID" 2>/dev/null || true
+  HOLDER_PID=
+}

@@ -36,20 +36,13 @@ for f in readme.txt settings.ini docs/manual.txt Uninstall.exe uninstall.dat; do
 done
 
 note "readme.txt held open"
-wine64 "$TEST_PROGRAMS/hold_file.exe" "${I}readme.txt" 120000 >"$WORK/holder.out" 2>/dev/null &
-HOLDER=$!
-on_exit "kill $HOLDER"
-for i in $(seq 100); do
-  grep -q held "$WORK/holder.out" 2>/dev/null && break
-  sleep 0.2
-done
-grep -q held "$WORK/holder.out" || fail "hold_file.exe did not open readme.txt"
+hold "${I}readme.txt"
+on_exit release
 code=0
 run_uninstaller "$I" /Q || code=$?
 expect_eq "$code" 3 "exit code with a file held open"
 grep -q 'readme.txt' "$WORK/refused.log" || fail "the held file was not reported"
-kill "$HOLDER" 2>/dev/null || true
-wait "$HOLDER" 2>/dev/null || true
+release
 wait_gone "$inst/Uninstall.exe"
 expect_eq "$(cd "$inst" && find . -mindepth 1 | sort | tr '\n' ' ')" "./readme.txt " "what stays"
 pending=$(wine_text reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null || true)
