@@ -90,6 +90,12 @@ uninstall_all() {
   run_uninstaller "$I" /Q || code=$?
   expect_eq "$code" 0 "the uninstaller's exit code ($1)"
   wait_gone "$inst/Uninstall.exe"
+  # The working copy removes the folder right after its uninstaller's file.
+  local i
+  for i in $(seq 50); do
+    [ -e "$inst" ] || break
+    sleep 0.2
+  done
   [ ! -e "$inst" ] || fail "$1: the installation folder stays: $(cd "$inst" && find . | tr '\n' ' ')"
   [ -z "${2:-}" ] || "$2"
   # Both versions' registry values are gone; their key stays, as for every
