@@ -45,7 +45,7 @@ void SettleFilesInUse(const std::vector<std::string>& replaced, const RunRecord&
       answer = AskAboutFilesInUse(*ui, texts, Lines(found), !found.holders.empty());
     } else if (record.closeApplications != 0 && !closed && !found.holders.empty()) {
       // A silent run closes them once; what still holds files after that
-      // waits for the restart like everything else.
+      // is left to the copy like everything else.
       answer = FilesInUseAnswer::kClose;
     }
     switch (answer) {

@@ -2,8 +2,8 @@
 // Before the program files are written: the files the installation replaces
 // that running programs hold. The wizard asks (Retry / Close them /
 // Continue); a silent run closes the programs when its command line says
-// /CLOSEAPPLICATIONS and otherwise goes on, the held files then waiting for
-// the next restart. What was found and done goes into the log.
+// /CLOSEAPPLICATIONS and otherwise goes on, the copy then replacing what it
+// can. What was found and done goes into the log.
 #include <string>
 #include <vector>
 

@@ -2,8 +2,9 @@
 // Files that an installation is about to replace and the programs that hold
 // them. Asked before any file is written, so that the user (or the command
 // line of an unattended run) can decide while nothing has changed yet:
-// close the programs, try again, or go on and let the held files wait for
-// the next restart.
+// close the programs, try again, or go on (a held program file is then
+// renamed aside and replaced; a file held without that counts as not
+// written).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -21,7 +21,7 @@ constexpr int kFilesInUseContinue = 85;
 enum class FilesInUseAnswer {
   kRetry,     // look again (the user closed the programs)
   kClose,     // the installer closes them
-  kContinue,  // go on; held files wait for the next restart
+  kContinue,  // go on; the copy replaces what it can
 };
 
 // Shows `lines` and waits for an answer; closing the window is Retry. When
