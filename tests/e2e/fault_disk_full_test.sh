@@ -10,26 +10,12 @@ note "start"
 
 GUID='{0E2E5111-F003-4C1A-9E00-51E2E000F003}'
 
-disk=$WORK/disk
-mkdir -p "$disk"
-if ! mount -t tmpfs -o size=1m qv-fault-disk "$disk" 2>"$WORK/mount.log"; then
+if ! small_drive 1m; then
   echo "SKIP: a small tmpfs cannot be mounted here ($(cat "$WORK/mount.log"))"
   exit 77
 fi
-on_exit "umount -l '$disk'"  # lazily: the prefix's wineserver may still hold it
-
-# A free drive letter of the prefix for the small drive.
-letter=
-for l in q r s t u v w x y; do
-  if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then
-    letter=$l
-    break
-  fi
-done
-[ -n "$letter" ] || fail "no free drive letter in the prefix"
-ln -s "$disk" "$WINEPREFIX/dosdevices/$letter:"
-on_exit "rm -f '$WINEPREFIX/dosdevices/$letter:'"
-drive=${letter^^}
+disk=$SMALL_DISK
+drive=$SMALL_DRIVE
 I="$drive:\\QvFaultFull\\"
 inst=$disk/QvFaultFull
 

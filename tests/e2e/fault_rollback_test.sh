@@ -169,23 +169,12 @@ run_case() {
       expect_as_before "$name" "$inst"
       ;;
     full)
-      local disk=$WORK/disk letter= l
-      mkdir -p "$disk"
-      if ! mount -t tmpfs -o size=2m qv-rollback-disk "$disk" 2>"$WORK/mount.log"; then
+      if ! small_drive 2m; then
         echo "SKIP case $name: a small tmpfs cannot be mounted here ($(cat "$WORK/mount.log"))"
         return 0
       fi
-      on_exit "umount -l '$disk'"
-      for l in q r s t u v w x y; do
-        if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then
-          letter=$l
-          break
-        fi
-      done
-      [ -n "$letter" ] || fail "no free drive letter in the prefix"
-      ln -s "$disk" "$WINEPREFIX/dosdevices/$letter:"
-      on_exit "rm -f '$WINEPREFIX/dosdevices/$letter:'"
-      I="${letter^^}:\\QvRollback\\"
+      local disk=$SMALL_DISK
+      I="$SMALL_DRIVE:\\QvRollback\\"
       # Version 2 without its bulk (it would not fit before the large file),
       # with a file larger than the drive.
       local v2full=$WORK/v2full

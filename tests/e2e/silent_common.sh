@@ -241,3 +241,25 @@ release() {
   wait "$HOLDER_PID" 2>/dev/null || true
   HOLDER_PID=
 }
+
+# small_drive SIZE: a tmpfs of SIZE (as mount takes it, "1m") at $WORK/disk,
+# mapped to a free drive letter of the prefix; sets SMALL_DISK (its host
+# path) and SMALL_DRIVE (the letter, upper case), and undoes both at exit.
+# Returns 1, with the reason in $WORK/mount.log, where no tmpfs can be mounted.
+small_drive() {
+  SMALL_DISK=$WORK/disk
+  mkdir -p "$SMALL_DISK"
+  mount -t tmpfs -o "size=$1" qv-small-drive "$SMALL_DISK" 2>"$WORK/mount.log" || return 1
+  on_exit "umount -l '$SMALL_DISK'"  # lazily: the prefix's wineserver may still hold it
+  local l letter=
+  for l in q r s t u v w x y; do
+    if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then
+      letter=$l
+      break
+    fi
+  done
+  [ -n "$letter" ] || fail "no free drive letter in the prefix"
+  ln -s "$SMALL_DISK" "$WINEPREFIX/dosdevices/$letter:"
+  on_exit "rm -f '$WINEPREFIX/dosdevices/$letter:'"
+  SMALL_DRIVE=${letter^^}
+}
