@@ -94,6 +94,9 @@ expect_record_keys_left() {
 # installation folder (a host path) holds the user's notes.txt and nothing
 # else; both are then taken away, so that the prefix can be compared.
 expect_only_user_file() {
+  # The working copy removes the folder once it is empty: it must have ended
+  # before the user's file is taken away, or the two race for the folder.
+  wait_working_copies
   expect_eq "$(cd "$1" && find . -mindepth 1 | sort | tr '\n' ' ')" "./notes.txt " "what stays without \"delete all\""
   rm -f "$1/notes.txt"
   rmdir "$1"
@@ -153,6 +156,24 @@ wait_gone() {
     sleep 0.2
   done
   fail "still there after the uninstaller ended: $1"
+}
+
+# wait_working_copies: waits (up to 30 seconds) until no working copy of an
+# uninstaller (a process whose command line holds /QVWORK) runs in this
+# prefix; the working copy removes the started Uninstall.exe and then the
+# folder it leaves empty after the started one has exited.
+wait_working_copies() {
+  local i pid running
+  for i in $(seq 150); do
+    running=
+    for pid in /proc/[0-9]*; do
+      tr '\0' ' ' <"$pid/cmdline" 2>/dev/null | grep -q -- '/QVWORK ' || continue
+      tr '\0' '\n' <"$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=1 && break
+    done
+    [ -n "$running" ] || return 0
+    sleep 0.2
+  done
+  fail "an uninstaller's working copy still runs"
 }
 
 # forget_empty_installer_key: removes HKCU\Software\Quorvel when it is left
