@@ -10,11 +10,15 @@
 # into an empty folder against tar -xJf, with its peak memory against the
 # documented bound; a round trip of every file through the builder and
 # qvbuild extract, byte for byte (scripts/roundtrip.sh); and the size of the
-# 32-bit installer program. Each figure is printed with its target; every
+# 32-bit installer program; and beside makensis (Debian's nsis package), the
+# installer a setup author would otherwise build: installer sizes of each set
+# and of the example program, build wall and CPU times, and the silent
+# installation time under Wine. Each figure is printed with its target; every
 # time is given as wall time and as CPU time (user + system), and speeds are
 # compared by CPU time, which a busy machine disturbs less.
 # Usage: scripts/bench.sh [CORPUS_DIR]   (default build/corpus)
 #   QV_BENCH_SETS="text" measures only the sets named (default "text pe").
+#   QV_BENCH_NO_PEER=1 leaves out the rows against makensis.
 # Writes the table to stdout and to docs/benchmark.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +32,7 @@ prefix=${QV_BENCH_BUILD:-build/bench-}
 if [ "$prefix" = build ]; then
   prefix=build/
 else
-  for preset in native-release win32; do
+  for preset in native-release win32 win64; do
     cmake --preset "$preset" -B "$prefix$preset" >/dev/null
     cmake --build "$prefix$preset" -j"$(nproc)"
   done
@@ -36,6 +40,7 @@ fi
 qvbuild=${prefix}native-release/bin/qvbuild
 qvbench=${prefix}native-release/bin/qvbench
 installer=${prefix}win32/bin/Install.exe
+installer64=${prefix}win64/bin/Install.exe
 # The corpus is made anew when its file lists have changed since it was made.
 lists_sum=$(cat scripts/corpus/*.list | sha256sum | cut -c1-16)
 if [ "$(cat "$corpus/lists.sum" 2>/dev/null)" != "$lists_sum" ] || [ ! -f "$corpus/corpus.txt" ]; then
@@ -210,20 +215,159 @@ fi
 # One large file: the builder shows progress by bytes while it packs it, and
 # one file is one LZMA stream, packed on one core whatever --threads says; the
 # text set made into one file shows both.
-if [ -d "$corpus/text" ]; then
+if [ -d "$corpus/text" ] && [[ " $sets " == *" text "* ]]; then
   mkdir -p "$work/large"
   find "$corpus/text" -type f -print0 | sort -z | xargs -0 cat >"$work/large/one.txt"
   large=$(stat -c %s "$work/large/one.txt")
   { /usr/bin/time -f '%U %S' -o "$work/cpu" "$qvbuild" pack "$work/large" --out "$work/large.pck" --threads 2 --progress \
     2>"$work/large.progress" >/dev/null; } 2>/dev/null
   large_cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu")
-  # Reports while the one file was not yet done ("0/1 files"), with bytes counted.
-  reports=$(tr '\r' '\n' <"$work/large.progress" | grep -cE '0/1 files, [0-9.]+/' || true)
-  last=$(tr '\r' '\n' <"$work/large.progress" | grep -E '0/1 files, ' | tail -n 1 | sed 's/^qvbuild: [^:]*: //; s/ *$//')
+  # Reports while the one file was being packed (the counter counts a file
+  # when its packing starts), with bytes counted, before 100%.
+  while_packing='1/1 files, [0-9.]+/[0-9.]+ MB \(([0-9]|[1-9][0-9])%\)'
+  reports=$(tr '\r' '\n' <"$work/large.progress" | grep -cE "$while_packing" || true)
+  last=$(tr '\r' '\n' <"$work/large.progress" | { grep -E "$while_packing" || true; } | tail -n 1 | sed 's/^qvbuild: [^:]*: //; s/ *$//')
   {
     echo "## One large file"
     echo
     echo "The text set as one file of $large bytes, packed with \`--threads 2 --progress\`: $reports progress reports by bytes before the file was done (the last: \"$last\"); $large_cpu s CPU, all on one core, as one file is one LZMA stream (the block format has no independently packed pieces of one file, so a large file does not use the second core)."
+    echo
+  } >>"$out"
+fi
+# The peer: the same folder made into an installer by makensis (Debian's
+# nsis package) beside `qvbuild build`, both with an uninstaller: makensis
+# with `SetCompressor /SOLID lzma` and a dictionary of QV_BENCH_NSIS_DICT MiB
+# (64, the largest a Quorvel installer reads, so that both coders see the
+# same window), and with its defaults; each set and the example program.
+# Builds are taken in turn on two cores; then the silent installation of
+# both (their amd64 builds: our win64 Install.exe, NSIS's amd64 stub) under
+# Wine, three rounds in turn, best of each.
+nsis_dict=${QV_BENCH_NSIS_DICT:-64}
+# nsis_script SRC OUT TARGET SOLID: a script with two wizard pages (folder,
+# progress), every file of SRC, and an uninstaller that removes the folder.
+nsis_script() {
+  local src out=$2 target=$3 solid=$4
+  # makensis takes relative names from the script's folder.
+  src=$(realpath "$1")
+  echo "Unicode true"
+  echo "Target $target"
+  [ "$solid" = solid ] && echo "SetCompressor /SOLID lzma" && echo "SetCompressorDictSize $nsis_dict"
+  cat <<NSI
+Name "QV Bench"
+OutFile "$out"
+InstallDir "\$PROGRAMFILES64\\NSIS Bench"
+RequestExecutionLevel admin
+Page directory
+Page instfiles
+Section
+  SetOutPath "\$INSTDIR"
+  File /r "$src/*"
+  WriteUninstaller "\$INSTDIR\\uninstall.exe"
+SectionEnd
+Section Uninstall
+  RMDir /r "\$INSTDIR"
+SectionEnd
+NSI
+}
+# The setup folder of ours for a corpus set: the example's English texts and
+# nothing more than the installer needs (no licence, readme, splash, links).
+bench_setup() {
+  local dir=$1 prog=$2
+  mkdir -p "$dir"
+  cp examples/setup/english.lng "$dir/"
+  cat >"$dir/setup.ini" <<INI
+[Settings]
+Language = english.lng#9|
+ProgExe = $prog
+DefaultDir = %ProgramFiles%QV Bench
+[Info]
+Titel = QV Bench
+Version = 1.0
+GUID = {0C5B6F1E-8D1A-4E8B-9E4A-5B8C2F9D7A31}
+Author = The Quorvel authors
+[Task]
+Desktop = 0
+StartMenu = 0
+INI
+}
+peer_rows() {
+  local name=$1 src=$2 setup=$3 o
+  local -A w=() c=() sz=()
+  # Ours, makensis /SOLID lzma, makensis's defaults: taken in turn.
+  read -r w[ours] c[ours] < <(timed_cpu "$qvbuild" build --setup "$setup" --program "$src" --stub "$installer" \
+    --out "$work/peer-$name.qv.exe" --threads 2 --quiet)
+  nsis_script "$src" "$work/peer-$name.nsis.exe" x86-unicode solid >"$work/peer-$name.nsi"
+  read -r w[nsis] c[nsis] < <(timed_cpu makensis -V1 "$work/peer-$name.nsi")
+  nsis_script "$src" "$work/peer-$name.nsisdef.exe" x86-unicode default >"$work/peer-$name.def.nsi"
+  read -r w[nsisdef] c[nsisdef] < <(timed_cpu makensis -V1 "$work/peer-$name.def.nsi")
+  for o in qv nsis nsisdef; do sz[$o]=$(size "$work/peer-$name.$o.exe"); done
+  # The amd64 builds for the installation under Wine.
+  "$qvbuild" build --setup "$setup" --program "$src" --stub "$installer64" --out "$work/peer-$name.qv64.exe" \
+    --threads 2 --quiet
+  nsis_script "$src" "$work/peer-$name.nsis64.exe" amd64-unicode solid >"$work/peer-$name.64.nsi"
+  makensis -V1 "$work/peer-$name.64.nsi" >/dev/null
+  local -A iw=()
+  local round t0 t1 kind
+  for round in 1 2 3; do
+    for kind in qv nsis; do
+      rm -rf "$wine_c/QVPeer"
+      t0=$(now)
+      if [ "$kind" = qv ]; then
+        bash tests/wine/prefix.sh run "$wine_run" wine64 "$work/peer-$name.qv64.exe" /UNATTENDED '/D=C:\QVPeer' >/dev/null 2>&1 || true
+      else
+        bash tests/wine/prefix.sh run "$wine_run" wine64 "$work/peer-$name.nsis64.exe" /S '/D=C:\QVPeer' >/dev/null 2>&1 || true
+      fi
+      t1=$(now)
+      # An installation that left out a file is no figure.
+      [ "$(find "$wine_c/QVPeer" -type f ! -iname 'uninstall.*' 2>/dev/null | wc -l)" -ge "$(find "$src" -type f | wc -l)" ] ||
+        { echo "bench: the $kind installer of $name did not install every file under Wine" >&2; exit 1; }
+      iw[$kind]=$(lower "${iw[$kind]:-}" "$(secs "$t0" "$t1")")
+    done
+  done
+  rm -rf "$wine_c/QVPeer"
+  echo "| $name | ${sz[qv]} | ${sz[nsis]} ($(ratio "${sz[qv]}" "${sz[nsis]}")) | ${sz[nsisdef]} | ${w[ours]} s wall, ${c[ours]} s CPU | ${w[nsis]} s wall, ${c[nsis]} s CPU ($(ratio "${c[ours]}" "${c[nsis]}")) | ${w[nsisdef]} s wall, ${c[nsisdef]} s CPU | ${iw[qv]} s | ${iw[nsis]} s |"
+  peer_size_ratio[$name]=$(ratio "${sz[qv]}" "${sz[nsis]}")
+  [ "$name" = example ] && sz_example_nsis=${sz[nsis]}
+  peer_cpu_ratio[$name]=$(ratio "${c[ours]}" "${c[nsis]}")
+}
+if [ -z "${QV_BENCH_NO_PEER:-}" ]; then
+  declare -A peer_size_ratio=() peer_cpu_ratio=()
+  wine_run=$work/wine
+  bash tests/wine/prefix.sh setup "$wine_run" >/dev/null
+  trap 'bash tests/wine/prefix.sh cleanup "$wine_run" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  wine_c=$wine_run/prefix/drive_c
+  {
+    echo "## Against makensis"
+    echo
+    echo "The same folder made into a 32-bit installer with an uninstaller by \`qvbuild build\` (its defaults, two threads; a setup folder with the example's English texts) and by makensis $(dpkg-query -W -f='${Version}' nsis) (two wizard pages, \`File /r\`, \`WriteUninstaller\`): with \`SetCompressor /SOLID lzma\` and \`SetCompressorDictSize $nsis_dict\`, and with its defaults. The example program is built from examples/setup. Builds taken in turn; CPU is user + system. The silent installation runs the amd64 builds of both (our win64 Install.exe \`/UNATTENDED\`, NSIS's amd64 stub \`/S\`) under Wine into an empty folder, three rounds in turn, best of each (Wine's start included in both)."
+    echo
+    echo "| folder | ours (bytes) | makensis /SOLID lzma (ours/its) | makensis defaults | build, ours | build, makensis /SOLID lzma (ours/its CPU) | build, makensis defaults | silent installation, ours | silent installation, makensis |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+    peer_rows example examples/program examples/setup
+    for set in $sets; do
+      bench_setup "$work/setup-$set" "$(cd "$corpus/$set" && find . -type f | LC_ALL=C sort | head -n 1 | sed 's|^\./||; s|/|\\|g')"
+      peer_rows "$set" "$corpus/$set" "$work/setup-$set"
+    done
+    echo
+    # Where the example installer's bytes go, read back from the installer.
+    ex=$work/peer-example.qv.exe
+    "$qvbuild" list "$ex" >"$work/ex.list"
+    ex_stub=$(awk '/^# .*data start/ { for (i = 1; i <= NF; ++i) if ($i == "start") { v = $(i + 1); sub(/,/, "", v); print v; exit } }' "$work/ex.list")
+    ex_setup=$(awk -F'\t' '!/^#/ && $8 != "setup.pck" && ($1 == "group" || ($1 == "file" && $5 == "-")) { t += $3 } /^# .*setup.pck:/ { exit } END { print t + 0 }' "$work/ex.list")
+    ex_pck=$(awk -F'\t' '$1 == "file" && $8 == "setup.pck" { print $3; exit }' "$work/ex.list")
+    ex_un=$(awk -F'\t' '/^# .*setup.pck:/ { p = 1 } p && $1 == "file" && tolower($8) == "uninstall.exe" { print $3; exit }' "$work/ex.list")
+    ex_prog=$(awk -F'\t' '/^# .*setup.pck:/ { p = 1 } p && !/^#/ && tolower($8) != "uninstall.exe" { t += $3 } END { print t + 0 }' "$work/ex.list")
+    ex_total=$(size "$ex")
+    ex_rest=$((ex_total - ex_stub - ex_setup - ex_pck))
+    echo "Where the example installer's $ex_total bytes go: the installer program $ex_stub ($(pct "$ex_stub" "$ex_total")); the uninstaller, packed, $ex_un ($(pct "$ex_un" "$ex_total")); the setup folder's files, packed, $ex_setup; the program's files and the first uninstall.dat, packed, $ex_prog; directories, block headers and trailers $((ex_pck - ex_un - ex_prog + ex_rest)). makensis's installer with its uninstaller: ${sz_example_nsis:-?} bytes. docs/installer-size.md measures the program's code by part."
+    echo
+    echo "| target | figure | met |"
+    echo "|---|---|---|"
+    echo "| installer size no larger than makensis's on the example program | ${peer_size_ratio[example]} | $(met "${peer_size_ratio[example]}" le 1) |"
+    for set in $sets; do
+      echo "| installer size at most 0.95 of makensis's on the $set set | ${peer_size_ratio[$set]} | $(met "${peer_size_ratio[$set]}" le 0.95) |"
+      echo "| build CPU time no higher than makensis's on the $set set | ${peer_cpu_ratio[$set]} | $(met "${peer_cpu_ratio[$set]}" le 1) |"
+    done
     echo
   } >>"$out"
 fi

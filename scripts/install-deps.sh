@@ -19,6 +19,7 @@ packages=(
   python3 python3-minimal python3.11-minimal file e2fsprogs mount procps diffutils  # test helpers
   python3-jsonschema python3-yaml                             # the winget manifest test validates against the schema
   debootstrap qemu-system-x86 cpio dpkg util-linux             # the i386 guest of the 32-bit smoke set
+  nsis nsis-common                                            # the benchmark's peer installer builder (makensis)
 )
 if [ "${1:-}" = --list ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 missing=()
