@@ -234,7 +234,7 @@ TEST(SolidGroups, GroupThatShrinksIsOneBlockOfItsFilesInOrder) {
   MemoryStreamInput input(packed.stored.bytes.data() + header.streamOffset,
                           packed.stored.bytes.size() - header.streamOffset);
   LzmaStreamDecoder decoder;
-  ASSERT_TRUE(decoder.Begin(header, input));
+  ASSERT_TRUE(decoder.Begin(header, input, packed.stored.bytes.size() - header.streamOffset));
   for (const Bytes& expected : contents) {
     Bytes got(expected.size());
     ASSERT_TRUE(decoder.Read(got.data(), got.size()));

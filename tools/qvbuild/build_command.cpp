@@ -156,6 +156,8 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
   PackOptions options;
   options.level = EffectiveLevel(pack);
   options.method = pack.method;
+  // One group or one large file is packed in slices on all the threads.
+  options.slices = pack.threads;
   if (pack.verbosity == Verbosity::kVerbose) {
     std::fprintf(stderr, "qvbuild: %s: %zu files, %.1f MB in %zu blocks (%s, level %d%s, %u threads)\n", what.c_str(),
                  files.size(), TotalSize(items) / 1e6, jobs.size(), pack.method == PackMethod::kLzma ? "lzma" : "jc",

@@ -72,7 +72,7 @@ bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed
     sizes.push_back(static_cast<uint32_t>(one.size()));
   }
   JobProgress progress(bytesDone);
-  LzmaPackSettings settings{options.level, BranchFilter::kNone, &progress};
+  LzmaPackSettings settings{options.level, BranchFilter::kNone, &progress, options.slices};
   const PackJob& first = job.members.front();
   settings.filter = ChooseBranchFilter(Shown(first.path.filename()).c_str(), bytes.data(), sizes.front());
   std::vector<uint8_t> block = PackLzmaGroup(bytes.data(), bytes.size(), sizes, settings);

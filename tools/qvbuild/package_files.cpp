@@ -39,7 +39,8 @@ bool UnpackLzma(const std::vector<uint8_t>& stored, const PackageEntry& entry, c
   MemoryStreamInput input(stored.data() + header.streamOffset, stored.size() - header.streamOffset);
   LzmaStreamDecoder decoder;
   contents->assign(entry.unpackedSize, 0);
-  if (!decoder.Begin(header, input) || !decoder.Read(contents->data(), contents->size()) || !decoder.AtEnd() ||
+  if (!decoder.Begin(header, input, stored.size() - header.streamOffset) ||
+      !decoder.Read(contents->data(), contents->size()) || !decoder.AtEnd() ||
       (header.checksum != 0 && BlockChecksum(contents->data(), contents->size()) != header.checksum)) {
     *problem = "its block is damaged (checksum or stream)";
     return false;
