@@ -52,6 +52,10 @@ bool EncodeSlice(const uint8_t* data, size_t offset, size_t size, const CLzmaEnc
                  std::atomic<uint64_t>* consumed, std::vector<uint8_t>* out) {
   lzma_options_lzma options = OptionsFor(props);
   const size_t history = std::min<size_t>(offset, props.dictSize);
+  // The encoder's tables grow with its dictionary: no larger than the
+  // history and the slice need (the reader's window is the header's).
+  options.dict_size = static_cast<uint32_t>(
+      std::max<uint64_t>(LZMA_DICT_SIZE_MIN, std::min<uint64_t>(props.dictSize, uint64_t(history) + size)));
   options.preset_dict = history > 0 ? data + offset - history : nullptr;
   options.preset_dict_size = static_cast<uint32_t>(history);
   options.ext_size_low = static_cast<uint32_t>(size);
