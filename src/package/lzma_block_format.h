@@ -62,8 +62,8 @@
 //        0     4  slice count s, u32 (2 .. kLzmaMaxSlices)
 //        4    8s  per slice: its unpacked size, u32, then its packed size, u32
 //   4 + 8s     -  the s LZMA streams back to back, each without end mark and
-//                 exactly its packed size (the last may be followed by
-//                 nothing but the block's end)
+//                 exactly its packed size (bytes after the last are ignored,
+//                 as after an unsliced stream)
 //
 // The slices' unpacked sizes add up to the stream's (the block's unpacked
 // size, less t + a with kX64Fields); all but the last are multiples of

@@ -267,7 +267,11 @@ bool HasName(const std::vector<SourceItem>& items, const char* name) {
 
 int EffectiveLevel(const PackSettings& pack) {
   if (pack.level != 0) return pack.level;
-  return pack.method == PackMethod::kLzma ? 9 : 6;
+  // LZMA's default is level 8 (64 MiB dictionary, fast bytes 64, match
+  // search 48): within a percent of level 9's size at less CPU time; level 9
+  // (fast bytes 273, match search 1024) stays for the last bytes
+  // (tools/qvbuild/README.md has the figures).
+  return pack.method == PackMethod::kLzma ? 8 : 6;
 }
 
 int RunBuild(const BuildRequest& request) {
