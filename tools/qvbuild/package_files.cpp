@@ -102,9 +102,11 @@ std::string DescribeMethod(PackageSource& source, const PackageDirectory& direct
     case BlockKind::kJc: return "jc";
     case BlockKind::kLzma:
     case BlockKind::kLzmaGroup: {
-      const uint8_t filter = size == sizeof head ? head[kLzmaFilterOffset] : 0xFF;
+      const uint8_t byte = size == sizeof head ? head[kLzmaFilterOffset] : 0xFF;
+      const uint8_t filter = byte & uint8_t(~kLzmaSlicedFlag);
       static const char* const kNames[] = {"lzma", "lzma+x86", "lzma+x64", "lzma+x64fields"};
-      return filter < kBranchFilterCount ? kNames[filter] : "lzma+?";
+      if (filter >= kBranchFilterCount) return "lzma+?";
+      return std::string(kNames[filter]) + ((byte & kLzmaSlicedFlag) != 0 ? ",sliced" : "");
     }
     default: return "unknown";
   }
