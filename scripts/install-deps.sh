@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   lzma-dev                                                    # the LZMA SDK's C sources
+  liblzma-dev                                                 # the builder's encoder for slices of one stream
   wine wine64 libwine                                         # the Windows API for the tests (wineboot, wineserver)
   xvfb xauth                                                  # a display for the windows
   zlib1g-dev xz-utils gzip tar time                           # the benchmark's yardsticks and its timer

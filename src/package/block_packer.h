@@ -26,6 +26,7 @@ struct PackOptions {
   PackMethod method = PackMethod::kJc;
   BranchFilter filter = BranchFilter::kNone;  // LZMA blocks only
   PackProgress* progress = nullptr;           // LZMA blocks only; may be null
+  unsigned slices = 1;                        // LZMA blocks only: LzmaPackSettings::slices
 };
 
 // Returns the whole block: header, checksum and stream. Every block unpacks to

@@ -41,7 +41,7 @@ void Package::ExtractGroup(const ExtractionHooks& hooks, const std::string& targ
     head.reset(new (std::nothrow) uint8_t[headSize]);
     sound = head && input.ReadExactly(head.get(), headSize) && ReadLzmaBlockHeader(head.get(), headSize, &header) &&
             header.group && header.memberCount == count && header.unpackedSize == group.unpackedSize &&
-            decoder.Begin(header, input);
+            decoder.Begin(header, input, input.left());
   }
   auto read = [&](uint8_t* p, size_t n) {
     if (sound && !decoder.Read(p, n)) sound = false;

@@ -106,7 +106,7 @@ bool Package::ExtractLarge(const ExtractionHooks& hooks, const PackageEntry& ent
     LzmaStreamDecoder decoder;
     bool ok = false;
     if (ReadLzmaBlockHeader(head, headSize, &header) && header.unpackedSize == entry.unpackedSize &&
-        decoder.Begin(header, input)) {
+        decoder.Begin(header, input, input.left())) {
       ok = WriteThroughTemporary(hooks, entry, path, header.checksum,
                                  [&](uint8_t* p, size_t n) { return decoder.Read(p, n); });
     } else {

@@ -39,8 +39,10 @@ bool ReadLzmaBlockHeader(const uint8_t* block, size_t size, LzmaBlockHeader* hea
   h.pb = h.props[0] / 45;
   h.dictionarySize = LoadLe32(h.props + 1);
   if (h.dictionarySize > kLzmaMaxDictionary) return false;
-  if (block[kLzmaFilterOffset] >= kBranchFilterCount) return false;
-  h.filter = static_cast<BranchFilter>(block[kLzmaFilterOffset]);
+  const uint8_t filter = block[kLzmaFilterOffset] & uint8_t(~kLzmaSlicedFlag);
+  if (filter >= kBranchFilterCount) return false;
+  h.filter = static_cast<BranchFilter>(filter);
+  h.sliced = (block[kLzmaFilterOffset] & kLzmaSlicedFlag) != 0;
   h.streamOffset = kLzmaBlockHeaderSize;
   if (h.group) {
     if (size < kLzmaGroupHeaderFixedSize) return false;
@@ -61,11 +63,13 @@ uint32_t UnpackLzmaBlock(const uint8_t* block, size_t blockSize, uint8_t* out, s
   LzmaBlockHeader header;
   if (out == nullptr || !ReadLzmaBlockHeader(block, blockSize, &header) || header.group) return 0;
   if (header.unpackedSize == 0 || header.unpackedSize > outCapacity) return 0;
-  if (header.filter == BranchFilter::kX64Fields) {
-    // Three streams to put together: decoded as a stream, through a window.
-    MemoryStreamInput input(block + header.streamOffset, blockSize - header.streamOffset);
+  if (header.filter == BranchFilter::kX64Fields || header.sliced) {
+    // Three streams to put together, or slices to restart the coder at:
+    // decoded as a stream, through a window.
+    const size_t stored = blockSize - header.streamOffset;
+    MemoryStreamInput input(block + header.streamOffset, stored);
     LzmaStreamDecoder decoder;
-    if (!decoder.Begin(header, input) || !decoder.Read(out, header.unpackedSize) || !decoder.AtEnd()) return 0;
+    if (!decoder.Begin(header, input, stored) || !decoder.Read(out, header.unpackedSize) || !decoder.AtEnd()) return 0;
     decoder.End();
     if (header.checksum != 0 && BlockChecksum(out, header.unpackedSize) != header.checksum) return 0;
     return header.unpackedSize;

@@ -52,6 +52,32 @@
 // A reader holds the two field streams whole (t + a is at most
 // kLzmaMaxFieldBytes) and decodes the code through its window as usual.
 //
+// A sliced block packs its (code) stream as several LZMA streams, one after
+// the other, so that the builder can pack them on several cores at once. Its
+// filter byte has the bit kLzmaSlicedFlag set (readers that do not know it
+// find an unknown filter and refuse the block); an unsliced block never has
+// it, and its bytes are as above. Right before the stream that would be (for
+// kX64Fields after the two field streams) comes the slice table:
+//
+//        0     4  slice count s, u32 (2 .. kLzmaMaxSlices)
+//        4    8s  per slice: its unpacked size, u32, then its packed size, u32
+//   4 + 8s     -  the s LZMA streams back to back, each without end mark and
+//                 exactly its packed size (bytes after the last are ignored,
+//                 as after an unsliced stream)
+//
+// The slices' unpacked sizes add up to the stream's (the block's unpacked
+// size, less t + a with kX64Fields); all but the last are multiples of
+// kLzmaSliceAlign. A slice after the first continues the one before: its
+// matches reach back into the bytes before it (the window, the dictionary's
+// size, is kept), and its position counts from the stream's first byte, but
+// its coder starts afresh (probabilities, state and repeated distances reset,
+// and the range coder's five start bytes read again). The alignment keeps the
+// position's low bits (lp, pb) the same for the encoder, which counts the
+// bytes it was given as history, and for the decoder, which counts from the
+// stream's start. Every slice has at least 5 packed bytes (the range coder's
+// start) and at least 1 unpacked byte, and the packed sizes lie within the
+// block.
+//
 // Bounds that every reader enforces (a block outside them is damaged):
 // lc + lp <= 4 and pb <= 4 (the probability tables then take at most 28 KB),
 // a dictionary of at most 64 MiB, a known filter, field streams of at most
@@ -80,6 +106,11 @@ constexpr unsigned kLzmaMaxLcPlusLp = 4;
 constexpr unsigned kLzmaMaxPb = 4;
 constexpr size_t kLzmaFieldHeaderSize = 18;
 constexpr uint32_t kLzmaMaxFieldBytes = uint32_t(16) << 20;
+constexpr uint8_t kLzmaSlicedFlag = 0x80;  // in the filter byte
+constexpr uint32_t kLzmaMaxSlices = 64;
+constexpr uint32_t kLzmaSliceAlign = 16;
+constexpr size_t kLzmaSliceEntrySize = 8;
+constexpr uint32_t kLzmaMinSlicePacked = 5;  // the range coder's start bytes
 
 enum class BranchFilter : uint8_t {
   kNone = 0,
@@ -102,6 +133,7 @@ struct LzmaBlockHeader {
   unsigned lc = 0, lp = 0, pb = 0;
   uint32_t dictionarySize = 0;
   BranchFilter filter = BranchFilter::kNone;
+  bool sliced = false;                       // a slice table precedes the (code) stream
   uint32_t memberCount = 0;                  // groups only
   const uint8_t* memberChecksums = nullptr;  // groups only: memberCount u32 in the block
   size_t streamOffset = 0;                   // where the LZMA stream begins in the block

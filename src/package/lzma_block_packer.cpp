@@ -8,6 +8,7 @@
 #include "package/branch_fields.h"
 #include "package/branch_filter.h"
 #include "package/lzma_sdk_alloc.h"
+#include "package/lzma_slice_encoder.h"
 
 namespace qv {
 namespace {
@@ -16,7 +17,7 @@ void PutLe32(std::vector<uint8_t>* out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
 }
 
-CLzmaEncProps PropsFor(int level, size_t n) {
+CLzmaEncProps PropsFor(int level, size_t n, const LzmaPackSettings* coder = nullptr) {
   level = std::clamp(level, 1, 9);
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
@@ -31,6 +32,12 @@ CLzmaEncProps PropsFor(int level, size_t n) {
   } else if (level >= 7) {
     props.fb = 64;
   }
+  if (coder != nullptr) {
+    props.lc = coder->lc;
+    props.lp = coder->lp;
+    props.pb = coder->pb;
+  }
+  LzmaEncProps_Normalize(&props);
   return props;
 }
 
@@ -62,6 +69,30 @@ bool AppendStream(const uint8_t* data, size_t n, const CLzmaEncProps& props, Pac
                                  progress ? &relay.callback : nullptr, &LzmaSdkAllocator(), &LzmaSdkAllocator());
   if (result != SZ_OK || propsSize != kLzmaPropsSize) return false;
   out->resize(start + destLen);
+  return true;
+}
+
+// Appends the (code) stream of data[0, n): as slices packed at once when the
+// settings ask for more than one and the stream is large enough, else as one
+// stream. Sets the five property bytes it used and, for slices, the filter
+// byte's flag. False when the encoder fails.
+bool AppendCodeStream(const uint8_t* data, size_t n, const LzmaPackSettings& settings, std::vector<uint8_t>* block,
+                      uint8_t encodedProps[kLzmaPropsSize]) {
+  const CLzmaEncProps props = PropsFor(settings.level, n, &settings);
+  const std::vector<uint32_t> plan = LzmaSlicePlan(n, settings.slices, settings.minSliceBytes);
+  std::vector<std::vector<uint8_t>> streams;
+  if (plan.size() < 2 || !EncodeLzmaSlices(data, plan, props, settings.progress, &streams)) {
+    return AppendStream(data, n, props, settings.progress, block, encodedProps);
+  }
+  encodedProps[0] = uint8_t((props.pb * 5 + props.lp) * 9 + props.lc);
+  for (int i = 0; i < 4; ++i) encodedProps[1 + i] = uint8_t(props.dictSize >> (8 * i));
+  (*block)[kLzmaFilterOffset] |= kLzmaSlicedFlag;
+  PutLe32(block, static_cast<uint32_t>(plan.size()));
+  for (size_t i = 0; i < plan.size(); ++i) {
+    PutLe32(block, plan[i]);
+    PutLe32(block, static_cast<uint32_t>(streams[i].size()));
+  }
+  for (const std::vector<uint8_t>& stream : streams) block->insert(block->end(), stream.begin(), stream.end());
   return true;
 }
 
@@ -115,9 +146,7 @@ bool AppendFilteredStreams(const uint8_t* data, size_t n, BranchFilter filter, c
   }
   (*block)[kLzmaFilterOffset] = static_cast<uint8_t>(filter);
   uint8_t encodedProps[kLzmaPropsSize];
-  if (!AppendStream(coded, codedSize, PropsFor(settings.level, codedSize), settings.progress, block, encodedProps)) {
-    return false;
-  }
+  if (!AppendCodeStream(coded, codedSize, settings, block, encodedProps)) return false;
   std::memcpy(block->data() + kLzmaPropsOffset, encodedProps, kLzmaPropsSize);
   return true;
 }
@@ -131,6 +160,16 @@ std::vector<uint8_t> Header(uint8_t magic1, const uint8_t* original, size_t n) {
 }
 
 }  // namespace
+
+std::vector<uint32_t> LzmaSlicePlan(uint64_t size, unsigned slices, uint32_t minSliceBytes) {
+  uint64_t count = std::min<uint64_t>(std::max(slices, 1u), kLzmaMaxSlices);
+  count = std::min<uint64_t>(count, size / std::max<uint32_t>(minSliceBytes, kLzmaSliceAlign));
+  if (count < 2 || size > 0xFFFFFFFFu) return {static_cast<uint32_t>(size)};
+  const uint32_t each = static_cast<uint32_t>(size / count / kLzmaSliceAlign * kLzmaSliceAlign);
+  std::vector<uint32_t> plan(static_cast<size_t>(count), each);
+  plan.back() = static_cast<uint32_t>(size - each * (count - 1));
+  return plan;
+}
 
 uint32_t LzmaDictionaryFor(int level, uint64_t size) {
   level = std::clamp(level, 1, 9);

@@ -11,11 +11,28 @@
 
 namespace qv {
 
+// Streams smaller than two slices of this size are packed whole: below it a
+// slice's fresh coder costs more than a core saves (docs/benchmark.md).
+constexpr uint32_t kLzmaMinSliceBytes = uint32_t(4) << 20;
+
 struct LzmaPackSettings {
   int level = 9;  // 1 (fastest) .. 9 (smallest); values outside are clamped
   BranchFilter filter = BranchFilter::kNone;
   PackProgress* progress = nullptr;  // told of the bytes consumed; may be null
+  // Up to this many slices, packed at once, for a stream of at least two
+  // slices of minSliceBytes; 1: one stream, the block as before slices.
+  unsigned slices = 1;
+  uint32_t minSliceBytes = kLzmaMinSliceBytes;
+  // The coder's literal context and position bits (lc, lp, pb) of the
+  // (code) stream; -1: the encoder's own (3, 0, 2).
+  int lc = -1, lp = -1, pb = -1;
 };
+
+// How a stream of `size` bytes is cut: at most `slices` slices (and
+// kLzmaMaxSlices), no more than minSliceBytes fit, all but the last of equal
+// size and multiples of kLzmaSliceAlign. One slice, the whole stream, when
+// it is too small for two.
+std::vector<uint32_t> LzmaSlicePlan(uint64_t size, unsigned slices, uint32_t minSliceBytes);
 
 // The dictionary a level uses for `size` bytes: the level's own, made no
 // larger than the data needs.

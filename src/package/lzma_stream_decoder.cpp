@@ -19,6 +19,10 @@ constexpr size_t kDirectReadMin = 64;
 
 }  // namespace
 
+// The SDK's decoder can restart its coder while it keeps its window and
+// position; LzmaDec.c defines the function without declaring it.
+extern "C" void LzmaDec_InitDicAndState(CLzmaDec* p, Bool initDic, Bool initState);
+
 struct LzmaStreamDecoder::Coder {
   CLzmaDec state;
   bool allocated = false;
@@ -46,13 +50,14 @@ void LzmaStreamDecoder::End() {
   failed_ = true;
 }
 
-bool LzmaStreamDecoder::Begin(const LzmaBlockHeader& header, StreamInput& input) {
+bool LzmaStreamDecoder::Begin(const LzmaBlockHeader& header, StreamInput& input, uint64_t storedBytes) {
   End();
   coder_.reset(new (std::nothrow) Coder);
   in_.reset(new (std::nothrow) uint8_t[kBufferSize]);
   out_.reset(new (std::nothrow) uint8_t[kBufferSize]);
   if (!coder_ || !in_ || !out_) return false;
   input_ = &input;
+  inputLeft_ = storedBytes;
   filter_ = header.filter;
   unpackedSize_ = header.unpackedSize;
   codedSize_ = header.unpackedSize;
@@ -67,6 +72,15 @@ bool LzmaStreamDecoder::Begin(const LzmaBlockHeader& header, StreamInput& input)
     if (!code_ || !ReadFieldStreams(&fieldBytes)) return false;
     codedSize_ = unpackedSize_ - fieldBytes;
   }
+  if (header.sliced) {
+    if (!ReadSliceTable()) return false;
+  } else {
+    sliceCount_ = 1;
+    slices_[0] = Slice{codedSize_, inputLeft_};
+  }
+  sliceIndex_ = 0;
+  sliceOutLeft_ = slices_[0].unpacked;
+  sliceInLeft_ = slices_[0].packed;
   LzmaDec_Construct(&coder_->state);
   // The window never needs to be larger than what the stream unpacks to.
   uint8_t props[kLzmaPropsSize];
@@ -83,9 +97,16 @@ bool LzmaStreamDecoder::Begin(const LzmaBlockHeader& header, StreamInput& input)
   return true;
 }
 
+size_t LzmaStreamDecoder::Pull(uint8_t* buffer, size_t size) {
+  if (size > inputLeft_) size = static_cast<size_t>(inputLeft_);
+  const size_t n = size > 0 ? input_->Read(buffer, size) : 0;
+  inputLeft_ -= std::min<uint64_t>(n, inputLeft_);
+  return n;
+}
+
 bool LzmaStreamDecoder::ReadInput(uint8_t* buffer, size_t size) {
   while (size > 0) {
-    const size_t n = input_->Read(buffer, size);
+    const size_t n = Pull(buffer, size);
     if (n == 0) return false;
     buffer += n;
     size -= n;
@@ -144,6 +165,48 @@ bool LzmaStreamDecoder::DecodeFieldStream(uint8_t* out, uint32_t size, uint32_t 
   return sound;
 }
 
+// The table is checked whole before any slice is decoded: its sizes must
+// add up to the stream's and lie within the stored bytes.
+bool LzmaStreamDecoder::ReadSliceTable() {
+  uint8_t count[4];
+  if (!ReadInput(count, sizeof count)) return false;
+  sliceCount_ = LoadLe32(count);
+  if (sliceCount_ < 2 || sliceCount_ > kLzmaMaxSlices) return false;
+  uint8_t table[kLzmaMaxSlices * kLzmaSliceEntrySize];
+  if (!ReadInput(table, sliceCount_ * kLzmaSliceEntrySize)) return false;
+  uint64_t unpacked = 0, packed = 0;
+  for (uint32_t i = 0; i < sliceCount_; ++i) {
+    Slice& slice = slices_[i];
+    slice.unpacked = LoadLe32(table + i * kLzmaSliceEntrySize);
+    slice.packed = LoadLe32(table + i * kLzmaSliceEntrySize + 4);
+    const bool last = i + 1 == sliceCount_;
+    if (slice.unpacked == 0 || (!last && slice.unpacked % kLzmaSliceAlign != 0) || slice.packed < kLzmaMinSlicePacked) {
+      return false;
+    }
+    unpacked += slice.unpacked;
+    packed += slice.packed;
+  }
+  return unpacked == codedSize_ && packed <= inputLeft_;
+}
+
+// Leaves the current slice's remaining stored bytes behind (the end of its
+// range coder's output, which the decoder need not read) and restarts the
+// coder for the next slice, keeping the window and the position.
+bool LzmaStreamDecoder::NextSlice() {
+  if (sliceIndex_ + 1 >= sliceCount_) return false;
+  inPos_ = inEnd_ = 0;
+  while (sliceInLeft_ > 0) {
+    const size_t n = Pull(in_.get(), static_cast<size_t>(std::min<uint64_t>(sliceInLeft_, kBufferSize)));
+    if (n == 0) return false;
+    sliceInLeft_ -= n;
+  }
+  ++sliceIndex_;
+  sliceOutLeft_ = slices_[sliceIndex_].unpacked;
+  sliceInLeft_ = slices_[sliceIndex_].packed;
+  LzmaDec_InitDicAndState(&coder_->state, False, True);
+  return true;
+}
+
 bool LzmaStreamDecoder::AtEnd() const {
   if (failed_ || decoded_ != codedSize_ || outPos_ != outEnd_) return false;
   return filter_ != BranchFilter::kX64Fields || (codePos_ == codeEnd_ && merger_.Finished());
@@ -154,11 +217,14 @@ bool LzmaStreamDecoder::AtEnd() const {
 bool LzmaStreamDecoder::Decode(uint8_t* out, size_t capacity, size_t* produced) {
   *produced = 0;
   while (*produced == 0) {
+    // A slice's input is handed to the coder only up to the slice's end.
+    if (sliceOutLeft_ == 0 && !NextSlice()) return false;
     if (inPos_ == inEnd_) {
       inPos_ = 0;
-      inEnd_ = input_->Read(in_.get(), kBufferSize);
+      inEnd_ = Pull(in_.get(), static_cast<size_t>(std::min<uint64_t>(sliceInLeft_, kBufferSize)));
+      sliceInLeft_ -= inEnd_;
     }
-    SizeT outLen = std::min<size_t>(capacity, codedSize_ - decoded_);
+    SizeT outLen = std::min<size_t>(capacity, sliceOutLeft_);
     SizeT inLen = inEnd_ - inPos_;
     ELzmaStatus status;
     const SRes result =
@@ -166,6 +232,7 @@ bool LzmaStreamDecoder::Decode(uint8_t* out, size_t capacity, size_t* produced) 
     if (result != SZ_OK) return false;
     inPos_ += inLen;
     *produced = outLen;
+    sliceOutLeft_ -= static_cast<uint32_t>(outLen);
     // No output from all the input there was: the stream ended too early
     // (or ended with a mark before its size was reached).
     if (outLen == 0 && (inEnd_ == 0 || status == LZMA_STATUS_FINISHED_WITH_MARK)) return false;

@@ -44,9 +44,10 @@ class LzmaStreamDecoder {
   LzmaStreamDecoder& operator=(const LzmaStreamDecoder&) = delete;
 
   // Starts the stream of a block whose header has been read; `input` yields
-  // the bytes from header.streamOffset on. False when the window cannot be
-  // allocated, or the block's field streams are damaged.
-  bool Begin(const LzmaBlockHeader& header, StreamInput& input);
+  // the bytes from header.streamOffset on, `storedBytes` of them (no more is
+  // read). False when the window cannot be allocated, or the block's field
+  // streams or slice table are damaged.
+  bool Begin(const LzmaBlockHeader& header, StreamInput& input, uint64_t storedBytes);
   // Exactly `size` further unpacked (and unfiltered) bytes; false when the
   // stream is damaged or ends early, or more is asked than the block holds.
   // After a failure every later call fails too.
@@ -57,7 +58,10 @@ class LzmaStreamDecoder {
   void End();
 
  private:
+  size_t Pull(uint8_t* buffer, size_t size);
   bool ReadInput(uint8_t* buffer, size_t size);
+  bool ReadSliceTable();
+  bool NextSlice();
   bool ReadFieldStreams(uint32_t* fieldBytes);
   bool DecodeFieldStream(uint8_t* out, uint32_t size, uint32_t stored, uint8_t props);
   bool Decode(uint8_t* out, size_t capacity, size_t* produced);
@@ -69,6 +73,17 @@ class LzmaStreamDecoder {
   struct Coder;
   std::unique_ptr<Coder> coder_;
   StreamInput* input_ = nullptr;
+  uint64_t inputLeft_ = 0;  // stored bytes not yet taken from input_
+  // The (code) stream's slices; an unsliced block is one slice that may take
+  // all the stored bytes.
+  struct Slice {
+    uint32_t unpacked;
+    uint64_t packed;
+  };
+  Slice slices_[kLzmaMaxSlices] = {};
+  uint32_t sliceCount_ = 0, sliceIndex_ = 0;
+  uint32_t sliceOutLeft_ = 0;  // unpacked bytes of the current slice not yet produced
+  uint64_t sliceInLeft_ = 0;   // packed bytes of the current slice not yet taken from input_
   BranchFilter filter_ = BranchFilter::kNone;
   uint32_t unpackedSize_ = 0;
   uint32_t codedSize_ = 0;       // bytes the coder produces: unpackedSize_ less the fields

@@ -17,7 +17,8 @@ bool PrepareContents(const uint8_t* data, size_t size, const PackOptions& option
   if (tryPacking) {
     std::vector<uint8_t> block =
         options.method == PackMethod::kLzma
-            ? PackLzmaBlock(data, size, LzmaPackSettings{options.level, options.filter, options.progress})
+            ? PackLzmaBlock(data, size,
+                            LzmaPackSettings{options.level, options.filter, options.progress, options.slices})
             : PackBlock(data, size, options);
     if (!block.empty() && block.size() < size) {
       out->bytes = std::move(block);

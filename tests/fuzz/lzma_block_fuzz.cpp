@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   qv::MemoryStreamInput input(block.get() + header.streamOffset, size - header.streamOffset, piece);
   qv::LzmaStreamDecoder decoder;
-  if (!decoder.Begin(header, input)) return 0;
+  if (!decoder.Begin(header, input, size - header.streamOffset)) return 0;
   std::vector<uint8_t> streamed(header.unpackedSize);
   bool ok = true;
   for (size_t at = 0; at < streamed.size() && ok;) {

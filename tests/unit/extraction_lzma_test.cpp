@@ -48,12 +48,26 @@ class LzmaPackage {
 
   void AddFile(const std::string& name, const Bytes& contents, BranchFilter filter = BranchFilter::kNone) {
     StoredContents stored;
+    if (slices > 1) {
+      stored.bytes = PackLzmaBlock(contents.data(), contents.size(), Settings(filter));
+      ASSERT_TRUE(stored.bytes[kLzmaFilterOffset] & kLzmaSlicedFlag);
+      stored.unpackedSize = static_cast<uint32_t>(contents.size());
+      stored.packed = true;
+      AddStored(name, stored);
+      return;
+    }
     PackOptions options;
     options.method = PackMethod::kLzma;
     options.filter = filter;
     options.level = level;
     ASSERT_TRUE(PrepareContents(contents.data(), contents.size(), options, true, &stored));
     AddStored(name, stored);
+  }
+  LzmaPackSettings Settings(BranchFilter filter) const {
+    LzmaPackSettings settings{level, filter};
+    settings.slices = slices;
+    settings.minSliceBytes = minSliceBytes;
+    return settings;
   }
   void AddStored(const std::string& name, const StoredContents& stored) {
     ASSERT_TRUE(writer_.AddFile(name, stored, 0, 132600000000000000ull));
@@ -73,8 +87,9 @@ class LzmaPackage {
       entry.lastWriteTime = 132600000000000000ull;
       entries.push_back(entry);
     }
-    Bytes block = PackLzmaGroup(all.data(), all.size(), sizes, LzmaPackSettings{level, BranchFilter::kX86});
+    Bytes block = PackLzmaGroup(all.data(), all.size(), sizes, Settings(BranchFilter::kX86));
     ASSERT_FALSE(block.empty());
+    ASSERT_EQ((block[kLzmaFilterOffset] & kLzmaSlicedFlag) != 0, slices > 1);
     if (damage) damage(block);
     if (sizeLie == 0) {
       ASSERT_TRUE(writer_.AddGroup(block, static_cast<uint32_t>(all.size()), entries));
@@ -115,6 +130,9 @@ class LzmaPackage {
 
   CountingReporter reporter;
   int level = 6;
+  // More than one: blocks packed in slices of at least minSliceBytes.
+  unsigned slices = 1;
+  uint32_t minSliceBytes = 4096;
   bool originalMagic = false;
 
  private:
@@ -217,6 +235,57 @@ TEST_F(ExtractionLzma, DamagedGroupsDamageOnlyTheirOwnFiles) {
   }
 }
 
+TEST_F(ExtractionLzma, SlicedBlocksAndGroupsGoInByteForByte) {
+  LzmaPackage p;
+  p.slices = 3;
+  const Bytes a = Lines(30000, 1), b = Lines(70001, 2), c = Lines(9000, 3);
+  p.AddFile("single.txt", a);
+  // The slices' boundaries fall inside b.txt and inside prog.dll.
+  p.AddGroup({{"docs\\b.txt", b}, {"empty.txt", {}}, {"bin\\prog.dll", c}, {"docs\\a.txt", a}});
+  p.AddFile("after.txt", c);
+  Package& package = p.Extract(root_);
+  EXPECT_EQ(ReadAll(Target("single.txt")), a);
+  EXPECT_EQ(ReadAll(Target("docs/b.txt")), b);
+  EXPECT_TRUE(fs::is_regular_file(Target("empty.txt")));
+  EXPECT_EQ(ReadAll(Target("bin/prog.dll")), c);
+  EXPECT_EQ(ReadAll(Target("docs/a.txt")), a);
+  EXPECT_EQ(ReadAll(Target("after.txt")), c);
+  EXPECT_EQ(package.counts().written, 6u);
+  EXPECT_FALSE(package.damaged());
+  EXPECT_EQ(p.reporter.reports, 0);
+}
+
+TEST_F(ExtractionLzma, DamagedSliceTablesDamageOnlyTheirGroupsFiles) {
+  const Bytes a = Lines(25000, 1), b = Lines(26000, 2), c = Lines(27000, 3);
+  // The table follows the member checksums of the three files.
+  const size_t table = kLzmaGroupHeaderFixedSize + 3 * 4;
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+  };
+  const Case cases[] = {
+      {"a slice count of one", [&](Bytes& g) { StoreLe32(g.data() + table, 1); }},
+      {"sizes that do not add up",
+       [&](Bytes& g) { StoreLe32(g.data() + table + 4, LoadLe32(g.data() + table + 4) + 16); }},
+      {"a packed size beyond the block", [&](Bytes& g) { StoreLe32(g.data() + table + 8, 0x10000000); }},
+      {"the flag cleared", [&](Bytes& g) { g[kLzmaFilterOffset] &= uint8_t(~kLzmaSlicedFlag); }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    fs::remove_all(root_ / "target");
+    fs::create_directories(root_ / "target");
+    LzmaPackage p;
+    p.slices = 2;
+    p.AddFile("before.txt", a);
+    p.AddGroup({{"g1.txt", a}, {"g2.txt", b}, {"g3.txt", c}}, t.damage);
+    p.AddFile("after.txt", b);
+    Package& package = p.Extract(root_);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"after.txt", "before.txt"}));
+    EXPECT_EQ(package.counts().damaged, 3u);
+    EXPECT_EQ(ReadAll(Target("after.txt")), b) << "the entries after the group stay in step";
+  }
+}
+
 TEST_F(ExtractionLzma, KeepListAndHostileNamesInsideAGroup) {
   fs::create_directories(root_ / "target");
   { std::ofstream(Target("keep.ini")) << "the user's own"; }
@@ -289,6 +358,21 @@ TEST_F(ExtractionLzma, LargeFilesGoThroughATemporaryFile) {
     EXPECT_EQ(ReadAll(Target("g3.txt")), Lines(1000, 3));
     EXPECT_EQ(package.counts().written, 4u);
     EXPECT_EQ(Files(), (std::vector<std::string>{"big.txt", "g1.txt", "g3.txt", "gbig.txt"}));
+  }
+  // The same in slices of the default minimum: the file decoded piece by
+  // piece across the slices' restarts.
+  {
+    fs::remove_all(root_ / "target");
+    fs::create_directories(root_ / "target");
+    LzmaPackage p;
+    p.level = 1;
+    p.slices = 2;
+    p.minSliceBytes = kLzmaMinSliceBytes;
+    p.AddFile("big.txt", big);
+    Package& package = p.Extract(root_);
+    EXPECT_TRUE(ReadAll(Target("big.txt")) == big);
+    EXPECT_EQ(package.counts().written, 1u);
+    EXPECT_EQ(Files(), std::vector<std::string>{"big.txt"});
   }
   // A damaged large file leaves the old one as it was and no temporary file.
   {

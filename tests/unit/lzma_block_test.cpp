@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ bool StreamDecode(const Bytes& block, size_t inputStep, size_t piece, Bytes* out
   if (!ReadLzmaBlockHeader(block.data(), block.size(), &header)) return false;
   MemoryStreamInput input(block.data() + header.streamOffset, block.size() - header.streamOffset, inputStep);
   LzmaStreamDecoder decoder;
-  if (!decoder.Begin(header, input)) return false;
+  if (!decoder.Begin(header, input, block.size() - header.streamOffset)) return false;
   out->assign(header.unpackedSize, 0);
   for (size_t at = 0; at < out->size();) {
     const size_t n = std::min(piece, out->size() - at);
@@ -303,6 +304,238 @@ TEST(LzmaBlock, FieldsBeyondTheReadersBoundKeepTheFilterInPlace) {
   Bytes out(code.size());
   EXPECT_EQ(UnpackLzmaBlock(block.data(), block.size(), out.data(), out.size()), code.size());
   EXPECT_TRUE(out == code);
+}
+
+// Where a sliced block's slice table begins: after the header (and the
+// member checksums), or after the two field streams.
+size_t SliceTableOffset(const Bytes& block) {
+  LzmaBlockHeader header;
+  if (!ReadLzmaBlockHeader(block.data(), block.size(), &header)) return 0;
+  size_t at = header.streamOffset;
+  if (header.filter == BranchFilter::kX64Fields) {
+    at += kLzmaFieldHeaderSize + LoadLe32(block.data() + at + 4) + LoadLe32(block.data() + at + 13);
+  }
+  return at;
+}
+
+struct SlicedCase {
+  const char* name;
+  Bytes data;
+  std::vector<uint32_t> members;  // empty: a single file's block
+  LzmaPackSettings settings;
+};
+
+LzmaPackSettings Sliced(int level, unsigned slices, uint32_t minSlice, BranchFilter filter = BranchFilter::kNone,
+                        int lc = -1, int lp = -1, int pb = -1) {
+  LzmaPackSettings settings{level, filter};
+  settings.slices = slices;
+  settings.minSliceBytes = minSlice;
+  settings.lc = lc;
+  settings.lp = lp;
+  settings.pb = pb;
+  return settings;
+}
+
+// Records of 12 bytes with a counter: data for which lp and pb matter.
+Bytes Records(size_t n) {
+  Bytes out;
+  for (uint32_t i = 0; out.size() < n; ++i) {
+    const uint8_t record[] = {uint8_t(i), uint8_t(i >> 8), 0, 0, 'r', 'e', 'c', uint8_t('0' + i % 7), 1, 2, 3, 4};
+    out.insert(out.end(), record, record + sizeof record);
+  }
+  out.resize(n);
+  return out;
+}
+
+TEST(LzmaBlock, SlicedBlocksRoundTrip) {
+  const Bytes code = X64Code(6000);
+  const SlicedCase cases[] = {
+      {"text, two slices", Repetitive(200000), {}, Sliced(6, 2, 4096)},
+      {"text, level 9, five slices", Repetitive(200000), {}, Sliced(9, 5, 4096)},
+      {"random, three slices", Random(150000, 5), {}, Sliced(5, 3, 4096)},
+      // Level 1's dictionary (64 KiB) is shorter than the bytes before the
+      // later slices: their history is the window, not all that came before.
+      {"dictionary shorter than the history", Repetitive(400000), {}, Sliced(1, 4, 4096)},
+      {"records, lc 0 lp 2 pb 2", Records(120000), {}, Sliced(6, 3, 4096, BranchFilter::kNone, 0, 2, 2)},
+      {"records, lc 1 lp 3 pb 4", Records(120000), {}, Sliced(6, 3, 4096, BranchFilter::kNone, 1, 3, 4)},
+      {"records, lc 4 lp 0 pb 0", Records(120000), {}, Sliced(9, 2, 4096, BranchFilter::kNone, 4, 0, 0)},
+      {"code, x86 filter", code, {}, Sliced(6, 2, 4096, BranchFilter::kX86)},
+      {"code, x64 filter", code, {}, Sliced(6, 3, 4096, BranchFilter::kX64)},
+      {"code, x64 fields apart", code, {}, Sliced(6, 2, 4096, BranchFilter::kX64Fields)},
+      {"code, fields apart, lc 0 lp 1 pb 3", code, {}, Sliced(6, 2, 4096, BranchFilter::kX64Fields, 0, 1, 3)},
+      // Group members of odd sizes: the slice boundaries fall inside them.
+      {"group, boundary inside a file", Repetitive(100003), {33333, 7, 40000, 26663}, Sliced(6, 2, 4096)},
+      {"group, fields apart",
+       code,
+       {50001, uint32_t(code.size() - 50001)},
+       Sliced(9, 3, 4096, BranchFilter::kX64Fields)},
+  };
+  for (const SlicedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool group = !c.members.empty();
+    const Bytes block = group ? PackLzmaGroup(c.data.data(), c.data.size(), c.members, c.settings)
+                              : PackLzmaBlock(c.data.data(), c.data.size(), c.settings);
+    ASSERT_GT(block.size(), kLzmaBlockHeaderSize);
+    LzmaBlockHeader header;
+    ASSERT_TRUE(ReadLzmaBlockHeader(block.data(), block.size(), &header));
+    ASSERT_TRUE(header.sliced);
+    EXPECT_EQ(header.filter, c.settings.filter);
+    if (c.settings.lc >= 0) {
+      EXPECT_EQ(header.lc, unsigned(c.settings.lc));
+      EXPECT_EQ(header.lp, unsigned(c.settings.lp));
+      EXPECT_EQ(header.pb, unsigned(c.settings.pb));
+    }
+    const size_t table = SliceTableOffset(block);
+    const uint32_t count = LoadLe32(block.data() + table);
+    EXPECT_GE(count, 2u);
+    EXPECT_LE(count, c.settings.slices);
+    if (group) {
+      // A boundary strictly inside a member file.
+      const uint32_t first = LoadLe32(block.data() + table + 4);
+      uint64_t end = 0;
+      bool inside = false;
+      for (uint32_t size : c.members) {
+        inside = inside || (end < first && first < end + size);
+        end += size;
+      }
+      EXPECT_TRUE(inside) << "first slice of " << first << " bytes";
+    } else {
+      Bytes out(c.data.size());
+      EXPECT_EQ(UnpackLzmaBlock(block.data(), block.size(), out.data(), out.size()), c.data.size());
+      EXPECT_TRUE(out == c.data);
+    }
+    for (size_t step : {size_t(5), size_t(65536)}) {
+      for (size_t piece : {size_t(13), size_t(100000)}) {
+        Bytes streamed;
+        EXPECT_TRUE(StreamDecode(block, step, piece, &streamed)) << "input step " << step << ", piece " << piece;
+        EXPECT_TRUE(streamed == c.data) << "input step " << step << ", piece " << piece;
+      }
+    }
+  }
+}
+
+TEST(LzmaBlock, LaterSlicesMatchTheBytesBeforeThem) {
+  // Random bytes twice: the second slice is all one match into the first.
+  Bytes half = Random(64 * 1024, 9), twice = half;
+  twice.insert(twice.end(), half.begin(), half.end());
+  const Bytes whole = PackLzmaBlock(twice.data(), twice.size(), LzmaPackSettings{6});
+  const Bytes sliced = PackLzmaBlock(twice.data(), twice.size(), Sliced(6, 2, 4096));
+  ASSERT_TRUE(sliced[kLzmaFilterOffset] & kLzmaSlicedFlag);
+  EXPECT_LT(sliced.size(), half.size() + half.size() / 20) << "one stream: " << whole.size();
+  Bytes out(twice.size());
+  EXPECT_EQ(UnpackLzmaBlock(sliced.data(), sliced.size(), out.data(), out.size()), twice.size());
+  EXPECT_TRUE(out == twice);
+}
+
+TEST(LzmaBlock, StreamsTooSmallForTwoSlicesKeepTheirBytes) {
+  const Bytes data = Repetitive(100000);
+  const Bytes whole = PackLzmaBlock(data.data(), data.size(), LzmaPackSettings{9});
+  for (unsigned slices : {2u, 8u}) {
+    EXPECT_EQ(PackLzmaBlock(data.data(), data.size(), Sliced(9, slices, kLzmaMinSliceBytes)), whole) << slices;
+    EXPECT_EQ(PackLzmaBlock(data.data(), data.size(), Sliced(9, slices, 50001)), whole) << slices;
+  }
+  EXPECT_FALSE(whole[kLzmaFilterOffset] & kLzmaSlicedFlag);
+}
+
+TEST(LzmaBlock, SlicePlans) {
+  struct Case {
+    uint64_t size;
+    unsigned slices;
+    uint32_t minSlice;
+    std::vector<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {1000, 1, 16, {1000}},
+      {1000, 2, 16, {496, 504}},
+      {1000, 3, 16, {320, 320, 360}},
+      {1000, 2, 500, {496, 504}},
+      {999, 2, 500, {999}},                // two slices of 500 do not fit
+      {100, 0, 16, {100}},                 // no threads asked: one stream
+      {48, 8, 1, {16, 16, 16}},            // no slice under the alignment
+      {uint64_t(1) << 20, 100, 1024, {}},  // at most kLzmaMaxSlices slices
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes in " + std::to_string(c.slices));
+    const std::vector<uint32_t> plan = LzmaSlicePlan(c.size, c.slices, c.minSlice);
+    if (!c.expected.empty()) EXPECT_EQ(plan, c.expected);
+    EXPECT_LE(plan.size(), kLzmaMaxSlices);
+    uint64_t total = 0;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      total += plan[i];
+      if (i + 1 < plan.size()) EXPECT_EQ(plan[i] % kLzmaSliceAlign, 0u);
+    }
+    EXPECT_EQ(total, c.size);
+  }
+  EXPECT_EQ(LzmaSlicePlan(uint64_t(1) << 20, 100, 1024).size(), kLzmaMaxSlices);
+}
+
+TEST(LzmaBlock, DamagedSliceTablesAreFound) {
+  const Bytes data = Repetitive(100000);
+  const Bytes good = PackLzmaBlock(data.data(), data.size(), Sliced(6, 3, 4096, BranchFilter::kX86));
+  const size_t table = SliceTableOffset(good);
+  ASSERT_EQ(LoadLe32(good.data() + table), 3u);
+  const uint32_t firstSize = LoadLe32(good.data() + table + 4), firstPacked = LoadLe32(good.data() + table + 8);
+  const uint32_t lastPacked = LoadLe32(good.data() + table + 4 + 2 * 8 + 4);
+  const size_t streams = table + 4 + 3 * 8;
+  Bytes out;
+  ASSERT_TRUE(StreamDecode(good, 4096, 4096, &out));
+  ASSERT_EQ(out, data);
+
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+  };
+  const Case cases[] = {
+      {"one slice", [&](Bytes& b) { StoreLe32(b.data() + table, 1); }},
+      {"no slices", [&](Bytes& b) { StoreLe32(b.data() + table, 0); }},
+      {"more slices than the bound", [&](Bytes& b) { StoreLe32(b.data() + table, kLzmaMaxSlices + 1); }},
+      {"more slices than the table holds", [&](Bytes& b) { StoreLe32(b.data() + table, 4); }},
+      {"a huge slice count", [&](Bytes& b) { StoreLe32(b.data() + table, 0xFFFFFFFFu); }},
+      {"sizes adding up to more", [&](Bytes& b) { StoreLe32(b.data() + table + 4, firstSize + 16); }},
+      {"sizes adding up to less", [&](Bytes& b) { StoreLe32(b.data() + table + 4, firstSize - 16); }},
+      {"sizes adding up only modulo 2^32",
+       [&](Bytes& b) {
+         StoreLe32(b.data() + table + 4, 0xFFFFFFF0u);
+         StoreLe32(b.data() + table + 12, LoadLe32(b.data() + table + 12) + firstSize + 16);
+       }},
+      {"a slice not on the alignment",
+       [&](Bytes& b) {
+         StoreLe32(b.data() + table + 4, firstSize + 1);
+         StoreLe32(b.data() + table + 12, LoadLe32(b.data() + table + 12) - 1);
+       }},
+      {"an empty slice",
+       [&](Bytes& b) {
+         StoreLe32(b.data() + table + 12, LoadLe32(b.data() + table + 12) + firstSize);
+         StoreLe32(b.data() + table + 4, 0);
+       }},
+      {"a packed size beyond the block",
+       [&](Bytes& b) { StoreLe32(b.data() + table + 4 + 2 * 8 + 4, lastPacked + 1); }},
+      {"a huge packed size", [&](Bytes& b) { StoreLe32(b.data() + table + 8, 0xFFFFFFFFu); }},
+      {"a packed size under the coder's start", [&](Bytes& b) { StoreLe32(b.data() + table + 8, 4); }},
+      {"the first slice's packed size one short", [&](Bytes& b) { StoreLe32(b.data() + table + 8, firstPacked - 1); }},
+      {"the second slice's start byte", [&](Bytes& b) { b[streams + firstPacked] ^= 0x40; }},
+      {"a byte inside the last slice", [&](Bytes& b) { b[b.size() - lastPacked / 2] ^= 0x21; }},
+      {"cut inside the table", [&](Bytes& b) { b.resize(table + 10); }},
+      {"cut inside the last slice", [&](Bytes& b) { b.resize(b.size() - lastPacked / 2); }},
+      {"the flag on a block without slices",
+       [&](Bytes& b) {
+         b = PackLzmaBlock(data.data(), data.size(), LzmaPackSettings{6, BranchFilter::kX86});
+         b[kLzmaFilterOffset] |= kLzmaSlicedFlag;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bad = good;
+    c.damage(bad);
+    Bytes area(data.size());
+    EXPECT_EQ(UnpackLzmaBlock(bad.data(), bad.size(), area.data(), area.size()), 0u);
+    EXPECT_FALSE(StreamDecode(bad, 1000, 777, &out));
+  }
+  // Bytes after the last slice change nothing.
+  Bytes overlong = good;
+  overlong.insert(overlong.end(), 50, 0xAB);
+  EXPECT_TRUE(StreamDecode(overlong, 1000, 777, &out));
+  EXPECT_EQ(out, data);
 }
 
 TEST(LzmaBlock, DictionaryFollowsTheLevelAndTheSize) {

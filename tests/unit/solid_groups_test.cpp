@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "config_test_files.h"
 #include "package/lzma_block_format.h"
+#include "package/lzma_block_packer.h"
 #include "package/lzma_stream_decoder.h"
 #include "qvbuild/ordered_packer.h"
 #include "qvbuild/solid_groups.h"
@@ -234,7 +236,7 @@ TEST(SolidGroups, GroupThatShrinksIsOneBlockOfItsFilesInOrder) {
   MemoryStreamInput input(packed.stored.bytes.data() + header.streamOffset,
                           packed.stored.bytes.size() - header.streamOffset);
   LzmaStreamDecoder decoder;
-  ASSERT_TRUE(decoder.Begin(header, input));
+  ASSERT_TRUE(decoder.Begin(header, input, packed.stored.bytes.size() - header.streamOffset));
   for (const Bytes& expected : contents) {
     Bytes got(expected.size());
     ASSERT_TRUE(decoder.Read(got.data(), got.size()));
@@ -242,6 +244,49 @@ TEST(SolidGroups, GroupThatShrinksIsOneBlockOfItsFilesInOrder) {
   }
   EXPECT_TRUE(decoder.AtEnd());
   decoder.End();
+}
+
+// Which jobs are cut into slices: only one that is more than a thread's share
+// of the work left (those being packed included), so that slices, which cost
+// CPU time, are made only when the other threads would wait for that job.
+TEST(SolidGroups, OnlyAJobLargerThanAThreadsShareIsSliced) {
+  const size_t big = 3 * size_t(kLzmaMinSliceBytes);  // three slices' worth
+  struct Case {
+    const char* name;
+    unsigned threads;
+    std::vector<size_t> sizes;
+    std::vector<bool> sliced;
+  };
+  const Case cases[] = {
+      {"one large file, two threads", 2, {big}, {true}},
+      {"one large file, one thread", 1, {big}, {false}},
+      {"a large file and a small one", 2, {big, 5000}, {true, false}},
+      {"two large files side by side", 2, {big, big}, {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PackJob> jobs;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      auto contents = std::make_shared<std::vector<uint8_t>>(TextBytes(c.sizes[i], char('a' + i)));
+      jobs.push_back(PackJob{"f" + std::to_string(i) + ".txt", c.sizes[i], true, contents, {}});
+    }
+    PackOptions options;
+    options.method = PackMethod::kLzma;
+    options.level = 1;
+    options.slices = c.threads;
+    std::vector<bool> sliced;
+    std::string error;
+    EXPECT_TRUE(PackInOrder(
+        jobs, c.threads, options,
+        [&](size_t, PackedJob& packed) {
+          const Bytes& block = packed.stored.bytes;
+          sliced.push_back(packed.stored.packed && (block[kLzmaFilterOffset] & kLzmaSlicedFlag) != 0);
+          return true;
+        },
+        &error))
+        << error;
+    EXPECT_EQ(sliced, c.sliced);
+  }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ bool DecodeStreamed(const Block& block, Bytes* area) {
   }
   MemoryStreamInput input(block.bytes + header.streamOffset, block.size - header.streamOffset);
   LzmaStreamDecoder decoder;
-  if (!decoder.Begin(header, input)) return false;
+  if (!decoder.Begin(header, input, block.size - header.streamOffset)) return false;
   bool sound = true;
   if (!header.group) {
     sound = ReadChecked(decoder, header.unpackedSize, header.checksum, area);

@@ -156,6 +156,8 @@ bool AddItems(PackageWriter& writer, const std::vector<SourceItem>& items, const
   PackOptions options;
   options.level = EffectiveLevel(pack);
   options.method = pack.method;
+  // One group or one large file is packed in slices on all the threads.
+  options.slices = pack.threads;
   if (pack.verbosity == Verbosity::kVerbose) {
     std::fprintf(stderr, "qvbuild: %s: %zu files, %.1f MB in %zu blocks (%s, level %d%s, %u threads)\n", what.c_str(),
                  files.size(), TotalSize(items) / 1e6, jobs.size(), pack.method == PackMethod::kLzma ? "lzma" : "jc",
@@ -265,7 +267,11 @@ bool HasName(const std::vector<SourceItem>& items, const char* name) {
 
 int EffectiveLevel(const PackSettings& pack) {
   if (pack.level != 0) return pack.level;
-  return pack.method == PackMethod::kLzma ? 9 : 6;
+  // LZMA's default is level 8 (64 MiB dictionary, fast bytes 64, match
+  // search 48): within a percent of level 9's size at less CPU time; level 9
+  // (fast bytes 273, match search 1024) stays for the last bytes
+  // (tools/qvbuild/README.md has the figures).
+  return pack.method == PackMethod::kLzma ? 8 : 6;
 }
 
 int RunBuild(const BuildRequest& request) {

@@ -97,7 +97,7 @@ void AddPackRows(PackSettings& pack, std::optional<bool>& progress, std::vector<
                      return std::string();
                    }});
   rows->push_back(
-      NumberRow("--level", "1-9", "1 fastest, 9 smallest (default 9 for lzma, 6 for jc)", 1, 9, &pack.level));
+      NumberRow("--level", "1-9", "1 fastest, 9 smallest (default 8 for lzma, 6 for jc)", 1, 9, &pack.level));
   rows->push_back(NumberRow("--threads", "N", "packing threads (default: every core)", 1, 64, &pack.threads));
   rows->push_back({"--progress", nullptr, "show progress even when the error stream is no terminal",
                    [&progress](const std::string&) {

@@ -72,7 +72,7 @@ bool PackGroup(const PackJob& job, const PackOptions& options, PackedJob* packed
     sizes.push_back(static_cast<uint32_t>(one.size()));
   }
   JobProgress progress(bytesDone);
-  LzmaPackSettings settings{options.level, BranchFilter::kNone, &progress};
+  LzmaPackSettings settings{options.level, BranchFilter::kNone, &progress, options.slices};
   const PackJob& first = job.members.front();
   settings.filter = ChooseBranchFilter(Shown(first.path.filename()).c_str(), bytes.data(), sizes.front());
   std::vector<uint8_t> block = PackLzmaGroup(bytes.data(), bytes.size(), sizes, settings);
@@ -133,6 +133,14 @@ bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackO
   uint64_t aheadBytes = 0;  // sizes of the jobs taken and not yet consumed
   bool stop = false;
   std::vector<std::optional<Result>> done(jobs.size());
+  // Bytes of the jobs from each index on, and of those being packed. A job
+  // is cut into slices only when it is more than a thread's share of what is
+  // left: slices cost CPU time (each later slice first indexes the bytes
+  // before it), which pays only when the other cores would otherwise wait
+  // for this one job.
+  uint64_t busyBytes = 0;
+  std::vector<uint64_t> from(jobs.size() + 1, 0);
+  for (size_t i = jobs.size(); i-- > 0;) from[i] = from[i + 1] + jobs[i].size;
 
   auto work = [&] {
     for (;;) {
@@ -144,17 +152,22 @@ bool PackInOrder(const std::vector<PackJob>& jobs, unsigned threads, const PackO
       if (stop || next >= jobs.size()) return;
       const size_t index = next++;
       aheadBytes += jobs[index].size;
+      const bool sliced = jobs[index].size * threads > from[index] + busyBytes;
+      busyBytes += jobs[index].size;
       lock.unlock();
       if (begun) begun(index);
 
       Result result;
       const PackJob& job = jobs[index];
+      PackOptions jobOptions = options;
+      if (!sliced) jobOptions.slices = 1;
       if (job.members.empty()) {
-        PackFile(job, options, &result.packed.stored, &result.error, bytesDone);
+        PackFile(job, jobOptions, &result.packed.stored, &result.error, bytesDone);
       } else {
-        PackGroup(job, options, &result.packed, &result.error, bytesDone);
+        PackGroup(job, jobOptions, &result.packed, &result.error, bytesDone);
       }
       lock.lock();
+      busyBytes -= job.size;
       done[index] = std::move(result);
       changed.notify_all();
     }

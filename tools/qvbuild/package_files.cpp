@@ -39,7 +39,8 @@ bool UnpackLzma(const std::vector<uint8_t>& stored, const PackageEntry& entry, c
   MemoryStreamInput input(stored.data() + header.streamOffset, stored.size() - header.streamOffset);
   LzmaStreamDecoder decoder;
   contents->assign(entry.unpackedSize, 0);
-  if (!decoder.Begin(header, input) || !decoder.Read(contents->data(), contents->size()) || !decoder.AtEnd() ||
+  if (!decoder.Begin(header, input, stored.size() - header.streamOffset) ||
+      !decoder.Read(contents->data(), contents->size()) || !decoder.AtEnd() ||
       (header.checksum != 0 && BlockChecksum(contents->data(), contents->size()) != header.checksum)) {
     *problem = "its block is damaged (checksum or stream)";
     return false;
@@ -101,9 +102,11 @@ std::string DescribeMethod(PackageSource& source, const PackageDirectory& direct
     case BlockKind::kJc: return "jc";
     case BlockKind::kLzma:
     case BlockKind::kLzmaGroup: {
-      const uint8_t filter = size == sizeof head ? head[kLzmaFilterOffset] : 0xFF;
+      const uint8_t byte = size == sizeof head ? head[kLzmaFilterOffset] : 0xFF;
+      const uint8_t filter = byte & uint8_t(~kLzmaSlicedFlag);
       static const char* const kNames[] = {"lzma", "lzma+x86", "lzma+x64", "lzma+x64fields"};
-      return filter < kBranchFilterCount ? kNames[filter] : "lzma+?";
+      if (filter >= kBranchFilterCount) return "lzma+?";
+      return std::string(kNames[filter]) + ((byte & kLzmaSlicedFlag) != 0 ? ",sliced" : "");
     }
     default: return "unknown";
   }

@@ -30,8 +30,9 @@ bool EntryContents(PackageSource& source, const PackageDirectory& directory, con
                    std::vector<uint8_t>* contents, std::string* problem, const std::vector<uint32_t>& memberSizes = {});
 
 // How an entry's stored bytes are packed, for list: "stored", "jc", "lzma",
-// "lzma+x86", "lzma+x64" (a group's block names its filter the same way),
-// or "" when the entry has no stored bytes.
+// "lzma+x86", "lzma+x64", "lzma+x64fields" (a group's block names its filter
+// the same way), each followed by ",sliced" for a block in slices, or ""
+// when the entry has no stored bytes.
 std::string DescribeMethod(PackageSource& source, const PackageDirectory& directory, const PackageEntry& entry,
                            int64_t offset);
 
