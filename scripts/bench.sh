@@ -93,7 +93,7 @@ out=$work/table.md
     echo "Left out for every tool, as names that differ from another file's only in letter case: $(echo "$left_out" | sed 's/^/`/; s/$/`/' | paste -sd, | sed 's/,/, /g')."
   fi
   echo
-  echo "Ours: \`qvbuild pack\` with its defaults (LZMA level 9, solid groups of at most 512 MiB, the branch filter on program files), two threads; \"JC\" is \`--method jc\` (level 6), the older blocks. Ratios are of \`xz -9e\` of the tar unless said otherwise."
+  echo "Ours: \`qvbuild pack\` with its defaults (LZMA level 8, solid groups of at most 512 MiB, the branch filter on program files), two threads; \"JC\" is \`--method jc\` (level 6), the older blocks. Ratios are of \`xz -9e\` of the tar unless said otherwise."
   echo
 } >"$out"
 
@@ -213,15 +213,19 @@ if [ "$sets" = "text pe" ] && { [ "$(met "${size_ratios[pe]}" le 0.95)" != met ]
   } >>"$out"
 fi
 # One large file: the builder shows progress by bytes while it packs it, and
-# one file is one LZMA stream, packed on one core whatever --threads says; the
-# text set made into one file shows both.
+# packs it in slices on both threads (one thread for comparison); the text
+# set made into one file shows both.
 if [ -d "$corpus/text" ] && [[ " $sets " == *" text "* ]]; then
   mkdir -p "$work/large"
   find "$corpus/text" -type f -print0 | sort -z | xargs -0 cat >"$work/large/one.txt"
   large=$(stat -c %s "$work/large/one.txt")
+  t0=$(now)
   { /usr/bin/time -f '%U %S' -o "$work/cpu" "$qvbuild" pack "$work/large" --out "$work/large.pck" --threads 2 --progress \
     2>"$work/large.progress" >/dev/null; } 2>/dev/null
-  large_cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu")
+  t1=$(now)
+  large_cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu"); large_wall=$(secs "$t0" "$t1")
+  large_sliced=$("$qvbuild" list "$work/large.pck" | awk -F'\t' '$1 == "file" && $4 ~ /sliced/ { print "in slices"; exit } END { }')
+  read -r large1_wall large1_cpu < <(timed_cpu "$qvbuild" pack "$work/large" --out "$work/large1.pck" --threads 1)
   # Reports while the one file was being packed (the counter counts a file
   # when its packing starts), with bytes counted, before 100%.
   while_packing='1/1 files, [0-9.]+/[0-9.]+ MB \(([0-9]|[1-9][0-9])%\)'
@@ -230,7 +234,7 @@ if [ -d "$corpus/text" ] && [[ " $sets " == *" text "* ]]; then
   {
     echo "## One large file"
     echo
-    echo "The text set as one file of $large bytes, packed with \`--threads 2 --progress\`: $reports progress reports by bytes before the file was done (the last: \"$last\"); $large_cpu s CPU, all on one core, as one file is one LZMA stream (the block format has no independently packed pieces of one file, so a large file does not use the second core)."
+    echo "The text set as one file of $large bytes, packed with \`--threads 2 --progress\` (${large_sliced:-as one stream}): $reports progress reports by bytes before the file was done (the last: \"$last\"); $large_wall s wall, $large_cpu s CPU, $(size "$work/large.pck") bytes. With \`--threads 1\` (one stream): $large1_wall s wall, $large1_cpu s CPU, $(size "$work/large1.pck") bytes. A slice after the first feeds the bytes before it through the match finder first, which costs CPU time for the wall time it saves."
     echo
   } >>"$out"
 fi
