@@ -20,6 +20,10 @@ namespace qv {
 // when this build cannot, or the encoder fails; `streams` is then
 // unspecified. `progress` (may be null) is told of the bytes consumed by all
 // slices together, from the calling thread only.
+// Whether this build can pack slices at all (the host builds can, the
+// Windows builds cannot: EncodeLzmaSlices then always fails).
+bool LzmaSlicesAvailable();
+
 bool EncodeLzmaSlices(const uint8_t* data, const std::vector<uint32_t>& sliceSizes, const CLzmaEncProps& props,
                       PackProgress* progress, std::vector<std::vector<uint8_t>>* streams);
 

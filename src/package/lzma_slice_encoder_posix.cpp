@@ -93,6 +93,8 @@ bool EncodeSlice(const uint8_t* data, size_t offset, size_t size, const CLzmaEnc
 
 }  // namespace
 
+bool LzmaSlicesAvailable() { return true; }
+
 bool EncodeLzmaSlices(const uint8_t* data, const std::vector<uint32_t>& sliceSizes, const CLzmaEncProps& props,
                       PackProgress* progress, std::vector<std::vector<uint8_t>>* streams) {
   const size_t count = sliceSizes.size();

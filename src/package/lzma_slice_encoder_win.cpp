@@ -4,6 +4,8 @@
 
 namespace qv {
 
+bool LzmaSlicesAvailable() { return false; }
+
 bool EncodeLzmaSlices(const uint8_t* /*data*/, const std::vector<uint32_t>& /*sliceSizes*/,
                       const CLzmaEncProps& /*props*/, PackProgress* /*progress*/,
                       std::vector<std::vector<uint8_t>>* /*streams*/) {

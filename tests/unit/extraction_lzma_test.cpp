@@ -18,6 +18,7 @@
 #include "package/extraction.h"
 #include "package/lzma_block_format.h"
 #include "package/lzma_block_packer.h"
+#include "package/lzma_slice_encoder.h"
 #include "package/package_writer.h"
 
 namespace qv {
@@ -50,7 +51,7 @@ class LzmaPackage {
     StoredContents stored;
     if (slices > 1) {
       stored.bytes = PackLzmaBlock(contents.data(), contents.size(), Settings(filter));
-      ASSERT_TRUE(stored.bytes[kLzmaFilterOffset] & kLzmaSlicedFlag);
+      ASSERT_EQ((stored.bytes[kLzmaFilterOffset] & kLzmaSlicedFlag) != 0, LzmaSlicesAvailable());
       stored.unpackedSize = static_cast<uint32_t>(contents.size());
       stored.packed = true;
       AddStored(name, stored);
@@ -89,7 +90,7 @@ class LzmaPackage {
     }
     Bytes block = PackLzmaGroup(all.data(), all.size(), sizes, Settings(BranchFilter::kX86));
     ASSERT_FALSE(block.empty());
-    ASSERT_EQ((block[kLzmaFilterOffset] & kLzmaSlicedFlag) != 0, slices > 1);
+    ASSERT_EQ((block[kLzmaFilterOffset] & kLzmaSlicedFlag) != 0, slices > 1 && LzmaSlicesAvailable());
     if (damage) damage(block);
     if (sizeLie == 0) {
       ASSERT_TRUE(writer_.AddGroup(block, static_cast<uint32_t>(all.size()), entries));
@@ -236,6 +237,7 @@ TEST_F(ExtractionLzma, DamagedGroupsDamageOnlyTheirOwnFiles) {
 }
 
 TEST_F(ExtractionLzma, SlicedBlocksAndGroupsGoInByteForByte) {
+  if (!LzmaSlicesAvailable()) GTEST_SKIP() << "this build packs every stream whole";
   LzmaPackage p;
   p.slices = 3;
   const Bytes a = Lines(30000, 1), b = Lines(70001, 2), c = Lines(9000, 3);
@@ -256,6 +258,7 @@ TEST_F(ExtractionLzma, SlicedBlocksAndGroupsGoInByteForByte) {
 }
 
 TEST_F(ExtractionLzma, DamagedSliceTablesDamageOnlyTheirGroupsFiles) {
+  if (!LzmaSlicesAvailable()) GTEST_SKIP() << "this build packs every stream whole";
   const Bytes a = Lines(25000, 1), b = Lines(26000, 2), c = Lines(27000, 3);
   // The table follows the member checksums of the three files.
   const size_t table = kLzmaGroupHeaderFixedSize + 3 * 4;

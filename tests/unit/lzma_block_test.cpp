@@ -14,6 +14,7 @@
 #include "package/block_format.h"
 #include "package/lzma_block_format.h"
 #include "package/lzma_block_packer.h"
+#include "package/lzma_slice_encoder.h"
 #include "package/lzma_stream_decoder.h"
 #include "package/package_format.h"
 #include "package/running_checksum.h"
@@ -348,6 +349,7 @@ Bytes Records(size_t n) {
 }
 
 TEST(LzmaBlock, SlicedBlocksRoundTrip) {
+  if (!LzmaSlicesAvailable()) GTEST_SKIP() << "this build packs every stream whole";
   const Bytes code = X64Code(6000);
   const SlicedCase cases[] = {
       {"text, two slices", Repetitive(200000), {}, Sliced(6, 2, 4096)},
@@ -415,6 +417,7 @@ TEST(LzmaBlock, SlicedBlocksRoundTrip) {
 }
 
 TEST(LzmaBlock, LaterSlicesMatchTheBytesBeforeThem) {
+  if (!LzmaSlicesAvailable()) GTEST_SKIP() << "this build packs every stream whole";
   // Random bytes twice: the second slice is all one match into the first.
   Bytes half = Random(64 * 1024, 9), twice = half;
   twice.insert(twice.end(), half.begin(), half.end());
@@ -457,12 +460,16 @@ TEST(LzmaBlock, SlicePlans) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes in " + std::to_string(c.slices));
     const std::vector<uint32_t> plan = LzmaSlicePlan(c.size, c.slices, c.minSlice);
-    if (!c.expected.empty()) EXPECT_EQ(plan, c.expected);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(plan, c.expected);
+    }
     EXPECT_LE(plan.size(), kLzmaMaxSlices);
     uint64_t total = 0;
     for (size_t i = 0; i < plan.size(); ++i) {
       total += plan[i];
-      if (i + 1 < plan.size()) EXPECT_EQ(plan[i] % kLzmaSliceAlign, 0u);
+      if (i + 1 < plan.size()) {
+        EXPECT_EQ(plan[i] % kLzmaSliceAlign, 0u);
+      }
     }
     EXPECT_EQ(total, c.size);
   }
@@ -470,6 +477,7 @@ TEST(LzmaBlock, SlicePlans) {
 }
 
 TEST(LzmaBlock, DamagedSliceTablesAreFound) {
+  if (!LzmaSlicesAvailable()) GTEST_SKIP() << "this build packs every stream whole";
   const Bytes data = Repetitive(100000);
   const Bytes good = PackLzmaBlock(data.data(), data.size(), Sliced(6, 3, 4096, BranchFilter::kX86));
   const size_t table = SliceTableOffset(good);

@@ -14,6 +14,7 @@
 #include "config_test_files.h"
 #include "package/lzma_block_format.h"
 #include "package/lzma_block_packer.h"
+#include "package/lzma_slice_encoder.h"
 #include "package/lzma_stream_decoder.h"
 #include "qvbuild/ordered_packer.h"
 #include "qvbuild/solid_groups.h"
@@ -285,7 +286,8 @@ TEST(SolidGroups, OnlyAJobLargerThanAThreadsShareIsSliced) {
         },
         &error))
         << error;
-    EXPECT_EQ(sliced, c.sliced);
+    // A build that cannot pack slices packs every job whole.
+    EXPECT_EQ(sliced, LzmaSlicesAvailable() ? c.sliced : std::vector<bool>(c.sliced.size(), false));
   }
 }
 
