@@ -332,10 +332,11 @@ peer_rows() {
   echo "| $name | ${sz[qv]} | ${sz[nsis]} ($(ratio "${sz[qv]}" "${sz[nsis]}")) | ${sz[nsisdef]} | ${w[ours]} s wall, ${c[ours]} s CPU | ${w[nsis]} s wall, ${c[nsis]} s CPU ($(ratio "${c[ours]}" "${c[nsis]}")) | ${w[nsisdef]} s wall, ${c[nsisdef]} s CPU | ${iw[qv]} s | ${iw[nsis]} s |"
   peer_size_ratio[$name]=$(ratio "${sz[qv]}" "${sz[nsis]}")
   [ "$name" = example ] && sz_example_nsis=${sz[nsis]}
+  peer_nsis_size[$name]=${sz[nsis]}
   peer_cpu_ratio[$name]=$(ratio "${c[ours]}" "${c[nsis]}")
 }
 if [ -z "${QV_BENCH_NO_PEER:-}" ]; then
-  declare -A peer_size_ratio=() peer_cpu_ratio=()
+  declare -A peer_size_ratio=() peer_cpu_ratio=() peer_nsis_size=()
   wine_run=$work/wine
   bash tests/wine/prefix.sh setup "$wine_run" >/dev/null
   trap 'bash tests/wine/prefix.sh cleanup "$wine_run" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
@@ -373,6 +374,27 @@ if [ -z "${QV_BENCH_NO_PEER:-}" ]; then
       echo "| build CPU time no higher than makensis's on the $set set | ${peer_cpu_ratio[$set]} | $(met "${peer_cpu_ratio[$set]}" le 1) |"
     done
     echo
+    # What limits the targets that are missed, and what would reach them.
+    missed=
+    [ "$(met "${peer_size_ratio[example]}" le 1)" = met ] || missed=1
+    for set in $sets; do
+      [ "$(met "${peer_size_ratio[$set]}" le 0.95)" = met ] || missed=1
+      [ "$(met "${peer_cpu_ratio[$set]}" le 1)" = met ] || missed=1
+    done
+    if [ -n "$missed" ]; then
+      echo "### What limits the targets missed"
+      echo
+      echo "- **The fixed overhead.** Every installer carries the installer program ($ex_stub bytes) and the packed uninstaller ($ex_un bytes): $((ex_stub + ex_un)) bytes, $(ratio "$((ex_stub + ex_un))" "$sz_example_nsis") of makensis's whole example installer. docs/installer-size.md measures it by part and says what would cut it: one program for both roles (about 38 KB less), a packed program (about 150 KB with both), while link-time optimisation stops with an internal compiler error of MinGW-w64's GCC 12. Neither reaches makensis's size on a small program: its C stub is about 97 KB, our program's code alone about 269 KB."
+      for set in $sets; do
+        [ "$(met "${peer_size_ratio[$set]}" le 0.95)" = met ] && continue
+        echo "- **The $set set's size.** Without the fixed overhead the packed folder is $(size "$work/$set.pck") bytes, $(ratio "$(size "$work/$set.pck")" "${peer_nsis_size[$set]}") of makensis's whole installer: both are LZMA with the same 64 MiB window over one solid stream, so what is left is the overhead. 0.95 would need a coder about 5% better than LZMA on text (a model made for text, which the block format and the installer's decoder would have to learn), and the overhead cut as above."
+      done
+      for set in $sets; do
+        [ "$(met "${peer_cpu_ratio[$set]}" le 1)" = met ] && continue
+        echo "- **The $set set's build time.** The default (level 8: 64 MiB window, binary-tree match finder, 64 fast bytes) costs more CPU per byte on text than makensis's coder; two slices add the indexing of the first slice's bytes before the second starts (the one large file above: ${large_cpu:-?} s CPU in slices against ${large1_cpu:-?} s as one stream), for a shorter wall time. Cheaper search settings cut the CPU time by a quarter for 6-9% more bytes, which would miss the size target by more; what would reach it is a match finder whose index both threads share (the SDK's multithreaded match finder, which Debian's lzma-dev does not ship), or slices without a history (no indexing, at a cost in size not measured yet)."
+      done
+      echo
+    fi
   } >>"$out"
 fi
 {
