@@ -163,12 +163,14 @@ wait_gone() {
 # prefix; the working copy removes the started Uninstall.exe and then the
 # folder it leaves empty after the started one has exited.
 wait_working_copies() {
-  local i pid running
+  local i file running
   for i in $(seq 150); do
     running=
-    for pid in /proc/[0-9]*; do
-      tr '\0' ' ' <"$pid/cmdline" 2>/dev/null | grep -q -- '/QVWORK ' || continue
-      tr '\0' '\n' <"$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=1 && break
+    # grep reads the files itself (-s: a process may end meanwhile; -z: the
+    # environment's entries end with a zero byte); the pattern is written so
+    # that grep's own command line does not match it.
+    for file in $(grep -lsaE -- '/QVWOR[K]' /proc/[0-9]*/cmdline || true); do
+      grep -qsazxF -- "WINEPREFIX=$WINEPREFIX" "${file%/cmdline}/environ" && running=1 && break
     done
     [ -n "$running" ] || return 0
     sleep 0.2
