@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "lzma_sdk/LzmaEnc.h"
 #include "package/block_format.h"
 #include "package/branch_fields.h"
@@ -40,6 +41,9 @@ CLzmaEncProps PropsFor(int level, size_t n, const LzmaPackSettings* coder = null
   LzmaEncProps_Normalize(&props);
   return props;
 }
+
+// The first property byte of a stream coded with `props`.
+uint8_t PropsByte(const CLzmaEncProps& props) { return uint8_t((props.pb * 5 + props.lp) * 9 + props.lc); }
 
 // The encoder's progress callback, passed on to a PackProgress. The
 // encoder hands back the address of `callback`, its first member.
@@ -84,8 +88,8 @@ bool AppendCodeStream(const uint8_t* data, size_t n, const LzmaPackSettings& set
   if (plan.size() < 2 || !EncodeLzmaSlices(data, plan, props, settings.progress, &streams)) {
     return AppendStream(data, n, props, settings.progress, block, encodedProps);
   }
-  encodedProps[0] = uint8_t((props.pb * 5 + props.lp) * 9 + props.lc);
-  for (int i = 0; i < 4; ++i) encodedProps[1 + i] = uint8_t(props.dictSize >> (8 * i));
+  encodedProps[0] = PropsByte(props);
+  StoreLe32(encodedProps + 1, props.dictSize);
   (*block)[kLzmaFilterOffset] |= kLzmaSlicedFlag;
   PutLe32(block, static_cast<uint32_t>(plan.size()));
   for (size_t i = 0; i < plan.size(); ++i) {
@@ -104,7 +108,7 @@ bool AppendFieldStream(const std::vector<uint8_t>& fields, int level, std::vecto
   props.lc = 0;
   props.lp = 2;
   props.pb = 2;
-  uint8_t encodedProps[kLzmaPropsSize] = {uint8_t((props.pb * 5 + props.lp) * 9 + props.lc)};
+  uint8_t encodedProps[kLzmaPropsSize] = {PropsByte(props)};
   const size_t before = streams->size();
   if (!fields.empty() && !AppendStream(fields.data(), fields.size(), props, nullptr, streams, encodedProps)) {
     return false;
